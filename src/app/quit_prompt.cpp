@@ -1,0 +1,23 @@
+#include "app/quit_prompt.h"
+
+#include "app/texts.h"
+#include "screen/end_program.h"
+#include "screen/keyboard.h"
+#include "screen/text.h"
+
+void ConfirmQuit() {
+  SetTextCursor(25, 55);
+  SetTextColour(28);
+  WriteText(kQuitPrompt, false);
+  KeyString key;
+  do {
+    key = PollKey();
+    if (key == kKeyEnter) {
+      SetTextColour(7);
+      EndProgram();
+    }
+  } while (!(key == kKeyEsc));
+  SetTextCursor(25, 55);
+  SetTextColour(7);
+  WriteText(kQuitEraser, false);
+}

@@ -1,0 +1,5 @@
+#pragma once
+
+// Shows "終了？" in the bottom row and waits: Enter ends the program, Esc
+// erases the prompt and returns.
+void ConfirmQuit();

@@ -1,0 +1,28 @@
+#pragma once
+#include <cstdint>
+#include <vector>
+
+#include "screen/failure.h"
+
+// Live (1) or dead (0) for axial coordinates x and y, each from -1 to
+// 2N + 1: the board and a ring of cells that always stay dead around it.
+struct CellGrid {
+  std::int16_t low = 0, high = -1;  // the bounds of both indices
+  std::vector<std::int16_t> cells;
+
+  // Fails with code 9 outside the bounds.
+  std::int16_t& operator()(std::int16_t x, std::int16_t y) {
+    const auto span = static_cast<unsigned>(high - low);
+    const auto i = static_cast<unsigned>(x - low), j = static_cast<unsigned>(y - low);
+    if (i > span || j > span) throw Failure{kSubscriptOutOfRange};
+    return cells[i * (span + 1) + j];
+  }
+};
+
+extern CellGrid cellGrid;
+
+// Makes cellGrid with both indices from low to high, every element 0.
+void CreateCellGrid(std::int16_t low, std::int16_t high);
+
+// Draws the board's centre cell in colour 1 and makes it live.
+void SeedCentre();

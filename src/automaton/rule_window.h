@@ -1,0 +1,11 @@
+#pragma once
+#include <cstdint>
+
+// Polls the keyboard once without waiting and acts on at most one key: the
+// arrows move or resize the window [ruleLow, ruleHigh] within 1..6 and
+// redraw the legend, Esc opens the quit prompt.
+void HandleKeys(std::int16_t& ruleHigh, std::int16_t& ruleLow);
+
+// Redraws the six legend discs: disc i lit in colour i inside the window,
+// dark in colour 0 outside it.
+void ShowRuleLegend(const std::int16_t& ruleHigh, const std::int16_t& ruleLow);

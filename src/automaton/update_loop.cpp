@@ -1,0 +1,38 @@
+#include "automaton/update_loop.h"
+
+#include "automaton/grid.h"
+#include "automaton/random.h"
+#include "automaton/rule_window.h"
+#include "board/cell.h"
+#include "board/geometry.h"
+
+namespace {
+// r * (2N + 1) in single precision, then its floor. The product is never
+// negative, so truncation is the floor.
+std::int16_t Pick(float span) { return static_cast<std::int16_t>(NextRandom() * span); }
+}  // namespace
+
+void RunAutomaton() {
+  std::int16_t ruleHigh = 2;
+  std::int16_t ruleLow = 1;
+  ShowRuleLegend(ruleHigh, ruleLow);
+  const std::int16_t n = boardRadius;
+  const auto span = static_cast<float>(static_cast<std::int16_t>(2 * n + 1));
+  for (;;) {
+    const std::int16_t x = Pick(span);
+    const std::int16_t y = Pick(span);
+    if (x + y < n || x + y > 3 * n) continue;
+    const auto xm = static_cast<std::int16_t>(x - 1), xp = static_cast<std::int16_t>(x + 1);
+    const auto ym = static_cast<std::int16_t>(y - 1), yp = static_cast<std::int16_t>(y + 1);
+    const auto liveCount = static_cast<std::int16_t>(cellGrid(x, ym) + cellGrid(xp, ym) + cellGrid(xp, y) +
+                                                     cellGrid(x, yp) + cellGrid(xm, yp) + cellGrid(xm, y));
+    if (ruleLow <= liveCount && liveCount <= ruleHigh) {
+      cellGrid(x, y) = 1;
+      DrawCell(x, y, liveCount);
+    } else {
+      cellGrid(x, y) = 0;
+      DrawCell(x, y, std::int16_t{0});
+    }
+    HandleKeys(ruleHigh, ruleLow);
+  }
+}

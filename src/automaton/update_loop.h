@@ -1,0 +1,5 @@
+#pragma once
+
+// The automaton, forever: pick a random cell, count its live neighbours, make
+// it live or dead by the rule window and redraw it, then poll the keys.
+[[noreturn]] void RunAutomaton();

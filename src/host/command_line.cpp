@@ -1,0 +1,124 @@
+#include "host/command_line.h"
+
+#include <charconv>
+
+namespace {
+
+bool ParseDigits(const std::string& text, std::size_t from, std::size_t count, int& value) {
+  if (from + count > text.size()) return false;
+  value = 0;
+  for (std::size_t i = from; i < from + count; ++i) {
+    if (text[i] < '0' || text[i] > '9') return false;
+    value = value * 10 + (text[i] - '0');
+  }
+  return true;
+}
+
+std::optional<std::uint64_t> ParseCount(const std::string& text) {
+  std::uint64_t n = 0;
+  const char* end = text.data() + text.size();
+  const auto [ptr, ec] = std::from_chars(text.data(), end, n);
+  if (text.empty() || ec != std::errc() || ptr != end) return std::nullopt;
+  return n;
+}
+
+}  // namespace
+
+std::optional<TimeOfDay> ParseClock(const std::string& text) {
+  if (text.size() != 8 && text.size() != 11) return std::nullopt;
+  TimeOfDay t;
+  if (!ParseDigits(text, 0, 2, t.hour) || text[2] != ':' || !ParseDigits(text, 3, 2, t.minute) || text[5] != ':' ||
+      !ParseDigits(text, 6, 2, t.second))
+    return std::nullopt;
+  if (text.size() == 11 && (text[8] != '.' || !ParseDigits(text, 9, 2, t.hundredths))) return std::nullopt;
+  if (t.hour > 23 || t.minute > 59 || t.second > 59) return std::nullopt;
+  return t;
+}
+
+ParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
+  ParsedCommandLine result;
+  Options& o = result.options;
+  auto fail = [&](std::string message) {
+    result.action = ParsedCommandLine::Action::UsageError;
+    result.error = std::move(message);
+    return result;
+  };
+  for (std::size_t i = 0; i < arguments.size(); ++i) {
+    std::string name = arguments[i];
+    std::optional<std::string> value;
+    if (name == "--") {
+      if (i + 1 < arguments.size()) return fail("unexpected argument '" + arguments[i + 1] + "'");
+      break;
+    }
+    if (name.rfind("--", 0) != 0) return fail("unexpected argument '" + name + "'");
+    if (const auto eq = name.find('='); eq != std::string::npos) {
+      value = name.substr(eq + 1);
+      name.resize(eq);
+    }
+    const bool takesValue = name == "--clock" || name == "--keys" || name == "--polls" || name == "--screenshot";
+    const bool flag = name == "--headless" || name == "--eight-colour" || name == "--stats" || name == "--help" ||
+                      name == "--version";
+    if (!takesValue && !flag) return fail("unknown option '" + name + "'");
+    if (flag && value) return fail("option '" + name + "' takes no value");
+    if (takesValue && !value) {
+      if (i + 1 >= arguments.size()) return fail("option '" + name + "' needs a value");
+      value = arguments[++i];
+    }
+    if (name == "--help") {
+      result.action = ParsedCommandLine::Action::Help;
+    } else if (name == "--version") {
+      if (result.action != ParsedCommandLine::Action::Help) result.action = ParsedCommandLine::Action::Version;
+    } else if (name == "--headless") {
+      o.headless = true;
+    } else if (name == "--eight-colour") {
+      o.eightColour = true;
+    } else if (name == "--stats") {
+      o.stats = true;
+    } else if (name == "--clock") {
+      o.clock = ParseClock(*value);
+      if (!o.clock) return fail("--clock: not a time of day HH:MM:SS[.cc]: '" + *value + "'");
+    } else if (name == "--keys") {
+      KeyScriptResult script = ParseKeyScript(*value);
+      if (!script.error.empty()) return fail("--keys: " + script.error);
+      o.keys = std::move(script.keys);
+    } else if (name == "--polls") {
+      o.polls = ParseCount(*value);
+      if (!o.polls) return fail("--polls: not a count of polls: '" + *value + "'");
+    } else if (name == "--screenshot") {
+      if (value->empty()) return fail("--screenshot: needs a file name");
+      o.screenshot = *value;
+    }
+  }
+  return result;
+}
+
+std::string HelpText() {
+  return R"(Usage: quolbrin [OPTION]...
+An asynchronous cellular automaton on a hexagonal board.
+
+Keys: any key leaves the title ("0" for the large board); the arrow keys move
+and resize the rule window; Esc asks to quit, Enter then quits and Esc goes
+back; Ctrl+C breaks off, Ctrl+S holds until the next key.
+
+Options (settings of the machine the program runs on):
+      --headless           run on the in-memory machine, without a window
+      --clock HH:MM:SS[.cc]
+                           the time of day the machine reports (standing
+                           still); default: the real local time
+      --eight-colour       a machine without the 16-colour capability
+      --keys SCRIPT        keys typed on the machine's keyboard: a comma-
+                           separated list of printable characters, the names
+                           enter, esc, space, comma, up, down, left, right,
+                           stop, ctrl-c, ctrl-s, and @N: the keys after it are
+                           typed once the program has made N keyboard polls
+      --polls N            answer N keyboard polls, then power off (exit 0)
+      --screenshot FILE    when the run ends, write the screen as a PNG
+      --stats              on exit, print polls and polls per second on stderr
+      --help               show this help and exit
+      --version            show the version and exit
+
+There is no window yet: every run is headless.
+)";
+}
+
+const char* VersionText() { return "quolbrin " QUOLBRIN_VERSION; }

@@ -1,0 +1,77 @@
+#include "host/key_script.h"
+
+#include <charconv>
+
+namespace {
+
+struct Name {
+  std::string_view name;
+  ScriptKey::Kind kind;
+  KeyString key;
+};
+
+constexpr Name kNames[] = {
+    {"enter", ScriptKey::Kind::Key, kKeyEnter},   {"esc", ScriptKey::Kind::Key, kKeyEsc},
+    {"space", ScriptKey::Kind::Key, KeyString::Char(' ')}, {"comma", ScriptKey::Kind::Key, KeyString::Char(',')},
+    {"up", ScriptKey::Kind::Key, kKeyUp},         {"down", ScriptKey::Kind::Key, kKeyDown},
+    {"left", ScriptKey::Kind::Key, kKeyLeft},     {"right", ScriptKey::Kind::Key, kKeyRight},
+    {"stop", ScriptKey::Kind::Break, {}},         {"ctrl-c", ScriptKey::Kind::Break, {}},
+    {"ctrl-s", ScriptKey::Kind::Pause, {}},
+};
+
+std::string Quoted(std::string_view token) {
+  std::string quoted(1, '\'');
+  quoted.append(token);
+  quoted.push_back('\'');
+  return quoted;
+}
+
+}  // namespace
+
+KeyScriptResult ParseKeyScript(std::string_view script) {
+  KeyScriptResult result;
+  if (script.empty()) return result;
+  std::uint64_t at = 0;
+  std::size_t start = 0;
+  for (;;) {
+    const std::size_t comma = script.find(',', start);
+    const std::string_view token = script.substr(start, comma == std::string_view::npos ? script.npos : comma - start);
+    if (token.empty()) {
+      result.error = "empty key in the script";
+      return result;
+    }
+    if (token.size() > 1 && token[0] == '@') {
+      std::uint64_t n = 0;
+      const char* end = token.data() + token.size();
+      const auto [ptr, ec] = std::from_chars(token.data() + 1, end, n);
+      if (ec != std::errc() || ptr != end) {
+        result.error = "not a poll count: " + Quoted(token);
+        return result;
+      }
+      if (n < at) {
+        result.error = "poll count goes back: " + Quoted(token);
+        return result;
+      }
+      at = n;
+    } else if (token.size() == 1) {
+      const auto c = static_cast<unsigned char>(token[0]);
+      if (c <= ' ' || c > '~') {
+        result.error = "not a printable key: " + Quoted(token);
+        return result;
+      }
+      result.keys.push_back({ScriptKey::Kind::Key, KeyString::Char(c), at});
+    } else {
+      const Name* found = nullptr;
+      for (const Name& name : kNames)
+        if (name.name == token) found = &name;
+      if (!found) {
+        result.error = "unknown key name: " + Quoted(token);
+        return result;
+      }
+      result.keys.push_back({found->kind, found->key, at});
+    }
+    if (comma == std::string_view::npos) break;
+    start = comma + 1;
+  }
+  return result;
+}

@@ -1,0 +1,51 @@
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "app/main_flow.h"
+#include "host/command_line.h"
+#include "host/headless_machine.h"
+#include "host/screenshot.h"
+#include "host/signals.h"
+
+int main(int argc, char** argv) {
+  const ParsedCommandLine parsed = ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+  switch (parsed.action) {
+    case ParsedCommandLine::Action::UsageError:
+      std::fprintf(stderr, "quolbrin: %s\nTry 'quolbrin --help' for more information.\n", parsed.error.c_str());
+      return 2;
+    case ParsedCommandLine::Action::Help:
+      std::fputs(HelpText().c_str(), stdout);
+      return 0;
+    case ParsedCommandLine::Action::Version:
+      std::puts(VersionText());
+      return 0;
+    case ParsedCommandLine::Action::Run: break;
+  }
+  const Options& o = parsed.options;
+  InstallSignalHandlers();
+  HeadlessMachine headless(HeadlessSettings{!o.eightColour, o.clock, o.keys, o.polls});
+  const auto start = std::chrono::steady_clock::now();
+  ProgramEnd::Reason how = ProgramEnd::Reason::Ended;
+  RunProgram(headless, &how);
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  if (how == ProgramEnd::Reason::Break) {
+    std::puts("*Break*");
+    std::fflush(stdout);
+  }
+  int status = 0;
+  if (o.screenshot) {
+    std::string error;
+    if (!WriteScreenshot(headless.state, *o.screenshot, error)) {
+      std::fprintf(stderr, "quolbrin: cannot write the screenshot '%s': %s\n", o.screenshot->c_str(), error.c_str());
+      status = 1;
+    }
+  }
+  if (o.stats) {
+    const auto polls = static_cast<unsigned long long>(headless.state.polls);
+    std::fprintf(stderr, "stats: polls=%llu seconds=%.3f polls_per_second=%.0f\n", polls, seconds,
+                 seconds > 0 ? static_cast<double>(polls) / seconds : 0.0);
+  }
+  return status;
+}

@@ -1,0 +1,40 @@
+#pragma once
+#include <cstdint>
+#include <span>
+
+// A single-precision coordinate or radius as a whole pixel: to the nearest
+// integer, an exact half to the even neighbour. NaN or infinity fails with
+// code 5.
+std::int32_t RoundToPixel(float value);
+
+// Mode 0 only; colourMode 0 (8 colours) or 1-3 (16 colours, 3 from 4096);
+// pages 0 or 1. Equal settings change nothing. A change of mode or colourMode
+// clears both pages and the text window, homes the cursor, loads the default
+// palette and makes the foreground colour 7. 16 colours without the
+// capability, or any other value, fails with code 5 and changes nothing.
+void SetScreenMode(std::int16_t mode, std::int16_t colourMode, std::int16_t activePage, std::int16_t displayPage);
+
+// Entry 0-15 to colour 0-4095 (0xRGB) with 16 colours, entry 0-7 to digital
+// colour 0-7 with eight; colour -1 leaves the entry. Else fails with code 5.
+void SetPaletteEntry(std::int16_t entry, std::int32_t colour);
+
+// Entry i from table[first + i] for all 16 entries (8 with eight colours), -1
+// leaving an entry. Every element is checked before any entry changes; a bad
+// value or too short a table fails with code 5.
+void LoadPalette(std::span<const std::int16_t> table, std::int16_t first);
+
+// A solid line one pixel wide that includes both end points. Colour -1 is the
+// foreground colour. Pixels off the screen are not drawn.
+void DrawLine(float x1, float y1, float x2, float y2, std::int16_t colour);
+
+// The outline of the full circle, 8-connected and symmetric about its centre.
+// A negative radius fails with code 5.
+void DrawCircle(float cx, float cy, float radius, std::int16_t colour);
+void DrawCircle(std::int16_t cx, std::int16_t cy, float radius, std::int16_t colour);
+
+// Paints the 4-connected region around the seed that is bounded by pixels of
+// the border colour (-1: the fill colour) with the fill colour. A seed that
+// has the border colour or lies off the screen changes nothing. Always
+// finishes, however large the region.
+void FloodFill(float sx, float sy, std::int16_t fill, std::int16_t border);
+void FloodFill(std::int16_t sx, std::int16_t sy, std::int16_t fill, std::int16_t border);
