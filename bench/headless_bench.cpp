@@ -1,0 +1,28 @@
+// Headless throughput: whole runs of the program, title to power-off, in
+// keyboard polls (that is processed cells) per second.
+#include <benchmark/benchmark.h>
+
+#include "app/main_flow.h"
+#include "host/headless_machine.h"
+#include "host/key_script.h"
+
+namespace {
+
+void Run(benchmark::State& bench, const char* titleKey) {
+  const auto polls = static_cast<std::uint64_t>(bench.range(0));
+  for (auto _ : bench) {
+    HeadlessMachine m(HeadlessSettings{true, TimeOfDay{12, 34, 56, 78}, ParseKeyScript(titleKey).keys, polls});
+    RunProgram(m);
+    benchmark::DoNotOptimize(m.state.pages[0].data());
+  }
+  bench.SetItemsProcessed(bench.iterations() * static_cast<std::int64_t>(polls));
+}
+
+void Radius18(benchmark::State& bench) { Run(bench, "1"); }
+void Radius30(benchmark::State& bench) { Run(bench, "0"); }
+
+}  // namespace
+
+BENCHMARK(Radius18)->Arg(2'000'000)->Unit(benchmark::kMillisecond);
+BENCHMARK(Radius30)->Arg(2'000'000)->Unit(benchmark::kMillisecond);
+BENCHMARK_MAIN();
