@@ -10,12 +10,13 @@ struct CellGrid {
   std::int16_t low = 0, high = -1;  // the bounds of both indices
   std::vector<std::int16_t> cells;
 
-  // Fails with code 9 outside the bounds.
+  // Fails with code 9 outside the bounds, and always before the grid is
+  // created (high below low).
   std::int16_t& operator()(std::int16_t x, std::int16_t y) {
-    const auto span = static_cast<unsigned>(high - low);
+    const auto side = static_cast<unsigned>(high - low + 1);  // 0 before creation
     const auto i = static_cast<unsigned>(x - low), j = static_cast<unsigned>(y - low);
-    if (i > span || j > span) throw Failure{kSubscriptOutOfRange};
-    return cells[i * (span + 1) + j];
+    if (i >= side || j >= side) throw Failure{kSubscriptOutOfRange};
+    return cells[i * side + j];
   }
 };
 

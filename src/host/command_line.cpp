@@ -14,6 +14,8 @@ bool ParseDigits(const std::string& text, std::size_t from, std::size_t count, i
   return true;
 }
 
+constexpr std::uint64_t kLargestScale = 16;
+
 std::optional<std::uint64_t> ParseCount(const std::string& text) {
   std::uint64_t n = 0;
   const char* end = text.data() + text.size();
@@ -43,6 +45,7 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
     result.error = std::move(message);
     return result;
   };
+  std::string firstWindowOption;
   for (std::size_t i = 0; i < arguments.size(); ++i) {
     std::string name = arguments[i];
     std::optional<std::string> value;
@@ -55,15 +58,18 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
       value = name.substr(eq + 1);
       name.resize(eq);
     }
-    const bool takesValue = name == "--clock" || name == "--keys" || name == "--polls" || name == "--screenshot";
+    const bool windowOption = name == "--scale" || name == "--aspect" || name == "--speed" || name == "--fullscreen";
+    const bool takesValue = name == "--clock" || name == "--keys" || name == "--polls" || name == "--screenshot" ||
+                            name == "--scale" || name == "--aspect" || name == "--speed";
     const bool flag = name == "--headless" || name == "--eight-colour" || name == "--stats" || name == "--help" ||
-                      name == "--version";
+                      name == "--version" || name == "--fullscreen";
     if (!takesValue && !flag) return fail("unknown option '" + name + "'");
     if (flag && value) return fail("option '" + name + "' takes no value");
     if (takesValue && !value) {
       if (i + 1 >= arguments.size()) return fail("option '" + name + "' needs a value");
       value = arguments[++i];
     }
+    if (windowOption && firstWindowOption.empty()) firstWindowOption = name;
     if (name == "--help") {
       result.action = ParsedCommandLine::Action::Help;
     } else if (name == "--version") {
@@ -87,18 +93,46 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
     } else if (name == "--screenshot") {
       if (value->empty()) return fail("--screenshot: needs a file name");
       o.screenshot = *value;
+    } else if (name == "--fullscreen") {
+      o.fullscreen = true;
+    } else if (name == "--scale") {
+      const std::optional<std::uint64_t> scale = ParseCount(*value);
+      if (!scale || *scale < 1 || *scale > kLargestScale)
+        return fail("--scale: not a whole number from 1 to " + std::to_string(kLargestScale) + ": '" + *value + "'");
+      o.scale = static_cast<int>(*scale);
+    } else if (name == "--aspect") {
+      if (*value != "4:3" && *value != "16:10") return fail("--aspect: not 4:3 or 16:10: '" + *value + "'");
+      o.fourByThree = *value == "4:3";
+    } else if (name == "--speed") {
+      const std::optional<std::uint64_t> speed = ParseSpeed(*value);
+      if (!speed) return fail("--speed: not a number of polls per second or 'max': '" + *value + "'");
+      o.speed = *speed;
     }
   }
+  if (o.headless && !firstWindowOption.empty())
+    return fail("option '" + firstWindowOption + "' is for the window, not with --headless");
   return result;
 }
 
 std::string HelpText() {
   return R"(Usage: quolbrin [OPTION]...
-An asynchronous cellular automaton on a hexagonal board.
+An asynchronous cellular automaton on a hexagonal board, in a window.
 
 Keys: any key leaves the title ("0" for the large board); the arrow keys move
 and resize the rule window; Esc asks to quit, Enter then quits and Esc goes
-back; Ctrl+C breaks off, Ctrl+S holds until the next key.
+back; Ctrl+C or Pause/Break breaks off, Ctrl+S holds until the next key.
+The window's own keys: F11 fullscreen, F12 a screenshot into the current
+folder, PageUp and PageDown double and halve the speed.
+
+Options of the window:
+      --speed N|max        keyboard polls per second, which are the cells
+                           processed per second while the board runs
+                           (default 1000); max: as fast as the computer can
+      --scale N            show each pixel N times as wide and high (default:
+                           the largest that fits the display, at most 2)
+      --aspect 4:3|16:10   4:3 stretches the picture to the shape of the
+                           original monitor; 16:10 (default) has square pixels
+      --fullscreen         start in fullscreen
 
 Options (settings of the machine the program runs on):
       --headless           run on the in-memory machine, without a window
@@ -113,11 +147,10 @@ Options (settings of the machine the program runs on):
                            typed once the program has made N keyboard polls
       --polls N            answer N keyboard polls, then power off (exit 0)
       --screenshot FILE    when the run ends, write the screen as a PNG
-      --stats              on exit, print polls and polls per second on stderr
+      --stats              on exit, print polls and polls per second (and in
+                           the window frames and frames per second) on stderr
       --help               show this help and exit
       --version            show the version and exit
-
-There is no window yet: every run is headless.
 )";
 }
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "host/key_script.h"
+#include "host/window_speed.h"
 #include "screen/machine.h"
 
 // The settings of the machine that the command line chooses; the program
@@ -17,6 +18,11 @@ struct Options {
   std::vector<ScriptKey> keys;
   std::optional<std::uint64_t> polls;
   std::optional<std::string> screenshot;
+  // The window's.
+  std::uint64_t speed = kDefaultSpeed;  // polls per second, or kUnlimitedSpeed
+  int scale = 0;                        // 0: chosen to fit the display
+  bool fourByThree = false;
+  bool fullscreen = false;
 };
 
 struct ParsedCommandLine {

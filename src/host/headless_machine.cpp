@@ -29,12 +29,18 @@ void HeadlessMachine::typeDue(std::uint64_t polls) {
   }
 }
 
+namespace {
+// The poll after `polls` polls. A count of 2^64 - 1 is never reached, and
+// must not wrap round to an attention that every poll would meet.
+std::uint64_t PollAfter(std::uint64_t polls) { return polls == UINT64_MAX ? UINT64_MAX : polls + 1; }
+}  // namespace
+
 // The poll at which something happens next: a key falls due after its count
 // of polls, the power goes off after the last poll answered.
 void HeadlessMachine::aim() {
   std::uint64_t at = UINT64_MAX;
-  if (next_ < settings_.keys.size()) at = settings_.keys[next_].at + 1;
-  if (settings_.polls && *settings_.polls < at) at = *settings_.polls + 1;
+  if (next_ < settings_.keys.size()) at = PollAfter(settings_.keys[next_].at);
+  if (settings_.polls && PollAfter(*settings_.polls) < at) at = PollAfter(*settings_.polls);
   state.pollAttention = at;
 }
 

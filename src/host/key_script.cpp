@@ -1,6 +1,7 @@
 #include "host/key_script.h"
 
 #include <charconv>
+#include <string>
 
 namespace {
 
@@ -19,9 +20,21 @@ constexpr Name kNames[] = {
     {"ctrl-s", ScriptKey::Kind::Pause, {}},
 };
 
+// Bytes that a terminal would not show as themselves are written as \xNN,
+// so that the message stays one readable line.
 std::string Quoted(std::string_view token) {
+  static constexpr char kHex[] = "0123456789abcdef";
   std::string quoted(1, '\'');
-  quoted.append(token);
+  for (const char c : token) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte >= ' ' && byte <= '~') {
+      quoted.push_back(c);
+    } else {
+      quoted += "\\x";
+      quoted.push_back(kHex[byte >> 4]);
+      quoted.push_back(kHex[byte & 15]);
+    }
+  }
   quoted.push_back('\'');
   return quoted;
 }
@@ -37,7 +50,8 @@ KeyScriptResult ParseKeyScript(std::string_view script) {
     const std::size_t comma = script.find(',', start);
     const std::string_view token = script.substr(start, comma == std::string_view::npos ? script.npos : comma - start);
     if (token.empty()) {
-      result.error = "empty key in the script";
+      // An empty token has no text to name; its place in the script does.
+      result.error = "empty key at character " + std::to_string(start + 1) + " of the script";
       return result;
     }
     if (token.size() > 1 && token[0] == '@') {

@@ -1,5 +1,6 @@
 #include <chrono>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -7,7 +8,44 @@
 #include "host/command_line.h"
 #include "host/headless_machine.h"
 #include "host/screenshot.h"
+#include "host/sdl_machine.h"
 #include "host/signals.h"
+
+namespace {
+
+// Runs the program on `on` and does what the options ask at its end; the
+// exit status.
+int Run(Machine& on, const Options& o, const SdlMachine* window) {
+  const auto start = std::chrono::steady_clock::now();
+  ProgramEnd::Reason how = ProgramEnd::Reason::Ended;
+  RunProgram(on, &how);
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  if (how == ProgramEnd::Reason::Break) {
+    std::puts("*Break*");
+    std::fflush(stdout);
+  }
+  int status = 0;
+  if (o.screenshot) {
+    std::string error;
+    if (!WriteScreenshot(on.state, *o.screenshot, error)) {
+      std::fprintf(stderr, "quolbrin: cannot write the screenshot '%s': %s\n", o.screenshot->c_str(), error.c_str());
+      status = 1;
+    }
+  }
+  if (o.stats) {
+    const auto polls = static_cast<unsigned long long>(on.state.polls);
+    std::fprintf(stderr, "stats: polls=%llu seconds=%.3f polls_per_second=%.0f", polls, seconds,
+                 seconds > 0 ? static_cast<double>(polls) / seconds : 0.0);
+    if (window) {
+      const auto frames = static_cast<unsigned long long>(window->frames());
+      std::fprintf(stderr, " frames=%llu fps=%.1f", frames, seconds > 0 ? static_cast<double>(frames) / seconds : 0.0);
+    }
+    std::fputc('\n', stderr);
+  }
+  return status;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   const ParsedCommandLine parsed = ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
@@ -25,27 +63,16 @@ int main(int argc, char** argv) {
   }
   const Options& o = parsed.options;
   InstallSignalHandlers();
-  HeadlessMachine headless(HeadlessSettings{!o.eightColour, o.clock, o.keys, o.polls});
-  const auto start = std::chrono::steady_clock::now();
-  ProgramEnd::Reason how = ProgramEnd::Reason::Ended;
-  RunProgram(headless, &how);
-  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  if (how == ProgramEnd::Reason::Break) {
-    std::puts("*Break*");
-    std::fflush(stdout);
+  if (o.headless) {
+    HeadlessMachine headless(HeadlessSettings{!o.eightColour, o.clock, o.keys, o.polls});
+    return Run(headless, o, nullptr);
   }
-  int status = 0;
-  if (o.screenshot) {
-    std::string error;
-    if (!WriteScreenshot(headless.state, *o.screenshot, error)) {
-      std::fprintf(stderr, "quolbrin: cannot write the screenshot '%s': %s\n", o.screenshot->c_str(), error.c_str());
-      status = 1;
-    }
+  std::string error;
+  const std::unique_ptr<SdlMachine> window = SdlMachine::Open(
+      WindowSettings{!o.eightColour, o.clock, o.keys, o.polls, o.speed, o.scale, o.fourByThree, o.fullscreen}, error);
+  if (!window) {
+    std::fprintf(stderr, "quolbrin: cannot open a window: %s; --headless runs without one\n", error.c_str());
+    return 1;
   }
-  if (o.stats) {
-    const auto polls = static_cast<unsigned long long>(headless.state.polls);
-    std::fprintf(stderr, "stats: polls=%llu seconds=%.3f polls_per_second=%.0f\n", polls, seconds,
-                 seconds > 0 ? static_cast<double>(polls) / seconds : 0.0);
-  }
-  return status;
+  return Run(*window, o, window.get());
 }

@@ -15,8 +15,13 @@
 
 namespace {
 
+// libpng would print its own line on stderr; the caller reports the failure
+// once, in its own words.
+extern "C" void SilentPngError(png_structp png, png_const_charp) { png_longjmp(png, 1); }
+extern "C" void SilentPngWarning(png_structp, png_const_charp) {}
+
 bool WritePng(std::FILE* file, const std::vector<std::uint8_t>& rows) {
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, SilentPngError, SilentPngWarning);
   if (!png) return false;
   png_infop info = png_create_info_struct(png);
   if (!info || setjmp(png_jmpbuf(png))) {

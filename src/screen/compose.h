@@ -3,6 +3,23 @@
 
 #include "screen/machine.h"
 
+// Blinking text is shown for kBlinkHalfPeriodMilliseconds, then hidden as
+// long: about twice a second.
+enum class BlinkPhase { Shown, Hidden };
+inline constexpr std::uint64_t kBlinkHalfPeriodMilliseconds = 250;
+
+// The phase at a time measured from any fixed start, such as a steady clock.
+inline BlinkPhase BlinkPhaseAt(std::uint64_t milliseconds) {
+  return milliseconds / kBlinkHalfPeriodMilliseconds % 2 == 0 ? BlinkPhase::Shown : BlinkPhase::Hidden;
+}
+
+// The text colours 0-7 at full intensity, whatever the palette: 0xRRGGBB.
+std::uint32_t TextColourRgb(int attribute);
+
 // The screen as a person sees it, kScreenWidth x kScreenHeight pixels of
-// 0xRRGGBB, row by row: the displayed graphics page through the palette.
-void ComposeScreen(const MachineState& state, std::uint32_t* rgb);
+// 0xRRGGBB, row by row: the displayed graphics page through the palette,
+// with the text screen in front of it. A pixel that a cell's glyph sets shows
+// the text colour and every other pixel the graphics; reverse video swaps
+// the two, and blinking cells show only the graphics in the hidden phase.
+// Allocates nothing.
+void ComposeScreen(const MachineState& state, std::uint32_t* rgb, BlinkPhase blink = BlinkPhase::Shown);

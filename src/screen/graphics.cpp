@@ -113,7 +113,7 @@ void Fill(std::int32_t sx, std::int32_t sy, std::int16_t fill, std::int16_t bord
 }  // namespace
 
 std::int32_t RoundToPixel(float value) {
-  if (std::isnan(value)) Reject();
+  if (!std::isfinite(value)) Reject();
   // Far off the screen a pixel is as good as any other there.
   constexpr float kLimit = 4194304.0f;  // 2^22: below it the trick below is exact
   value = std::clamp(value, -kLimit, kLimit);

@@ -1,0 +1,167 @@
+// The text screen under arbitrary bytes at arbitrary cursor positions and in
+// arbitrary colours: the cursor never leaves rows 1-25 and columns 1-81, every
+// double-byte character keeps both its halves, and text that fits in its row
+// lands there exactly as decoded.
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "check.h"
+#include "host/headless_machine.h"
+#include "screen/failure.h"
+#include "screen/keyboard.h"
+#include "screen/text.h"
+
+namespace {
+
+bool IsLead(unsigned b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
+bool IsTrail(unsigned b) { return b >= 0x40 && b <= 0xFC && b != 0x7F; }
+bool IsSingle(unsigned b) { return b < 0x80 || (b >= 0xA1 && b <= 0xDF); }
+
+struct Glyph {
+  std::uint16_t code;
+  int width;
+};
+
+// Shift-JIS as the text screen shows it, one byte that fits nothing standing
+// for itself as the replacement mark.
+std::vector<Glyph> Decode(std::string_view text) {
+  std::vector<Glyph> glyphs;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto b = static_cast<unsigned char>(text[i]);
+    if (IsLead(b) && i + 1 < text.size() && IsTrail(static_cast<unsigned char>(text[i + 1]))) {
+      glyphs.push_back({static_cast<std::uint16_t>(b << 8 | static_cast<unsigned char>(text[i + 1])), 2});
+      ++i;
+    } else {
+      glyphs.push_back({IsSingle(b) ? std::uint16_t{b} : kReplacementCode, 1});
+    }
+  }
+  return glyphs;
+}
+
+// Not instrumented: its comparisons are the checks, not paths to explore.
+__attribute__((no_sanitize("coverage"))) void CheckScreen(const MachineState& s) {
+  FUZZ_CHECK(s.cursorRow >= 1 && s.cursorRow <= kTextRows, "cursor row %d", s.cursorRow);
+  FUZZ_CHECK(s.cursorColumn >= 1 && s.cursorColumn <= kTextColumns + 1, "cursor column %d", s.cursorColumn);
+  for (int row = 0; row < kTextRows; ++row) {
+    for (int col = 0; col < kTextColumns; ++col) {
+      const TextCell& c = s.text[row][col];
+      FUZZ_CHECK(c.attribute <= 31, "row %d column %d: attribute %d", row + 1, col + 1, c.attribute);
+      if (c.half == 0) {
+        FUZZ_CHECK(c.code == kReplacementCode || (c.code <= 0xFF && IsSingle(c.code)), "row %d column %d: code %#x",
+                   row + 1, col + 1, c.code);
+      } else if (c.half == 1) {
+        FUZZ_CHECK(IsLead(c.code >> 8u) && IsTrail(c.code & 0xFFu), "row %d column %d: code %#x", row + 1, col + 1,
+                   c.code);
+        FUZZ_CHECK(col + 1 < kTextColumns, "row %d: a first half in the last column", row + 1);
+        const TextCell& right = s.text[row][col + 1];
+        FUZZ_CHECK(right.half == 2 && right.code == c.code && right.attribute == c.attribute,
+                   "row %d column %d: first half %#x, then half %d %#x", row + 1, col + 1, c.code, right.half,
+                   right.code);
+      } else {
+        FUZZ_CHECK(c.half == 2, "row %d column %d: half %d", row + 1, col + 1, c.half);
+        FUZZ_CHECK(col > 0 && s.text[row][col - 1].half == 1 && s.text[row][col - 1].code == c.code,
+                   "row %d column %d: a second half %#x without its first", row + 1, col + 1, c.code);
+      }
+    }
+  }
+}
+
+struct Reader {
+  const std::uint8_t* data;
+  std::size_t size, at = 0;
+  bool more() const { return at < size; }
+  std::uint8_t next() { return at < size ? data[at++] : 0; }
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  // One machine for all inputs, its text screen as at power-on for each.
+  static HeadlessMachine m{HeadlessSettings{true, TimeOfDay{12, 0, 0, 0}, {}, std::uint64_t{0}}};
+  machine = &m;
+  MachineState& s = m.state;
+  for (auto& row : s.text)
+    for (TextCell& cell : row) cell = TextCell{};
+  s.cursorRow = s.cursorColumn = 1;
+  s.textColour = s.foregroundColour = 7;
+  Reader in{data, size};
+  while (in.more()) {
+    const std::uint8_t op = in.next();
+    switch (op % 4) {
+      case 0: {
+        // Rows and columns a little past both ends, to see them refused.
+        const auto row = static_cast<std::int16_t>(static_cast<std::int8_t>(in.next()));
+        const auto column = static_cast<std::int16_t>(static_cast<std::int8_t>(in.next()) + 40);
+        const bool valid = row >= 1 && row <= kTextRows && column >= 1 && column <= kTextColumns;
+        const std::int16_t oldRow = s.cursorRow, oldColumn = s.cursorColumn;
+        bool refused = false;
+        try {
+          SetTextCursor(row, column);
+        } catch (const Failure& f) {
+          refused = true;
+          FUZZ_CHECK(f.code == kIllegalFunctionCall);
+        }
+        FUZZ_CHECK(refused != valid, "row %d column %d %s", row, column, refused ? "refused" : "accepted");
+        FUZZ_CHECK(refused ? (s.cursorRow == oldRow && s.cursorColumn == oldColumn)
+                           : (s.cursorRow == row && s.cursorColumn == column));
+        break;
+      }
+      case 1: {
+        const auto colour = static_cast<std::int16_t>(in.next() - 16);
+        bool refused = false;
+        try {
+          SetTextColour(colour);
+        } catch (const Failure& f) {
+          refused = true;
+          FUZZ_CHECK(f.code == kIllegalFunctionCall);
+        }
+        FUZZ_CHECK(refused == (colour < 0 || colour > 31), "colour %d %s", colour, refused ? "refused" : "accepted");
+        break;
+      }
+      case 2: {
+        const bool endLine = op & 4;
+        const std::size_t length = std::min<std::size_t>(in.next(), size - in.at);
+        const std::string_view text(reinterpret_cast<const char*>(data + in.at), length);
+        in.at += length;
+        const std::vector<Glyph> glyphs = Decode(text);
+        int width = 0;
+        for (const Glyph& g : glyphs) width += g.width;
+        const int row = s.cursorRow, column = s.cursorColumn;
+        WriteText(text, endLine);
+        // Text that fits before the end of its row needs no wrapping; ending
+        // the line in row 24 scrolls it up into row 23.
+        if (column + width <= kTextColumns + 1) {
+          const int landed = endLine && row == kTextRows - 1 ? row - 1 : row;
+          int col = column;
+          for (const Glyph& g : glyphs) {
+            for (int h = 0; h < g.width; ++h) {
+              const TextCell& c = s.text[landed - 1][col - 1 + h];
+              const int half = g.width == 2 ? h + 1 : 0;
+              FUZZ_CHECK(c.code == g.code && c.half == half && c.attribute == s.textColour,
+                         "row %d column %d: %#x half %d attribute %d, expected %#x half %d attribute %d", landed,
+                         col + h, c.code, c.half, c.attribute, g.code, half, s.textColour);
+            }
+            col += g.width;
+          }
+          const int rowAfter = endLine && row < kTextRows - 1 ? row + 1 : row;
+          FUZZ_CHECK(s.cursorRow == rowAfter && s.cursorColumn == (endLine ? 1 : col), "cursor at %d, %d", s.cursorRow,
+                     s.cursorColumn);
+        }
+        if (endLine) FUZZ_CHECK(s.cursorColumn == 1);
+        break;
+      }
+      case 3:
+        // The text window only: clearing the whole screen clears the
+        // graphics too, slow under the sanitizers and beside the point.
+        ClearScreen(ClearWhat::TextWindow);
+        FUZZ_CHECK(s.cursorRow == 1 && s.cursorColumn == 1);
+        break;
+    }
+    CheckScreen(s);
+  }
+  machine = nullptr;
+  return 0;
+}

@@ -1,0 +1,121 @@
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "host/key_script.h"
+#include "host/script_player.h"
+#include "host/window_speed.h"
+#include "screen/compose.h"
+#include "screen/machine.h"
+
+struct SDL_Window;
+struct SDL_Renderer;
+struct SDL_Texture;
+struct SDL_Surface;
+union SDL_Event;
+struct SDL_KeyboardEvent;
+
+struct WindowSettings {
+  bool sixteenColour = true;
+  std::optional<TimeOfDay> clock;  // standing still; the real time if empty
+  std::vector<ScriptKey> keys;
+  std::optional<std::uint64_t> polls;  // powers off at the poll after these
+  std::uint64_t speed = kDefaultSpeed;
+  int scale = 0;  // 0: the largest whole number that fits the display, at most 2
+  bool fourByThree = false;
+  bool fullscreen = false;
+};
+
+// The machine in an SDL window: the composed screen shown at the display's
+// refresh, the PC keyboard typing the machine's keys, and the run paced to
+// a number of polls per second. While the program only waits for a key it
+// sleeps until an event comes.
+class SdlMachine final : public Machine {
+ public:
+  // Nothing, with SDL's reason in `error`, when no window can be opened.
+  static std::unique_ptr<SdlMachine> Open(WindowSettings settings, std::string& error);
+  ~SdlMachine() override;
+
+  void keyboardPolled() override;
+  void service() override;
+  void waitForKey() override;
+  TimeOfDay timeOfDay() override;
+
+  // One event of the window system: keys typed, the window's own keys, the
+  // close button, the window shown anew.
+  void handleEvent(const SDL_Event& event);
+
+  // Shows the screen as it is now, without waiting for the next frame.
+  void redraw();
+  SDL_Window* window() const { return window_; }
+
+  std::uint64_t speed() const { return speed_; }
+  std::uint64_t frames() const { return frames_; }
+  bool fullscreen() const { return fullscreen_; }
+
+ private:
+  explicit SdlMachine(WindowSettings settings);
+  bool openWindow(int scale, std::string& error);
+  bool createWindow(int scale, std::string& error);
+
+  void aim();
+  void takeSignals();
+  bool programWaiting();
+  void idle();
+  void pace(std::int64_t now);
+  void visit(std::int64_t now);
+  void takeEvents();
+  void sleepUntil(std::int64_t deadline);
+  void waitForEvent();
+  bool framePending(std::int64_t now);
+  void present(std::int64_t now);
+  bool presentRendered();
+  bool presentSurface();
+  void restartPace();
+
+  void keyDown(const SDL_KeyboardEvent& key);
+  void textTyped(const char* utf8);
+  void setSpeed(std::uint64_t speed);
+  void toggleFullscreen();
+  void takeScreenshot();
+
+  ScriptPlayer script_;
+  std::optional<TimeOfDay> clock_;
+  std::uint64_t speed_;
+  bool fourByThree_;
+  bool fullscreen_;
+
+  SDL_Window* window_ = nullptr;
+  SDL_Renderer* renderer_ = nullptr;
+  SDL_Texture* texture_ = nullptr;  // with a renderer
+  // Without one: the window's surface, drawn from source_, which shows frame_.
+  SDL_Surface* source_ = nullptr;
+  SDL_Surface* drawnSurface_ = nullptr;
+  int drawnWidth_ = 0, drawnHeight_ = 0;
+  // The screen composed for the next frame, and as the window shows it.
+  std::vector<std::uint32_t> frame_ = std::vector<std::uint32_t>(kScreenWidth * kScreenHeight);
+  std::vector<std::uint32_t> shown_ = std::vector<std::uint32_t>(kScreenWidth * kScreenHeight);
+  void* toShiftJis_;                  // an iconv_t: typed text to the machine's characters
+
+  // Pacing: poll paceFromPolls_ + n is due n / speed_ seconds after paceFrom_.
+  std::int64_t paceFrom_ = 0;
+  std::uint64_t paceFromPolls_ = 0;
+  std::uint64_t pollsPerVisit_ = 1;
+  std::int64_t nextEvents_ = 0;
+
+  std::int64_t frameInterval_ = 0, nextFrame_ = 0;
+  std::uint64_t shownChanges_ = UINT64_MAX;
+  BlinkPhase shownBlink_ = BlinkPhase::Shown;
+  bool exposed_ = true;  // the window needs drawing whatever changed
+  std::uint64_t frames_ = 0;
+
+  // The program waits for a key when its polls go by with nothing shown
+  // changing: what the last look saw.
+  std::uint64_t seenPolls_ = 0, seenChanges_ = 0;
+  // The key press just taken had a meaning of its own; the text it also
+  // typed is dropped.
+  bool dropText_ = false;
+};

@@ -1,0 +1,72 @@
+// The page's way in: the run started from its query string, and its key
+// events while the program is suspended.
+#include <emscripten/emscripten.h>
+
+#include <string>
+
+#include "app/main_flow.h"
+#include "host/command_line.h"
+#include "host/web_keys.h"
+#include "host/web_machine.h"
+#include "host/web_page.h"
+#include "host/web_query.h"
+
+namespace {
+
+WebMachine* running = nullptr;
+
+// The options that choose another machine or write files have no meaning in
+// the page; "" when all of them are left out.
+std::string ForeignOption(const Options& o) {
+  if (o.headless) return "--headless";
+  if (o.screenshot) return "--screenshot";
+  if (o.fourByThree) return "--aspect";
+  if (o.fullscreen) return "--fullscreen";
+  return "";
+}
+
+void Fail(const std::string& message) {
+  quolbrin_page_message(static_cast<int>(PageMessage::Error), ("quolbrin: " + message).c_str());
+}
+
+}  // namespace
+
+// 0 once the run has ended, 2 for options that are wrong.
+extern "C" EMSCRIPTEN_KEEPALIVE int quolbrin_web_run(const char* query) {
+  const ParsedCommandLine parsed = ParseCommandLine(QueryArguments(query));
+  switch (parsed.action) {
+    case ParsedCommandLine::Action::UsageError: Fail(parsed.error); return 2;
+    case ParsedCommandLine::Action::Help:
+      quolbrin_page_message(static_cast<int>(PageMessage::Help), HelpText().c_str());
+      return 0;
+    case ParsedCommandLine::Action::Version:
+      quolbrin_page_message(static_cast<int>(PageMessage::Help), VersionText());
+      return 0;
+    case ParsedCommandLine::Action::Run: break;
+  }
+  const Options& o = parsed.options;
+  if (const std::string foreign = ForeignOption(o); !foreign.empty()) {
+    Fail("option '" + foreign + "' is not for the web page");
+    return 2;
+  }
+  quolbrin_page_options(o.scale, o.stats ? 1 : 0);
+  WebMachine web(WebSettings{!o.eightColour, o.clock, o.keys, o.polls, o.speed});
+  running = &web;
+  web.waitOutHold();
+  ProgramEnd::Reason how = ProgramEnd::Reason::Ended;
+  RunProgram(web, &how);
+  running = nullptr;
+  web.showEnd(how);
+  return 0;
+}
+
+// `key` is KeyboardEvent.key; modifiers: 1 Ctrl, 2 Alt, 4 Meta. Returns 0
+// when the browser may act on the key, 1 when the machine took it, 2 for the
+// page's fullscreen key and 3 for its screenshot key.
+extern "C" EMSCRIPTEN_KEEPALIVE int quolbrin_web_key(const char* key, int modifiers, int repeat) {
+  const PageKey k = MapDomKey(key, DomModifiers{(modifiers & 1) != 0, (modifiers & 2) != 0, (modifiers & 4) != 0});
+  if (k.kind == PageKey::Kind::Fullscreen) return 2;
+  if (k.kind == PageKey::Kind::Screenshot) return 3;
+  if (!running) return 0;
+  return running->keyDown(k, repeat != 0) ? 1 : 0;
+}

@@ -1,0 +1,210 @@
+#include "host/web_machine.h"
+
+#include <algorithm>
+
+#include "host/web_page.h"
+
+namespace {
+
+bool BlinkingTextShown(const MachineState& state) {
+  for (const auto& row : state.text)
+    for (const TextCell& cell : row)
+      if ((cell.attribute & 16) && cell.code != ' ') return true;
+  return false;
+}
+
+BlinkPhase BlinkAt(double now) { return BlinkPhaseAt(static_cast<std::uint64_t>(now < 0 ? 0 : now)); }
+
+}  // namespace
+
+WebMachine::WebMachine(WebSettings settings)
+    : Machine(settings.sixteenColour),
+      script_{std::move(settings.keys), settings.polls},
+      clock_(settings.clock),
+      frame_(kScreenWidth * kScreenHeight) {
+  SetPace(pace_, settings.speed, 0, quolbrin_page_now());
+  nextVisit_ = pace_.pollsPerVisit;
+  TypeDueKeys(script_, state, 0);
+  aim();
+  quolbrin_page_speed(SpeedText(pace_.speed).c_str());
+}
+
+// The poll at which the machine looks in next: the script's or the visit's.
+void WebMachine::aim() {
+  const std::uint64_t at = NextScriptPoll(script_);
+  state.pollAttention = nextVisit_ < at ? nextVisit_ : at;
+}
+
+void WebMachine::keyboardPolled() {
+  if (PastPollLimit(script_, state)) {
+    --state.polls;  // that poll was never answered
+    throw ProgramEnd{ProgramEnd::Reason::PoweredOff};
+  }
+  TypeDueKeys(script_, state, state.polls - 1);
+  if (state.polls >= nextVisit_) visit();
+  waitOutHold();
+  aim();
+}
+
+// The program is suspended only at its polls and before it starts, never
+// in the steps between, so that those can do without Asyncify's
+// instrumentation, which costs about a third of the speed: a hold typed on
+// the page, or by the script's last key, is waited out here, and the program
+// finds it released.
+void WebMachine::waitOutHold() {
+  while (state.holdPending && !state.holdReleased && !state.breakPending && !state.endRequested && !KeysLeft(script_))
+    waitForFrame();
+}
+
+// Events reach the machine only while the program is suspended, and it is
+// suspended only at polls: nothing to take in here.
+void WebMachine::service() {}
+
+// Never suspends the program (see waitOutHold).
+void WebMachine::waitForKey() {
+  if (state.holdReleased || state.breakPending || state.endRequested) return;
+  if (KeysLeft(script_)) {
+    // The polls stand still during the hold: the script goes on at once.
+    TypeNextKey(script_, state);
+    aim();
+    return;
+  }
+  // Not reached, since holds are waited out at polls; ending the hold is
+  // better than a page that hangs.
+  state.holdReleased = true;
+}
+
+TimeOfDay WebMachine::timeOfDay() {
+  if (clock_) return *clock_;
+  std::int32_t f[4] = {};
+  quolbrin_page_local_time(f);
+  return TimeOfDay{f[0], f[1], f[2], f[3]};
+}
+
+// Waiting for a key: every poll since the last visit found the buffer empty
+// and nothing drawn. A script still to type keeps the polls going, since its
+// keys come by their count.
+bool WebMachine::programWaiting() {
+  const bool waiting = state.keys.empty() && !KeysLeft(script_) && state.polls != seenPolls_ &&
+                       state.changes == seenChanges_;
+  seenPolls_ = state.polls;
+  seenChanges_ = state.changes;
+  return waiting;
+}
+
+void WebMachine::visit() {
+  if (programWaiting()) {
+    // Nothing to run for until a key comes: the browser may have the thread
+    // until its next frame.
+    waitForFrame();
+  } else {
+    double now = quolbrin_page_now();
+    for (PaceStep step = PaceVisit(pace_, state.polls, now); step != PaceStep::Run;
+         step = PaceVisit(pace_, state.polls, now)) {
+      if (step == PaceStep::WaitForFrame) {
+        waitForFrame();
+      } else {
+        yieldToBrowser();
+      }
+      // A break, hold or end typed meanwhile acts at once.
+      if (state.breakPending || state.holdPending || state.endRequested) break;
+      now = quolbrin_page_now();
+    }
+  }
+  nextVisit_ = state.polls + pace_.pollsPerVisit;
+}
+
+void WebMachine::waitForFrame() {
+  const double now = quolbrin_page_now();
+  if (framePending(now)) present(now);
+  quolbrin_page_wait_frame();
+  PaceResumed(pace_, quolbrin_page_now());
+}
+
+void WebMachine::yieldToBrowser() {
+  const double now = quolbrin_page_now();
+  if (quolbrin_page_frame_due() && framePending(now)) present(now);
+  quolbrin_page_yield();
+  PaceResumed(pace_, quolbrin_page_now());
+}
+
+bool WebMachine::framePending(double now) const {
+  if (state.changes != shownChanges_) return true;
+  return BlinkAt(now) != shownBlink_ && BlinkingTextShown(state);
+}
+
+void WebMachine::compose(const MachineState& shown, BlinkPhase blink, std::uint32_t* rgba) {
+  ComposeScreen(shown, rgba, blink);
+  // 0xRRGGBB to the canvas's bytes R, G, B, A: on the little-endian machine
+  // that wasm is, the word 0xAABBGGRR.
+  for (int i = 0; i < kScreenWidth * kScreenHeight; ++i) {
+    const std::uint32_t c = rgba[i];
+    rgba[i] = 0xFF000000u | ((c & 0xFFu) << 16) | (c & 0xFF00u) | ((c >> 16) & 0xFFu);
+  }
+}
+
+void WebMachine::present(double now) {
+  shownBlink_ = BlinkAt(now);
+  compose(state, shownBlink_, frame_.data());
+  shownChanges_ = state.changes;
+  quolbrin_page_present(frame_.data(), static_cast<double>(state.polls));
+}
+
+void WebMachine::setSpeed(std::uint64_t speed) {
+  SetPace(pace_, speed, state.polls, quolbrin_page_now());
+  nextVisit_ = state.polls + pace_.pollsPerVisit;
+  aim();
+  quolbrin_page_speed(SpeedText(speed).c_str());
+}
+
+bool WebMachine::keyDown(const PageKey& key, bool repeat) {
+  switch (key.kind) {
+    case PageKey::Kind::Faster: setSpeed(FasterSpeed(pace_.speed)); return true;
+    case PageKey::Kind::Slower: setSpeed(SlowerSpeed(pace_.speed)); return true;
+    case PageKey::Kind::Break: TypeBreak(state); return true;
+    case PageKey::Kind::Pause:
+      if (!repeat) TypePause(state);
+      return true;
+    case PageKey::Kind::Fullscreen:
+    case PageKey::Kind::Screenshot: return false;  // the page's own
+    case PageKey::Kind::Ignored:
+    case PageKey::Kind::Modifier:
+    case PageKey::Kind::Type: break;
+  }
+  if (state.holdPending && !state.holdReleased) {
+    // Whatever key ends the hold is consumed, also one that types nothing.
+    if (repeat || key.kind == PageKey::Kind::Modifier) return key.kind == PageKey::Kind::Type;
+    TypeKey(state, KeyString{});
+    return true;
+  }
+  if (key.kind != PageKey::Kind::Type) return false;
+  TypeKey(state, key.key);
+  return true;
+}
+
+void WebMachine::showEnd(ProgramEnd::Reason how) {
+  // Once the display is off only the text screen is left to see. The
+  // graphics stay in the machine's memory, so they are hidden in a copy.
+  if (!state.graphicsShown) {
+    MachineState textOnly = state;
+    std::fill(textOnly.pages[textOnly.displayPage].begin(), textOnly.pages[textOnly.displayPage].end(), 0);
+    textOnly.palette[0] = 0;  // black in either colour mode
+    composeEnd(textOnly, how);
+  } else {
+    composeEnd(state, how);
+  }
+}
+
+void WebMachine::composeEnd(const MachineState& shown, ProgramEnd::Reason how) {
+  compose(shown, BlinkPhase::Shown, frame_.data());
+  const bool blinking = BlinkingTextShown(shown);
+  if (blinking) {
+    hidden_.resize(frame_.size());
+    compose(shown, BlinkPhase::Hidden, hidden_.data());
+  }
+  const PageEnd end = how == ProgramEnd::Reason::Break        ? PageEnd::Break
+                      : how == ProgramEnd::Reason::PoweredOff ? PageEnd::PoweredOff
+                                                              : PageEnd::Ended;
+  quolbrin_page_ended(static_cast<int>(end), frame_.data(), blinking ? hidden_.data() : nullptr,
+                      static_cast<double>(state.polls));
+}

@@ -1,0 +1,25 @@
+#pragma once
+#include <cstdint>
+
+// What the page's script (web/quolbrin_library.js) does for the web machine.
+// The two waits suspend the program (Asyncify) until the browser calls back.
+extern "C" {
+double quolbrin_page_now();  // milliseconds, performance.now()
+void quolbrin_page_wait_frame();
+void quolbrin_page_yield();
+int quolbrin_page_frame_due();  // a frame has been drawn since the last present
+// 640 x 400 pixels of RGBA bytes, row by row.
+void quolbrin_page_present(const std::uint32_t* rgba, double polls);
+void quolbrin_page_speed(const char* text);
+void quolbrin_page_local_time(std::int32_t* fields);  // hour, minute, second, hundredths
+// `hidden` is the screen in the blink's hidden phase, or null when nothing
+// blinks.
+void quolbrin_page_ended(int how, const std::uint32_t* shown, const std::uint32_t* hidden, double polls);
+void quolbrin_page_message(int kind, const char* text);
+void quolbrin_page_options(int scale, int stats);
+}
+
+// quolbrin_page_ended's `how`.
+enum class PageEnd { Ended = 0, Break = 1, PoweredOff = 2 };
+// quolbrin_page_message's `kind`.
+enum class PageMessage { Error = 0, Help = 1 };

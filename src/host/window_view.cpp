@@ -1,0 +1,36 @@
+#include "host/window_view.h"
+
+#include <algorithm>
+#include <cstdio>
+
+PictureRect FitPicture(int outputWidth, int outputHeight, bool fourByThree) {
+  const int w = kWindowWidth, h = WindowHeight(fourByThree);
+  PictureRect r;
+  const int scale = std::min(outputWidth / w, outputHeight / h);
+  if (scale >= 1) {
+    r.width = w * scale;
+    r.height = h * scale;
+  } else if (outputWidth * h <= outputHeight * w) {
+    r.width = outputWidth;
+    r.height = outputWidth * h / w;
+  } else {
+    r.height = outputHeight;
+    r.width = outputHeight * w / h;
+  }
+  r.x = (outputWidth - r.width) / 2;
+  r.y = (outputHeight - r.height) / 2;
+  return r;
+}
+
+int DefaultScale(int usableWidth, int usableHeight, bool fourByThree) {
+  for (int scale = 2; scale > 1; --scale)
+    if (kWindowWidth * scale <= usableWidth && WindowHeight(fourByThree) * scale <= usableHeight) return scale;
+  return 1;
+}
+
+std::string ScreenshotName(const std::tm& local) {
+  char name[128];
+  std::snprintf(name, sizeof name, "quolbrin-%04d%02d%02d-%02d%02d%02d.png", local.tm_year + 1900, local.tm_mon + 1,
+                local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
+  return name;
+}

@@ -1,0 +1,259 @@
+// The built program's exit statuses, messages, files and signals.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "support/png_reader.h"
+#include "support/quolbrin.h"
+
+namespace {
+
+using support::Finished;
+using support::RunQuolbrin;
+using support::TempDir;
+
+std::string Describe(const Finished& run) {
+  return "exited " + std::to_string(run.exited) + " status " + std::to_string(run.status) + " signal " +
+         std::to_string(run.signal) + (run.timedOut ? " (timed out)" : "") + "\nstdout: " + run.out +
+         "\nstderr: " + run.err;
+}
+
+void ExpectWholeScreenshot(const std::string& path) {
+  const support::Image image = support::ReadPng(path);
+  ASSERT_TRUE(image.ok()) << image.error;
+  EXPECT_EQ(image.width, 640);
+  EXPECT_EQ(image.height, 400);
+}
+
+TEST(Run, QuitPromptEndsTheRunByItself) {
+  TempDir dir;
+  const std::string shot = dir.file("quit.png");
+  const Finished run = RunQuolbrin(
+      {"--headless", "--clock", "12:00:00", "--keys", "0,@100,esc,@200,enter", "--screenshot", shot});
+  ASSERT_TRUE(run.exited) << Describe(run);
+  EXPECT_EQ(run.status, 0) << Describe(run);
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err, "");
+  // The screen as it was shown just before the end: the board, not the
+  // emptied display of the ended program.
+  const support::Image image = support::ReadPng(shot);
+  ASSERT_TRUE(image.ok()) << image.error;
+  EXPECT_EQ(image.at(320, 6), support::kWhite);
+  EXPECT_EQ(image.at(160, 385), (support::Rgb{0, 0, 255}));
+}
+
+TEST(Run, BreakKeyPrintsBreak) {
+  for (const char* key : {"stop", "ctrl-c"}) {
+    SCOPED_TRACE(key);
+    TempDir dir;
+    const std::string shot = dir.file("break.png");
+    const Finished run = RunQuolbrin({"--headless", "--clock", "12:00:00", "--keys", std::string("0,@100,") + key,
+                                      "--screenshot", shot});
+    ASSERT_TRUE(run.exited) << Describe(run);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, "*Break*\n");
+    EXPECT_EQ(run.err, "");
+    const support::Image image = support::ReadPng(shot);
+    ASSERT_TRUE(image.ok()) << image.error;
+    EXPECT_EQ(image.at(320, 6), support::kWhite);
+  }
+}
+
+TEST(Run, HelpAndVersion) {
+  Finished run = RunQuolbrin({"--help"});
+  ASSERT_TRUE(run.exited) << Describe(run);
+  EXPECT_EQ(run.status, 0);
+  EXPECT_NE(run.out.find("--screenshot"), std::string::npos) << run.out;
+  EXPECT_EQ(run.err, "");
+  run = RunQuolbrin({"--version"});
+  ASSERT_TRUE(run.exited) << Describe(run);
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out.rfind("quolbrin ", 0), 0u) << run.out;
+  EXPECT_EQ(std::count(run.out.begin(), run.out.end(), '\n'), 1) << run.out;
+  EXPECT_EQ(run.out.back(), '\n');
+  EXPECT_EQ(run.err, "");
+}
+
+struct UsageCase {
+  std::vector<std::string> arguments;
+  const char* named;
+};
+
+TEST(Run, UsageErrorsExitTwoWithOneLineAndAPointerToHelp) {
+  TempDir dir;
+  const std::string shot = dir.file("never.png");
+  const UsageCase cases[] = {
+      {{"--bogus"}, "--bogus"},
+      {{"stray"}, "stray"},
+      {{"--polls"}, "--polls"},
+      {{"--polls", "abc"}, "abc"},
+      {{"--polls", "18446744073709551616"}, "18446744073709551616"},
+      {{"--clock", "25:00:00"}, "25:00:00"},
+      {{"--stats=1"}, "--stats"},
+      {{"--keys", "0,,1"}, "--keys"},
+      {{"--keys", "0,\xe9"}, "\\xe9"},
+      {{"--keys", "0,a\nb"}, "\\x0a"},
+      // Nothing is run, so nothing is written.
+      {{"--screenshot", shot, "--keys", "0", "--polls", "10", "--bogus"}, "--bogus"},
+  };
+  for (const UsageCase& c : cases) {
+    SCOPED_TRACE(c.arguments.back());
+    const Finished run = RunQuolbrin(c.arguments);
+    ASSERT_TRUE(run.exited) << Describe(run);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.out, "");
+    const std::size_t first = run.err.find('\n');
+    ASSERT_NE(first, std::string::npos) << run.err;
+    const std::string line = run.err.substr(0, first), rest = run.err.substr(first + 1);
+    EXPECT_EQ(line.rfind("quolbrin: ", 0), 0u) << line;
+    EXPECT_NE(line.find(c.named), std::string::npos) << line;
+    EXPECT_NE(rest.find("--help"), std::string::npos) << rest;
+    EXPECT_EQ(std::count(rest.begin(), rest.end(), '\n'), 1) << rest;
+  }
+  EXPECT_TRUE(dir.entries().empty());
+}
+
+struct ScreenshotErrorCase {
+  const char* name;
+  std::string target;
+  std::string folder;  // where a temporary file would have been left
+};
+
+TEST(Run, ScreenshotThatCannotBeWrittenExitsOne) {
+  TempDir dir;
+  std::filesystem::create_directory(dir.path / "taken.png");
+  const ScreenshotErrorCase cases[] = {
+      {"missing folder", dir.file("missing/shot.png"), dir.path.string()},
+      {"not a folder", "/dev/full/shot.png", ""},
+      {"the process filesystem", "/proc/quolbrin-shot.png", ""},
+      {"a folder in the way", dir.file("taken.png"), dir.path.string()},
+  };
+  for (const ScreenshotErrorCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Finished run = RunQuolbrin({"--headless", "--keys", "0", "--polls", "100", "--screenshot", c.target});
+    ASSERT_TRUE(run.exited) << Describe(run);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find(c.target), std::string::npos) << run.err;
+    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+  }
+  EXPECT_EQ(dir.entries(), std::vector<std::string>{"taken.png"});
+  EXPECT_TRUE(std::filesystem::is_directory(dir.path / "taken.png"));
+  EXPECT_TRUE(std::filesystem::is_empty(dir.path / "taken.png"));
+}
+
+TEST(Run, ScreenshotInReadOnlyFolder) {
+  if (geteuid() == 0) GTEST_SKIP() << "root writes into read-only folders";
+  TempDir dir;
+  const std::filesystem::path folder = dir.path / "read-only";
+  std::filesystem::create_directory(folder);
+  std::filesystem::permissions(folder, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+  const Finished run =
+      RunQuolbrin({"--headless", "--keys", "0", "--polls", "100", "--screenshot", (folder / "shot.png").string()});
+  std::filesystem::permissions(folder, std::filesystem::perms::owner_all);
+  ASSERT_TRUE(run.exited) << Describe(run);
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.err.find("shot.png"), std::string::npos) << run.err;
+  EXPECT_TRUE(std::filesystem::is_empty(folder));
+}
+
+TEST(Run, ScreenshotReplacesAnExistingFileWhole) {
+  TempDir dir;
+  const std::string shot = dir.file("shot.png");
+  {
+    std::ofstream old(shot, std::ios::binary);
+    old << std::string(3 << 20, 'x');  // larger than any screenshot
+  }
+  const Finished run = RunQuolbrin({"--headless", "--keys", "0", "--polls", "100", "--screenshot", shot});
+  ASSERT_TRUE(run.exited) << Describe(run);
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(dir.entries(), std::vector<std::string>{"shot.png"});
+  ExpectWholeScreenshot(shot);
+  std::ifstream in(shot, std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_GT(bytes.size(), 12u);
+  EXPECT_LT(bytes.size(), std::size_t{3} << 20);
+  // The file ends with the PNG's closing chunk, no old byte after it.
+  EXPECT_EQ(bytes.substr(bytes.size() - 12), std::string("\0\0\0\0IEND\xae\x42\x60\x82", 12));
+  // As readable as any new file, not private like a temporary one.
+  const mode_t mask = umask(0);
+  umask(mask);
+  struct stat st {};
+  ASSERT_EQ(stat(shot.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0666 & ~mask);
+}
+
+// "stats: polls=<polls> seconds=<digits>.<digits> polls_per_second=<digits>\n"
+bool IsStatsLine(const std::string& text, const std::string& polls) {
+  std::size_t at = 0;
+  auto literal = [&](const std::string& s) {
+    if (text.compare(at, s.size(), s) != 0) return false;
+    at += s.size();
+    return true;
+  };
+  auto digits = [&] {
+    const std::size_t from = at;
+    while (at < text.size() && text[at] >= '0' && text[at] <= '9') ++at;
+    return at > from;
+  };
+  return literal("stats: polls=" + polls + " seconds=") && digits() && literal(".") && digits() &&
+         literal(" polls_per_second=") && digits() && literal("\n") && at == text.size();
+}
+
+TEST(Run, StatsLine) {
+  for (const char* polls : {"0", "5000"}) {
+    SCOPED_TRACE(polls);
+    const Finished run = RunQuolbrin({"--headless", "--clock", "12:00:00", "--keys", "0", "--polls", polls, "--stats"});
+    ASSERT_TRUE(run.exited) << Describe(run);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, "");
+    EXPECT_TRUE(IsStatsLine(run.err, polls)) << run.err;
+  }
+}
+
+struct SignalCase {
+  const char* name;
+  int signal;
+  std::vector<std::string> keys;
+  const char* out;
+};
+
+TEST(Run, SignalsEndALongRun) {
+  const SignalCase cases[] = {
+      {"SIGTERM", SIGTERM, {"--keys", "0"}, ""},
+      {"SIGHUP", SIGHUP, {"--keys", "1"}, ""},
+      {"SIGINT", SIGINT, {"--keys", "0"}, "*Break*\n"},
+      {"SIGTERM at the title", SIGTERM, {}, ""},
+      {"SIGINT at the title", SIGINT, {}, "*Break*\n"},
+  };
+  for (const SignalCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    const std::string shot = dir.file("shot.png");
+    std::vector<std::string> arguments{"--headless", "--polls", "18446744073709551615", "--screenshot", shot};
+    arguments.insert(arguments.end(), c.keys.begin(), c.keys.end());
+    support::Child child = support::Spawn(support::QuolbrinCommand(arguments));
+    ASSERT_GT(child.pid, 0) << child.spawnError;
+    const bool catching = support::WaitUntilCatching(child.pid, c.signal, std::chrono::seconds(20));
+    EXPECT_TRUE(catching);
+    // Well into the run, not only its start-up.
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    kill(child.pid, catching ? c.signal : SIGKILL);
+    const Finished run = support::Wait(child, support::kRunTimeout);
+    ASSERT_TRUE(run.exited) << Describe(run);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, c.out);
+    EXPECT_EQ(run.err, "");
+    ExpectWholeScreenshot(shot);
+    EXPECT_EQ(dir.entries(), std::vector<std::string>{"shot.png"});
+  }
+}
+
+}  // namespace

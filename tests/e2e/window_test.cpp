@@ -1,0 +1,214 @@
+// The real window on a virtual X display (Xvfb), typed into with xdotool as
+// a person would. Skipped where either program is missing.
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "support/png_reader.h"
+#include "support/process.h"
+#include "support/quolbrin.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using support::Rgb;
+
+// A whole run under a loaded sanitizer build stays well inside these.
+constexpr auto kToolTimeout = 20s;
+constexpr auto kWindowRunTimeout = 90s;
+constexpr std::uint64_t kPollLimit = 4000000000;  // a minute or more at full speed: ends a run that lost its keys
+
+std::string FindProgram(const std::string& name) {
+  const char* path = std::getenv("PATH");
+  std::string dirs = path ? path : "/usr/bin:/bin";
+  for (std::size_t start = 0; start <= dirs.size();) {
+    const std::size_t colon = std::min(dirs.find(':', start), dirs.size());
+    const std::string candidate = dirs.substr(start, colon - start) + "/" + name;
+    if (access(candidate.c_str(), X_OK) == 0) return candidate;
+    start = colon + 1;
+  }
+  return {};
+}
+
+// An Xvfb of its own, on a display number it chose free, for one test.
+struct VirtualDisplay {
+  support::Child server;
+  std::string name;  // ":N" once it is up
+  std::string error;
+
+  VirtualDisplay() {
+    server = support::Spawn(
+        {FindProgram("Xvfb"), "-displayfd", "1", "-screen", "0", "1280x1024x24", "-nolisten", "tcp", "-noreset"});
+    if (server.pid < 0) {
+      error = server.spawnError;
+      return;
+    }
+    // It writes the number once it accepts clients.
+    std::string number;
+    const auto deadline = std::chrono::steady_clock::now() + kToolTimeout;
+    while (number.find('\n') == std::string::npos) {
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+      pollfd p{server.out, POLLIN, 0};
+      if (left.count() <= 0 || poll(&p, 1, static_cast<int>(left.count())) <= 0) {
+        error = "Xvfb did not start";
+        return;
+      }
+      char buffer[64];
+      const ssize_t n = read(server.out, buffer, sizeof buffer);
+      if (n <= 0) {
+        error = "Xvfb ended at start";
+        return;
+      }
+      number.append(buffer, static_cast<std::size_t>(n));
+    }
+    name = ":" + number.substr(0, number.find('\n'));
+  }
+  ~VirtualDisplay() {
+    if (server.pid < 0) return;
+    kill(server.pid, SIGTERM);
+    support::Wait(server, 10s);
+  }
+  VirtualDisplay(const VirtualDisplay&) = delete;
+  VirtualDisplay& operator=(const VirtualDisplay&) = delete;
+};
+
+support::Finished RunTool(const std::vector<std::string>& command) {
+  support::Child child = support::Spawn(command);
+  if (child.pid < 0) {
+    support::Finished failed;
+    failed.err = child.spawnError;
+    return failed;
+  }
+  return support::Wait(child, kToolTimeout);
+}
+
+class WindowTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    xdotool_ = FindProgram("xdotool");
+    if (FindProgram("Xvfb").empty() || xdotool_.empty())
+      GTEST_SKIP() << "needs Xvfb and xdotool (scripts/install-deps installs them)";
+    display_ = std::make_unique<VirtualDisplay>();
+    ASSERT_TRUE(display_->error.empty()) << display_->error;
+    setenv("DISPLAY", display_->name.c_str(), 1);
+    unsetenv("WAYLAND_DISPLAY");
+    unsetenv("SDL_VIDEODRIVER");
+    // SDL and the X libraries keep what they allocate until the process
+    // ends; the sanitizer build would call that a leak.
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    setenv("ASAN_OPTIONS", (std::string(asan ? asan : "") + ":detect_leaks=0").c_str(), 1);
+  }
+
+  // Starts the program in `folder`, so that F12 writes there, and waits for
+  // its window to show.
+  void Start(const std::vector<std::string>& arguments, const std::filesystem::path& folder) {
+    const std::filesystem::path before = std::filesystem::current_path();
+    std::filesystem::current_path(folder);
+    program_ = support::Spawn(support::QuolbrinCommand(arguments));
+    std::filesystem::current_path(before);
+    ASSERT_GE(program_.pid, 0) << program_.spawnError;
+    const support::Finished search =
+        RunTool({xdotool_, "search", "--sync", "--onlyvisible", "--name", "^Quolbrin"});
+    ASSERT_TRUE(search.exited && search.status == 0) << "no window showed: " << search.err;
+    window_ = search.out.substr(0, search.out.find('\n'));
+    const support::Finished focus = RunTool({xdotool_, "windowfocus", "--sync", window_});
+    ASSERT_TRUE(focus.exited && focus.status == 0) << focus.err;
+  }
+
+  void Type(const std::vector<std::string>& keys) {
+    std::vector<std::string> command{xdotool_, "key", "--delay", "100"};
+    command.insert(command.end(), keys.begin(), keys.end());
+    const support::Finished typed = RunTool(command);
+    ASSERT_TRUE(typed.exited && typed.status == 0) << typed.err;
+  }
+
+  support::Finished Finish() { return support::Wait(program_, kWindowRunTimeout); }
+
+  void TearDown() override {
+    if (program_.pid >= 0) {
+      kill(program_.pid, SIGKILL);
+      support::Wait(program_, 10s);
+    }
+  }
+
+  std::string xdotool_;
+  std::unique_ptr<VirtualDisplay> display_;
+  support::Child program_;
+  std::string window_;
+};
+
+TEST_F(WindowTest, KeysTypedIntoTheWindowRunTheBoardAndTheQuitPromptEndsIt) {
+  support::TempDir dir;
+  const std::string shot = dir.file("end.png");
+  ASSERT_NO_FATAL_FAILURE(Start({"--clock", "12:00:00", "--speed", "max", "--polls", std::to_string(kPollLimit),
+                                 "--screenshot", shot, "--stats"},
+                                dir.path));
+  // The large board; the rule window from [1, 2] to [3, 5]; a screenshot of
+  // the window's own; the quit prompt and its Enter.
+  ASSERT_NO_FATAL_FAILURE(Type({"0"}));
+  ASSERT_NO_FATAL_FAILURE(Type({"Right", "Right", "Up"}));
+  ASSERT_NO_FATAL_FAILURE(Type({"F12"}));
+  ASSERT_NO_FATAL_FAILURE(Type({"Escape", "Return"}));
+  const support::Finished run = Finish();
+  ASSERT_TRUE(run.exited) << "signal " << run.signal << (run.timedOut ? ", timed out" : "") << "\n" << run.err;
+  EXPECT_EQ(run.status, 0) << run.err;
+
+  // Ended by the Enter, not by the limit of polls.
+  const std::smatch polls = [&] {
+    std::smatch m;
+    std::regex_search(run.err, m, std::regex(R"(stats: polls=(\d+) .* frames=(\d+) fps=)"));
+    return m;
+  }();
+  ASSERT_FALSE(polls.empty()) << run.err;
+  EXPECT_LT(std::stoull(polls[1].str()), kPollLimit);
+  EXPECT_GT(std::stoull(polls[2].str()), 0u);
+
+  const support::Image image = support::ReadPng(shot);
+  ASSERT_TRUE(image.ok()) << image.error;
+  ASSERT_EQ(image.width, 640);
+  ASSERT_EQ(image.height, 400);
+  // The outer outline's six corners of the large board, its band, and the
+  // screen outside the frame.
+  struct Point {
+    int x, y;
+  };
+  for (const Point p : {Point{320, 6}, Point{152, 102}, Point{152, 298}, Point{320, 394}, Point{488, 102},
+                        Point{488, 298}, Point{155, 200}, Point{484, 200}})
+    EXPECT_EQ(image.at(p.x, p.y), support::kWhite) << p.x << "," << p.y;
+  for (const Point p : {Point{0, 0}, Point{100, 200}, Point{600, 50}})
+    EXPECT_EQ(image.at(p.x, p.y), support::kBlack) << p.x << "," << p.y;
+  // The legend: discs 3 to 5 lit, in their colours; 1, 2 and 6 dark.
+  const Rgb legend[6] = {support::kBlack, support::kBlack, Rgb{0, 255, 255},
+                         Rgb{0, 255, 170}, Rgb{0, 255, 0},  support::kBlack};
+  for (int i = 1; i <= 6; ++i) EXPECT_EQ(image.at(20 * i + 140, 385), legend[i - 1]) << "disc " << i;
+
+  // F12's screenshot, named on stdout, in the folder the program ran in.
+  std::smatch named;
+  ASSERT_TRUE(std::regex_search(run.out, named, std::regex(R"(quolbrin-\d{8}-\d{6}\.png)"))) << run.out;
+  const support::Image f12 = support::ReadPng(dir.file(named.str()));
+  ASSERT_TRUE(f12.ok()) << f12.error;
+  EXPECT_EQ(f12.at(20 * 3 + 140, 385), legend[2]) << "taken after the arrow keys";
+}
+
+TEST_F(WindowTest, CtrlCBreaksOffWithBreakAndExitStatusZero) {
+  support::TempDir dir;
+  ASSERT_NO_FATAL_FAILURE(
+      Start({"--clock", "12:00:00", "--speed", "max", "--polls", std::to_string(kPollLimit)}, dir.path));
+  ASSERT_NO_FATAL_FAILURE(Type({"0"}));
+  ASSERT_NO_FATAL_FAILURE(Type({"ctrl+c"}));
+  const support::Finished run = Finish();
+  ASSERT_TRUE(run.exited) << "signal " << run.signal << (run.timedOut ? ", timed out" : "") << "\n" << run.err;
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, "*Break*\n");
+}
+
+}  // namespace

@@ -1,0 +1,140 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "host/command_line.h"
+
+namespace {
+
+using Action = ParsedCommandLine::Action;
+
+TEST(CommandLine, ValuesSeparateOrAfterEquals) {
+  for (const bool joined : {false, true}) {
+    SCOPED_TRACE(joined ? "--opt=value" : "--opt value");
+    std::vector<std::string> arguments{"--headless", "--eight-colour", "--stats"};
+    auto add = [&](const std::string& name, const std::string& value) {
+      if (joined) {
+        arguments.push_back(name + "=" + value);
+      } else {
+        arguments.push_back(name);
+        arguments.push_back(value);
+      }
+    };
+    add("--clock", "12:34:56.78");
+    add("--keys", "0,@5,right");
+    add("--polls", "18446744073709551615");
+    add("--screenshot", "a=b.png");
+    const ParsedCommandLine parsed = ParseCommandLine(arguments);
+    ASSERT_EQ(parsed.action, Action::Run) << parsed.error;
+    const Options& o = parsed.options;
+    EXPECT_TRUE(o.headless);
+    EXPECT_TRUE(o.eightColour);
+    EXPECT_TRUE(o.stats);
+    ASSERT_TRUE(o.clock);
+    EXPECT_EQ(o.clock->hour, 12);
+    EXPECT_EQ(o.clock->minute, 34);
+    EXPECT_EQ(o.clock->second, 56);
+    EXPECT_EQ(o.clock->hundredths, 78);
+    ASSERT_EQ(o.keys.size(), 2u);
+    EXPECT_EQ(o.keys[1].at, 5u);
+    EXPECT_EQ(o.polls, std::optional<std::uint64_t>(UINT64_MAX));
+    EXPECT_EQ(o.screenshot, std::optional<std::string>("a=b.png"));
+  }
+}
+
+TEST(CommandLine, Defaults) {
+  const ParsedCommandLine parsed = ParseCommandLine({});
+  EXPECT_EQ(parsed.action, Action::Run);
+  EXPECT_FALSE(parsed.options.eightColour);
+  EXPECT_FALSE(parsed.options.stats);
+  EXPECT_FALSE(parsed.options.clock);
+  EXPECT_FALSE(parsed.options.polls);
+  EXPECT_FALSE(parsed.options.screenshot);
+  EXPECT_TRUE(parsed.options.keys.empty());
+}
+
+TEST(CommandLine, PollsZeroAndClockLimits) {
+  ParsedCommandLine parsed = ParseCommandLine({"--polls", "0", "--clock", "23:59:59.99"});
+  ASSERT_EQ(parsed.action, Action::Run) << parsed.error;
+  EXPECT_EQ(parsed.options.polls, std::optional<std::uint64_t>(0));
+  EXPECT_EQ(parsed.options.clock->hour, 23);
+  EXPECT_EQ(parsed.options.clock->hundredths, 99);
+  parsed = ParseCommandLine({"--clock=00:00:00"});
+  ASSERT_EQ(parsed.action, Action::Run) << parsed.error;
+  EXPECT_EQ(parsed.options.clock->hour + parsed.options.clock->minute + parsed.options.clock->second +
+                parsed.options.clock->hundredths,
+            0);
+}
+
+TEST(CommandLine, HelpAndVersion) {
+  EXPECT_EQ(ParseCommandLine({"--help"}).action, Action::Help);
+  EXPECT_EQ(ParseCommandLine({"--version"}).action, Action::Version);
+  EXPECT_EQ(ParseCommandLine({"--version", "--help"}).action, Action::Help);
+  EXPECT_EQ(ParseCommandLine({"--polls", "5", "--help"}).action, Action::Help);
+  const std::string help = HelpText();
+  for (const char* option : {"--headless", "--clock", "--eight-colour", "--keys", "--polls", "--screenshot", "--stats",
+                             "--help", "--version"})
+    EXPECT_NE(help.find(option), std::string::npos) << option;
+  EXPECT_EQ(std::string(VersionText()).rfind("quolbrin ", 0), 0u);
+}
+
+struct UsageCase {
+  std::vector<std::string> arguments;
+  const char* named;  // what the one-line error must show
+};
+
+const UsageCase kUsageCases[] = {
+    {{"--bogus"}, "'--bogus'"},
+    {{"--bogus=1"}, "'--bogus'"},
+    {{"-h"}, "'-h'"},
+    {{"stray"}, "'stray'"},
+    {{"--", "stray"}, "'stray'"},
+    {{"--polls"}, "--polls"},
+    {{"--headless", "--clock"}, "--clock"},
+    {{"--keys"}, "--keys"},
+    {{"--screenshot"}, "--screenshot"},
+    {{"--screenshot="}, "--screenshot"},
+    {{"--stats=yes"}, "--stats"},
+    {{"--headless="}, "--headless"},
+    {{"--eight-colour=1"}, "--eight-colour"},
+    {{"--help=me"}, "--help"},
+    {{"--clock", "25:00:00"}, "'25:00:00'"},
+    {{"--clock", "24:00:00"}, "'24:00:00'"},
+    {{"--clock", "12:60:00"}, "'12:60:00'"},
+    {{"--clock", "12:00:60"}, "'12:00:60'"},
+    {{"--clock", "12:00"}, "'12:00'"},
+    {{"--clock", "12:00:00.5"}, "'12:00:00.5'"},
+    {{"--clock", "12:00:00.123"}, "'12:00:00.123'"},
+    {{"--clock", "12:00:00."}, "'12:00:00.'"},
+    {{"--clock", "1:00:00"}, "'1:00:00'"},
+    {{"--clock", "12-00-00"}, "'12-00-00'"},
+    {{"--clock", "+1:00:00"}, "'+1:00:00'"},
+    {{"--clock="}, "--clock"},
+    {{"--polls", "many"}, "'many'"},
+    {{"--polls", ""}, "--polls"},
+    {{"--polls", "-1"}, "'-1'"},
+    {{"--polls", "+5"}, "'+5'"},
+    {{"--polls", " 5"}, "' 5'"},
+    {{"--polls", "5x"}, "'5x'"},
+    {{"--polls", "1e3"}, "'1e3'"},
+    {{"--polls", "18446744073709551616"}, "'18446744073709551616'"},
+    {{"--polls=99999999999999999999999"}, "'99999999999999999999999'"},
+    {{"--keys", "0,,1"}, "--keys"},
+    {{"--keys=0,@x"}, "'@x'"},
+    {{"--keys", "0,bogus"}, "'bogus'"},
+};
+
+TEST(CommandLine, UsageErrorsNameTheBadArgument) {
+  for (const UsageCase& c : kUsageCases) {
+    std::string shown;
+    for (const std::string& a : c.arguments) shown += "[" + a + "]";
+    SCOPED_TRACE(shown);
+    const ParsedCommandLine parsed = ParseCommandLine(c.arguments);
+    EXPECT_EQ(parsed.action, Action::UsageError);
+    EXPECT_NE(parsed.error.find(c.named), std::string::npos) << parsed.error;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,153 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "app/main_flow.h"
+#include "host/headless_machine.h"
+#include "screen/keyboard.h"
+
+namespace {
+
+// A machine bound for direct polling, as the program's own loops poll it.
+struct Bound {
+  HeadlessMachine m;
+  Bound(const char* script, std::optional<std::uint64_t> polls)
+      : m(HeadlessSettings{true, TimeOfDay{12, 0, 0, 0}, ParseKeyScript(script).keys, polls}) {
+    machine = &m;
+  }
+  ~Bound() { machine = nullptr; }
+  Bound(const Bound&) = delete;
+  Bound& operator=(const Bound&) = delete;
+};
+
+// What one poll returned, as text: "" for no key, the character otherwise.
+std::string Poll() {
+  const KeyString k = PollKey();
+  return k.empty() ? std::string() : std::string(1, static_cast<char>(k.bytes[0]));
+}
+
+std::optional<ProgramEnd::Reason> EndOfPoll() {
+  try {
+    PollKey();
+  } catch (const ProgramEnd& end) {
+    return end.reason;
+  }
+  return std::nullopt;
+}
+
+TEST(HeadlessMachine, KeysAtNAreSeenByPollNPlusOne) {
+  Bound b{"a,@3,b,@5,c,d", std::nullopt};
+  const char* expected[] = {"a", "", "", "b", "", "c", "d", "", ""};
+  for (std::size_t i = 0; i < std::size(expected); ++i) {
+    SCOPED_TRACE(i + 1);
+    EXPECT_EQ(Poll(), expected[i]);
+    EXPECT_EQ(b.m.state.polls, i + 1);
+  }
+}
+
+TEST(HeadlessMachine, AnswersExactlyTheGivenPollsThenPowersOff) {
+  for (const std::uint64_t n : {0u, 1u, 3u, 50u}) {
+    SCOPED_TRACE(n);
+    // A key due at the last answered count would be seen by the poll that
+    // never comes.
+    std::string script = "@";
+    script += std::to_string(n);
+    script += ",a";
+    Bound b{script.c_str(), n};
+    for (std::uint64_t i = 0; i < n; ++i) ASSERT_EQ(Poll(), "");
+    EXPECT_EQ(EndOfPoll(), ProgramEnd::Reason::PoweredOff);
+    EXPECT_EQ(b.m.state.polls, n);
+  }
+}
+
+TEST(HeadlessMachine, WholeProgramPowersOffAfterItsPolls) {
+  for (const char* script : {"0", "1"}) {
+    SCOPED_TRACE(script);
+    HeadlessMachine m{HeadlessSettings{true, TimeOfDay{12, 0, 0, 0}, ParseKeyScript(script).keys, 2500}};
+    ProgramEnd::Reason how = ProgramEnd::Reason::Ended;
+    EXPECT_EQ(RunProgram(m, &how), 0);
+    EXPECT_EQ(how, ProgramEnd::Reason::PoweredOff);
+    EXPECT_EQ(m.state.polls, 2500u);
+  }
+}
+
+TEST(HeadlessMachine, HoldConsumesTheNextKeyWhateverItsCount) {
+  {
+    Bound b{"ctrl-s,@1000,a,b", std::nullopt};
+    EXPECT_EQ(Poll(), "");  // "a" ended the hold and was consumed
+    EXPECT_EQ(b.m.state.polls, 1u);
+    for (int i = 2; i <= 1000; ++i) ASSERT_EQ(Poll(), "") << i;
+    EXPECT_EQ(Poll(), "b");
+  }
+  {
+    Bound b{"a,@2,ctrl-s,@50,b,c", std::nullopt};
+    EXPECT_EQ(Poll(), "a");
+    EXPECT_EQ(Poll(), "");
+    EXPECT_EQ(Poll(), "");  // the pause key comes with poll 3 and holds the next step
+    for (int i = 4; i <= 50; ++i) ASSERT_EQ(Poll(), "") << i;
+    EXPECT_EQ(Poll(), "c");
+    EXPECT_EQ(b.m.state.polls, 51u);
+  }
+}
+
+TEST(HeadlessMachine, BreakKeys) {
+  for (const char* script : {"a,@5,stop", "a,@5,ctrl-c", "a,@5,ctrl-s,@9,ctrl-c,b", "a,@5,ctrl-s,@9,stop"}) {
+    SCOPED_TRACE(script);
+    Bound b{script, std::nullopt};
+    EXPECT_EQ(Poll(), "a");
+    for (int i = 2; i <= 6; ++i) ASSERT_EQ(Poll(), "") << i;
+    EXPECT_EQ(EndOfPoll(), ProgramEnd::Reason::Break);
+    EXPECT_EQ(b.m.state.polls, 6u);
+  }
+}
+
+TEST(HeadlessMachine, HoldWithNoKeyLeftPowersOff) {
+  {
+    Bound b{"ctrl-s", std::nullopt};
+    EXPECT_EQ(EndOfPoll(), ProgramEnd::Reason::PoweredOff);
+    EXPECT_EQ(b.m.state.polls, 0u);
+  }
+  {
+    Bound b{"a,@3,ctrl-s", std::nullopt};
+    EXPECT_EQ(Poll(), "a");
+    for (int i = 2; i <= 4; ++i) ASSERT_EQ(Poll(), "") << i;
+    EXPECT_EQ(EndOfPoll(), ProgramEnd::Reason::PoweredOff);
+    EXPECT_EQ(b.m.state.polls, 4u);
+  }
+}
+
+TEST(HeadlessMachine, WholeProgramHolds) {
+  struct Case {
+    const char* script;
+    ProgramEnd::Reason reason;
+    std::uint64_t polls;
+  };
+  const Case cases[] = {
+      {"0,@100,ctrl-s", ProgramEnd::Reason::PoweredOff, 101},
+      // The hold ends at once with the next key, far as its count is.
+      {"0,@100,ctrl-s,@100000,x", ProgramEnd::Reason::PoweredOff, 300},
+      {"0,@100,ctrl-s,@200,ctrl-c", ProgramEnd::Reason::Break, 101},
+      {"0,@100,stop", ProgramEnd::Reason::Break, 101},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.script);
+    HeadlessMachine m{HeadlessSettings{true, TimeOfDay{12, 0, 0, 0}, ParseKeyScript(c.script).keys, 300}};
+    ProgramEnd::Reason how = ProgramEnd::Reason::Ended;
+    RunProgram(m, &how);
+    EXPECT_EQ(how, c.reason);
+    EXPECT_EQ(m.state.polls, c.polls);
+  }
+}
+
+TEST(HeadlessMachine, LastCountsNeverWrapRound) {
+  // A key or an end due after 2^64 - 1 polls must not make every poll call
+  // the machine.
+  Bound b{"a,@18446744073709551615,b", UINT64_MAX};
+  EXPECT_EQ(Poll(), "a");
+  EXPECT_EQ(b.m.state.pollAttention, UINT64_MAX);
+}
+
+}  // namespace

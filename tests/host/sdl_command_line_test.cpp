@@ -1,0 +1,87 @@
+// The window's options on the command line.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "host/command_line.h"
+
+namespace {
+
+using Action = ParsedCommandLine::Action;
+
+TEST(WindowOptions, DefaultsAreTheWindowAtAThousandPollsASecond) {
+  const ParsedCommandLine parsed = ParseCommandLine({});
+  ASSERT_EQ(parsed.action, Action::Run);
+  EXPECT_FALSE(parsed.options.headless);
+  EXPECT_EQ(parsed.options.speed, 1000u);
+  EXPECT_EQ(parsed.options.scale, 0);
+  EXPECT_FALSE(parsed.options.fourByThree);
+  EXPECT_FALSE(parsed.options.fullscreen);
+}
+
+TEST(WindowOptions, AreReadInBothForms) {
+  for (const bool joined : {false, true}) {
+    SCOPED_TRACE(joined ? "--opt=value" : "--opt value");
+    std::vector<std::string> arguments{"--fullscreen"};
+    auto add = [&](const std::string& name, const std::string& value) {
+      if (joined) {
+        arguments.push_back(name + "=" + value);
+      } else {
+        arguments.push_back(name);
+        arguments.push_back(value);
+      }
+    };
+    add("--scale", "3");
+    add("--aspect", "4:3");
+    add("--speed", "max");
+    const ParsedCommandLine parsed = ParseCommandLine(arguments);
+    ASSERT_EQ(parsed.action, Action::Run) << parsed.error;
+    EXPECT_EQ(parsed.options.scale, 3);
+    EXPECT_TRUE(parsed.options.fourByThree);
+    EXPECT_EQ(parsed.options.speed, kUnlimitedSpeed);
+    EXPECT_TRUE(parsed.options.fullscreen);
+  }
+  const ParsedCommandLine later = ParseCommandLine({"--aspect", "4:3", "--aspect", "16:10", "--speed", "7"});
+  ASSERT_EQ(later.action, Action::Run) << later.error;
+  EXPECT_FALSE(later.options.fourByThree) << "the last one counts";
+  EXPECT_EQ(later.options.speed, 7u);
+}
+
+TEST(WindowOptions, BadValuesAndTheHeadlessMachineAreUsageErrors) {
+  struct Bad {
+    std::vector<std::string> arguments;
+    const char* named;
+  };
+  const Bad bad[] = {
+      {{"--scale", "0"}, "'0'"},
+      {{"--scale", "17"}, "'17'"},
+      {{"--scale", "two"}, "'two'"},
+      {{"--scale"}, "--scale"},
+      {{"--aspect", "16:9"}, "'16:9'"},
+      {{"--aspect="}, "--aspect"},
+      {{"--speed", "0"}, "'0'"},
+      {{"--speed", "fast"}, "'fast'"},
+      {{"--speed", "-5"}, "'-5'"},
+      {{"--fullscreen=yes"}, "--fullscreen"},
+      {{"--headless", "--speed", "max"}, "--speed"},
+      {{"--scale", "2", "--headless"}, "--scale"},
+      {{"--headless", "--fullscreen"}, "--fullscreen"},
+      {{"--headless", "--aspect", "4:3"}, "--aspect"},
+  };
+  for (const Bad& b : bad) {
+    const ParsedCommandLine parsed = ParseCommandLine(b.arguments);
+    std::string shown;
+    for (const std::string& a : b.arguments) shown += a + " ";
+    EXPECT_EQ(parsed.action, Action::UsageError) << shown;
+    EXPECT_NE(parsed.error.find(b.named), std::string::npos) << shown << "-> " << parsed.error;
+  }
+}
+
+TEST(WindowOptions, HelpNamesThemAndTheWindowsKeys) {
+  const std::string help = HelpText();
+  for (const char* text : {"--speed", "--scale", "--aspect", "--fullscreen", "F11", "F12", "PageUp", "PageDown"})
+    EXPECT_NE(help.find(text), std::string::npos) << text;
+}
+
+}  // namespace

@@ -1,0 +1,337 @@
+// The window machine on SDL's dummy display: what the keys type, what the
+// window's own keys do, and that the window shows the composed screen.
+#include <SDL.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "app/main_flow.h"
+#include "host/key_script.h"
+#include "host/sdl_machine.h"
+#include "screen/compose.h"
+#include "support/quolbrin.h"
+
+namespace {
+
+std::unique_ptr<SdlMachine> OpenDummy(WindowSettings settings = {}) {
+  setenv("SDL_VIDEODRIVER", "dummy", 1);
+  std::string error;
+  std::unique_ptr<SdlMachine> m = SdlMachine::Open(std::move(settings), error);
+  EXPECT_TRUE(m) << error;
+  return m;
+}
+
+SDL_Event KeyDown(SDL_Keycode key, Uint16 mod = KMOD_NONE, bool repeat = false,
+                  SDL_Scancode scancode = SDL_SCANCODE_UNKNOWN) {
+  SDL_Event e{};
+  e.type = SDL_KEYDOWN;
+  e.key.state = SDL_PRESSED;
+  e.key.repeat = repeat ? 1 : 0;
+  e.key.keysym.sym = key;
+  e.key.keysym.mod = mod;
+  e.key.keysym.scancode = scancode != SDL_SCANCODE_UNKNOWN ? scancode : SDL_GetScancodeFromKey(key);
+  return e;
+}
+
+SDL_Event KeyUp(SDL_Keycode key) {
+  SDL_Event e = KeyDown(key);
+  e.type = SDL_KEYUP;
+  e.key.state = SDL_RELEASED;
+  return e;
+}
+
+SDL_Event Text(const char* utf8) {
+  SDL_Event e{};
+  e.type = SDL_TEXTINPUT;
+  SDL_strlcpy(e.text.text, utf8, sizeof e.text.text);
+  return e;
+}
+
+// A key press as the window system delivers it: the key, the text it types
+// (if any), the release.
+void Press(SdlMachine& m, SDL_Keycode key, const char* text = nullptr, Uint16 mod = KMOD_NONE) {
+  m.handleEvent(KeyDown(key, mod));
+  if (text) m.handleEvent(Text(text));
+  m.handleEvent(KeyUp(key));
+}
+
+std::vector<KeyString> Typed(MachineState& state) {
+  std::vector<KeyString> keys;
+  while (!state.keys.empty()) keys.push_back(state.keys.pop());
+  return keys;
+}
+
+std::string Show(const std::vector<KeyString>& keys) {
+  std::string out;
+  for (const KeyString& k : keys) {
+    out += "[";
+    for (int i = 0; i < k.length; ++i) {
+      if (i) out.push_back(' ');
+      out.append(std::to_string(k.bytes[i]));
+    }
+    out += "]";
+  }
+  return out;
+}
+
+struct TypingCase {
+  const char* what;
+  SDL_Keycode key;
+  const char* text;  // the text input the press also brings, if any
+  std::vector<KeyString> typed;
+};
+
+TEST(SdlMachine, KeysTypeTheMachinesKeyStrings) {
+  const std::unique_ptr<SdlMachine> m = OpenDummy();
+  ASSERT_TRUE(m);
+  const TypingCase cases[] = {
+      {"up", SDLK_UP, nullptr, {kKeyUp}},
+      {"down", SDLK_DOWN, nullptr, {kKeyDown}},
+      {"left", SDLK_LEFT, nullptr, {kKeyLeft}},
+      {"right", SDLK_RIGHT, nullptr, {kKeyRight}},
+      {"esc", SDLK_ESCAPE, nullptr, {kKeyEsc}},
+      {"enter", SDLK_RETURN, nullptr, {kKeyEnter}},
+      {"keypad enter", SDLK_KP_ENTER, nullptr, {kKeyEnter}},
+      {"backspace", SDLK_BACKSPACE, nullptr, {KeyString::Char(8)}},
+      {"tab", SDLK_TAB, nullptr, {KeyString::Char(9)}},
+      {"a letter, by its text", SDLK_a, "a", {KeyString::Char('a')}},
+      {"the layout's character, not the key's", SDLK_q, "a", {KeyString::Char('a')}},
+      {"zero", SDLK_0, "0", {KeyString::Char('0')}},
+      {"space", SDLK_SPACE, " ", {KeyString::Char(' ')}},
+      {"half-width katakana", SDLK_UNKNOWN, "\xEF\xBD\xB1", {KeyString::Char(0xB1)}},
+      {"a double-byte character", SDLK_UNKNOWN, "\xE3\x81\x82", {KeyString{2, {0x82, 0xA0}}}},
+      {"two characters at once", SDLK_UNKNOWN, "ab", {KeyString::Char('a'), KeyString::Char('b')}},
+      {"a character the machine lacks", SDLK_UNKNOWN, "\xC3\xA9", {}},
+      {"a function key", SDLK_F1, nullptr, {}},
+      {"a lone modifier", SDLK_LSHIFT, nullptr, {}},
+      {"home", SDLK_HOME, nullptr, {}},
+  };
+  for (const TypingCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    Press(*m, c.key, c.text);
+    EXPECT_EQ(Show(Typed(m->state)), Show(c.typed));
+  }
+  EXPECT_FALSE(m->state.breakPending);
+  EXPECT_FALSE(m->state.holdPending);
+}
+
+TEST(SdlMachine, CtrlWithALetterTypesNoCharacter) {
+  const std::unique_ptr<SdlMachine> m = OpenDummy();
+  ASSERT_TRUE(m);
+  SDL_SetModState(KMOD_LCTRL);
+  Press(*m, SDLK_x, "x", KMOD_LCTRL);
+  SDL_SetModState(KMOD_NONE);
+  EXPECT_EQ(Show(Typed(m->state)), "");
+}
+
+TEST(SdlMachine, BreakAndPauseKeysGoPastTheBuffer) {
+  for (const SDL_Event& e : {KeyDown(SDLK_PAUSE), KeyDown(SDLK_c, KMOD_LCTRL), KeyDown(SDLK_c, KMOD_RCTRL)}) {
+    const std::unique_ptr<SdlMachine> m = OpenDummy();
+    ASSERT_TRUE(m);
+    m->handleEvent(e);
+    m->handleEvent(Text("c"));  // what some systems type with it
+    EXPECT_TRUE(m->state.breakPending);
+    EXPECT_EQ(m->state.stepsUntilService, 0) << "acts at the next step";
+    EXPECT_EQ(Show(Typed(m->state)), "");
+  }
+}
+
+TEST(SdlMachine, PauseHoldsUntilTheNextKeyPressWhichIsConsumed) {
+  const std::unique_ptr<SdlMachine> m = OpenDummy();
+  ASSERT_TRUE(m);
+  MachineState& s = m->state;
+  m->handleEvent(KeyDown(SDLK_s, KMOD_LCTRL));
+  m->handleEvent(Text("s"));
+  ASSERT_TRUE(s.holdPending);
+  m->handleEvent(KeyDown(SDLK_s, KMOD_LCTRL, true));
+  EXPECT_FALSE(s.holdReleased) << "the pause key's repeat";
+  Press(*m, SDLK_LSHIFT);
+  Press(*m, SDLK_CAPSLOCK);
+  Press(*m, SDLK_INSERT);
+  EXPECT_FALSE(s.holdReleased) << "modifiers and lock keys";
+  Press(*m, SDLK_PAGEUP);
+  EXPECT_FALSE(s.holdReleased) << "the window's own keys";
+  Press(*m, SDLK_a, "a");
+  EXPECT_TRUE(s.holdReleased);
+  EXPECT_EQ(Show(Typed(s)), "") << "the releasing press is consumed, its text too";
+
+  // A key that types nothing ends a hold as well.
+  s.holdPending = s.holdReleased = false;
+  m->handleEvent(KeyDown(SDLK_s, KMOD_LCTRL));
+  Press(*m, SDLK_F1);
+  EXPECT_TRUE(s.holdReleased);
+  Press(*m, SDLK_b, "b");
+  EXPECT_EQ(Show(Typed(s)), Show({KeyString::Char('b')}));
+}
+
+TEST(SdlMachine, PageUpAndDownClimbTheSpeedLadderAndReachNoProgram) {
+  const std::unique_ptr<SdlMachine> m = OpenDummy();
+  ASSERT_TRUE(m);
+  EXPECT_EQ(m->speed(), 1000u);
+  m->handleEvent(KeyDown(SDLK_PAGEUP));
+  EXPECT_EQ(m->speed(), 1024u);
+  m->handleEvent(KeyDown(SDLK_PAGEDOWN));
+  m->handleEvent(KeyDown(SDLK_PAGEDOWN, KMOD_NONE, true));
+  EXPECT_EQ(m->speed(), 256u) << "repeats count";
+  for (int i = 0; i < 30; ++i) m->handleEvent(KeyDown(SDLK_PAGEUP));
+  EXPECT_EQ(m->speed(), kUnlimitedSpeed);
+  EXPECT_EQ(std::string(SDL_GetWindowTitle(m->window())), "Quolbrin (speed max)");
+  EXPECT_EQ(m->state.pollAttention, UINT64_MAX) << "unpaced, the polls are not looked at";
+  m->handleEvent(KeyDown(SDLK_PAGEDOWN));
+  EXPECT_EQ(m->speed(), 1048576u);
+  EXPECT_EQ(std::string(SDL_GetWindowTitle(m->window())), "Quolbrin (speed 1048576)");
+  EXPECT_LT(m->state.pollAttention, UINT64_MAX);
+  EXPECT_EQ(Show(Typed(m->state)), "");
+}
+
+TEST(SdlMachine, F11TogglesFullscreenOncePerPress) {
+  const std::unique_ptr<SdlMachine> m = OpenDummy();
+  ASSERT_TRUE(m);
+  EXPECT_FALSE(m->fullscreen());
+  m->handleEvent(KeyDown(SDLK_F11));
+  EXPECT_TRUE(m->fullscreen());
+  m->handleEvent(KeyDown(SDLK_F11, KMOD_NONE, true));
+  m->handleEvent(KeyDown(SDLK_F11, KMOD_NONE, true));
+  EXPECT_TRUE(m->fullscreen()) << "key repeat";
+  m->handleEvent(KeyUp(SDLK_F11));
+  m->handleEvent(KeyDown(SDLK_F11));
+  EXPECT_FALSE(m->fullscreen());
+  EXPECT_EQ(Show(Typed(m->state)), "");
+}
+
+TEST(SdlMachine, F12WritesNumberedScreenshotsIntoTheCurrentFolder) {
+  support::TempDir dir;
+  const std::filesystem::path before = std::filesystem::current_path();
+  std::filesystem::current_path(dir.path);
+  {
+    const std::unique_ptr<SdlMachine> m = OpenDummy();
+    ASSERT_TRUE(m);
+    testing::internal::CaptureStdout();
+    m->handleEvent(KeyDown(SDLK_F12));
+    m->handleEvent(KeyDown(SDLK_F12, KMOD_NONE, true));
+    m->handleEvent(KeyDown(SDLK_F12));
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(Show(Typed(m->state)), "");
+    std::filesystem::current_path(before);
+    const std::vector<std::string> files = dir.entries();
+    ASSERT_EQ(files.size(), 2u) << out;
+    // Both in one second, or the second in the next.
+    const std::regex name(R"(quolbrin-\d{8}-\d{6}(-2)?\.png)");
+    for (const std::string& f : files) {
+      EXPECT_TRUE(std::regex_match(f, name)) << f;
+      EXPECT_NE(out.find(f + "\n"), std::string::npos) << out;
+    }
+  }
+  std::filesystem::current_path(before);
+}
+
+TEST(SdlMachine, TheCloseButtonEndsTheRunAsEndProgramDoes) {
+  for (const Uint32 type : {Uint32{SDL_QUIT}, Uint32{SDL_WINDOWEVENT}}) {
+    const std::unique_ptr<SdlMachine> m = OpenDummy();
+    ASSERT_TRUE(m);
+    SDL_Event close{};
+    close.type = type;
+    close.window.event = SDL_WINDOWEVENT_CLOSE;
+    SDL_PushEvent(&close);
+    ProgramEnd::Reason how = ProgramEnd::Reason::PoweredOff;
+    RunProgram(*m, &how);
+    EXPECT_EQ(how, ProgramEnd::Reason::Ended);
+    EXPECT_FALSE(m->state.graphicsShown);
+  }
+}
+
+// A scripted run at full speed; the window must then show exactly the
+// composed screen, whole pixels at the scale, black around it.
+void ExpectWindowShowsTheScreen(SdlMachine& m) {
+  m.redraw();
+  SDL_Surface* surface = SDL_GetWindowSurface(m.window());
+  ASSERT_TRUE(surface);
+  ASSERT_EQ(surface->format->BytesPerPixel, 4);
+  std::vector<std::uint32_t> rgb(kScreenWidth * kScreenHeight);
+  ComposeScreen(m.state, rgb.data());
+  const int scale = std::min(surface->w / kScreenWidth, surface->h / kScreenHeight);
+  ASSERT_GE(scale, 1);
+  const int left = (surface->w - kScreenWidth * scale) / 2, top = (surface->h - kScreenHeight * scale) / 2;
+  int wrong = 0;
+  for (int y = 0; y < surface->h; ++y) {
+    const auto* row = reinterpret_cast<const std::uint32_t*>(static_cast<const std::uint8_t*>(surface->pixels) +
+                                                              y * surface->pitch);
+    for (int x = 0; x < surface->w; ++x) {
+      const int sx = (x - left) / scale, sy = (y - top) / scale;
+      const bool inside = x >= left && y >= top && sx < kScreenWidth && sy < kScreenHeight;
+      Uint8 r, g, b;
+      SDL_GetRGB(row[x], surface->format, &r, &g, &b);
+      const std::uint32_t shown = static_cast<std::uint32_t>(r) << 16 | static_cast<std::uint32_t>(g) << 8 | b;
+      const std::uint32_t expected = inside ? rgb[static_cast<std::size_t>(sy * kScreenWidth + sx)] : 0;
+      if (shown != expected && ++wrong <= 5)
+        ADD_FAILURE() << "window pixel (" << x << "," << y << ") shows " << std::hex << shown << ", not " << expected;
+    }
+  }
+  EXPECT_EQ(wrong, 0);
+}
+
+TEST(SdlMachine, TheWindowShowsTheComposedScreenScaledAndLetterboxed) {
+  WindowSettings settings;
+  settings.speed = kUnlimitedSpeed;
+  settings.scale = 2;
+  settings.clock = TimeOfDay{12, 0, 0, 0};
+  settings.keys = ParseKeyScript("0,@20000,right,@40000,up").keys;
+  settings.polls = 600000;
+  const std::unique_ptr<SdlMachine> m = OpenDummy(settings);
+  ASSERT_TRUE(m);
+  ProgramEnd::Reason how = ProgramEnd::Reason::Ended;
+  RunProgram(*m, &how);
+  EXPECT_EQ(how, ProgramEnd::Reason::PoweredOff);
+  EXPECT_EQ(m->state.polls, 600000u);
+  EXPECT_GT(m->frames(), 0u);
+  {
+    SCOPED_TRACE("after the run, frame by changed frame");
+    ExpectWindowShowsTheScreen(*m);
+  }
+  // A larger window: the picture stays at whole pixels, in the middle.
+  SDL_SetWindowSize(m->window(), 1400, 900);
+  SDL_Event resized{};
+  resized.type = SDL_WINDOWEVENT;
+  resized.window.event = SDL_WINDOWEVENT_SIZE_CHANGED;
+  m->handleEvent(resized);
+  {
+    SCOPED_TRACE("resized");
+    ExpectWindowShowsTheScreen(*m);
+  }
+}
+
+TEST(SdlMachine, APauseKeyInTheScriptIsReleasedByTheScriptsNextKey) {
+  WindowSettings settings;
+  settings.speed = kUnlimitedSpeed;
+  settings.clock = TimeOfDay{12, 0, 0, 0};
+  settings.keys = ParseKeyScript("0,@1000,ctrl-s,@900000,right").keys;
+  settings.polls = 5000;
+  const std::unique_ptr<SdlMachine> m = OpenDummy(settings);
+  ASSERT_TRUE(m);
+  ProgramEnd::Reason how = ProgramEnd::Reason::Ended;
+  RunProgram(*m, &how);
+  EXPECT_EQ(how, ProgramEnd::Reason::PoweredOff);
+  EXPECT_EQ(m->state.polls, 5000u);
+  EXPECT_FALSE(m->state.holdPending);
+}
+
+TEST(SdlMachine, ABreakKeyInTheScriptBreaksTheRun) {
+  WindowSettings settings;
+  settings.speed = 100000;
+  settings.clock = TimeOfDay{12, 0, 0, 0};
+  settings.keys = ParseKeyScript("0,@300,stop").keys;
+  const std::unique_ptr<SdlMachine> m = OpenDummy(settings);
+  ASSERT_TRUE(m);
+  ProgramEnd::Reason how = ProgramEnd::Reason::Ended;
+  RunProgram(*m, &how);
+  EXPECT_EQ(how, ProgramEnd::Reason::Break);
+  EXPECT_GE(m->state.polls, 300u);
+}
+
+}  // namespace

@@ -1,0 +1,227 @@
+// The page around the web machine: the canvas, the keys, the lines under
+// the screen, and the run started from the query string.
+'use strict';
+
+(function () {
+  const WIDTH = 640, HEIGHT = 400;
+  const BLINK_HALF_PERIOD = 250;  // milliseconds, as the machine blinks
+  const canvas = document.getElementById('screen');
+  const context = canvas.getContext('2d', { alpha: false });
+  const speedLine = document.getElementById('speed');
+  const statsLine = document.getElementById('stats');
+  const focusLine = document.getElementById('focus');
+  const endedLine = document.getElementById('ended');
+  const restartButton = document.getElementById('restart');
+  const textBox = document.getElementById('text');
+
+  let fixedScale = 0;
+  let showStats = false;
+  let frameDue = false;
+  let keyBuffer = 0;
+  let blinkTimer = 0;
+  // What the tests and the stats line read.
+  const stats = { frames: 0, polls: 0, state: 'loading', runs: 0 };
+
+  function setState(state) {
+    stats.state = state;
+    document.body.dataset.state = state;
+  }
+  setState('loading');
+
+  // The largest whole number of device pixels per screen pixel that fits,
+  // so that every pixel is drawn alike.
+  function layout() {
+    const ratio = window.devicePixelRatio || 1;
+    const room = document.getElementById('status').offsetHeight + document.getElementById('message').offsetHeight + 24;
+    const fit = Math.floor(Math.min((window.innerWidth * ratio) / WIDTH, ((window.innerHeight - room) * ratio) / HEIGHT));
+    const scale = fixedScale || Math.max(1, fit);
+    canvas.style.width = (WIDTH * scale) / ratio + 'px';
+    canvas.style.height = (HEIGHT * scale) / ratio + 'px';
+  }
+  window.addEventListener('resize', layout);
+  layout();
+
+  function tick() {
+    frameDue = true;
+    requestAnimationFrame(tick);
+  }
+  requestAnimationFrame(tick);
+
+  let statsFrom = { time: performance.now(), frames: 0, polls: 0 };
+  setInterval(function () {
+    if (!showStats) return;
+    const now = performance.now();
+    const seconds = (now - statsFrom.time) / 1000;
+    const fps = (stats.frames - statsFrom.frames) / seconds;
+    const pps = (stats.polls - statsFrom.polls) / seconds;
+    statsLine.textContent = '  ' + fps.toFixed(0) + ' fps, ' + Math.round(pps) + ' polls/s';
+    statsFrom = { time: now, frames: stats.frames, polls: stats.polls };
+  }, 1000);
+
+  const channel = new MessageChannel();
+  let wakeOnMessage = null;
+  channel.port1.onmessage = function () {
+    const wake = wakeOnMessage;
+    wakeOnMessage = null;
+    wake();
+  };
+
+  function draw(bytes) {
+    context.putImageData(new ImageData(bytes, WIDTH, HEIGHT), 0, 0);
+  }
+
+  function stopBlinking() {
+    if (blinkTimer) clearInterval(blinkTimer);
+    blinkTimer = 0;
+  }
+
+  const page = {
+    waitFrame: function (wake) {
+      requestAnimationFrame(function () {
+        wake();
+      });
+    },
+    // A message posted to itself comes back at once, without the clamping
+    // that timers get. A hidden page waits for a frame instead, which it
+    // gets only once it is seen again.
+    yieldNow: function (wake) {
+      if (document.hidden) {
+        page.waitFrame(wake);
+        return;
+      }
+      wakeOnMessage = wake;
+      channel.port2.postMessage(0);
+    },
+    frameDue: function () {
+      return frameDue;
+    },
+    present: function (bytes, polls) {
+      draw(bytes);
+      frameDue = false;
+      stats.frames += 1;
+      stats.polls = polls;
+    },
+    speed: function (text) {
+      speedLine.textContent = 'speed ' + (text === 'max' ? 'max' : text + ' polls/s') + ' (PageUp, PageDown)';
+    },
+    ended: function (how, shown, hidden, polls) {
+      stats.polls = polls;
+      draw(shown);
+      stopBlinking();
+      if (hidden) {
+        blinkTimer = setInterval(function () {
+          draw(Math.floor(performance.now() / BLINK_HALF_PERIOD) % 2 === 0 ? shown : hidden);
+        }, BLINK_HALF_PERIOD / 5);
+      }
+      endedLine.textContent =
+        how === 2 ? 'The program has ended: the machine powered off after ' + polls + ' polls.' : 'The program has ended.';
+      endedLine.hidden = false;
+      restartButton.hidden = false;
+      setState('ended');
+      layout();
+    },
+    message: function (kind, text) {
+      textBox.replaceChildren();
+      const box = document.createElement(kind === 0 ? 'div' : 'pre');
+      if (kind === 0) box.className = 'error';
+      box.textContent = text;
+      textBox.appendChild(box);
+      layout();
+    },
+    options: function (scale, withStats) {
+      fixedScale = scale;
+      showStats = withStats;
+      statsLine.textContent = '';
+      layout();
+    },
+  };
+
+  function run() {
+    stopBlinking();
+    endedLine.hidden = true;
+    restartButton.hidden = true;
+    textBox.replaceChildren();
+    stats.runs += 1;
+    setState('running');
+    Module.ccall('quolbrin_web_run', 'number', ['string'], [location.search], { async: true }).then(
+      function (status) {
+        if (status !== 0) setState('error');
+        else if (stats.state === 'running') setState('help');  // help or version: nothing ran
+      },
+      function (error) {
+        page.message(0, 'quolbrin: the program stopped: ' + error);
+        setState('error');
+      });
+  }
+
+  function screenshotName() {
+    const d = new Date();
+    const two = function (n) {
+      return String(n).padStart(2, '0');
+    };
+    return 'quolbrin-' + d.getFullYear() + two(d.getMonth() + 1) + two(d.getDate()) + '-' + two(d.getHours()) +
+        two(d.getMinutes()) + two(d.getSeconds()) + '.png';
+  }
+
+  function saveScreenshot() {
+    canvas.toBlob(function (blob) {
+      const link = document.createElement('a');
+      link.href = URL.createObjectURL(blob);
+      link.download = screenshotName();
+      link.click();
+      setTimeout(function () {
+        URL.revokeObjectURL(link.href);
+      }, 1000);
+    }, 'image/png');
+  }
+
+  function toggleFullscreen() {
+    if (document.fullscreenElement) document.exitFullscreen();
+    else document.documentElement.requestFullscreen().catch(function () {});
+  }
+
+  canvas.addEventListener('keydown', function (event) {
+    if (!keyBuffer || event.isComposing) return;
+    Module.stringToUTF8(event.key, keyBuffer, 64);
+    const modifiers = (event.ctrlKey ? 1 : 0) | (event.altKey ? 2 : 0) | (event.metaKey ? 4 : 0);
+    // The export itself, not ccall: the program is suspended, and ccall
+    // would take this call for the end of the run.
+    const used = Module._quolbrin_web_key(keyBuffer, modifiers, event.repeat ? 1 : 0);
+    if (used === 0) return;
+    event.preventDefault();
+    if (used === 2 && !event.repeat) toggleFullscreen();
+    if (used === 3 && !event.repeat) saveScreenshot();
+  });
+  canvas.addEventListener('mousedown', function () {
+    canvas.focus();
+  });
+  canvas.addEventListener('focus', function () {
+    focusLine.hidden = true;
+  });
+  canvas.addEventListener('blur', function () {
+    focusLine.hidden = false;
+  });
+  restartButton.addEventListener('click', function () {
+    run();
+    canvas.focus();
+  });
+
+  window.quolbrin = {
+    stats: function () {
+      return Object.assign({ time: performance.now() }, stats);
+    },
+  };
+
+  window.Module = {
+    page: page,
+    onRuntimeInitialized: function () {
+      keyBuffer = Module._malloc(64);
+      canvas.focus();
+      if (document.activeElement !== canvas) focusLine.hidden = false;
+      run();
+    },
+    printErr: function (text) {
+      console.error(text);
+    },
+  };
+})();

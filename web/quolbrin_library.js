@@ -1,0 +1,50 @@
+// The page's side of the web machine (src/host/web_page.h). Each function
+// hands over to Module.page, which web/page.js sets up before the program
+// loads.
+mergeInto(LibraryManager.library, {
+  quolbrin_page_now: function () {
+    return performance.now();
+  },
+  // The two waits suspend the program; the list of them is in
+  // ASYNCIFY_IMPORTS (web/CMakeLists.txt).
+  quolbrin_page_wait_frame: function () {
+    return Asyncify.handleSleep(function (wakeUp) {
+      Module.page.waitFrame(wakeUp);
+    });
+  },
+  quolbrin_page_yield: function () {
+    return Asyncify.handleSleep(function (wakeUp) {
+      Module.page.yieldNow(wakeUp);
+    });
+  },
+  quolbrin_page_frame_due: function () {
+    return Module.page.frameDue() ? 1 : 0;
+  },
+  quolbrin_page_present: function (rgba, polls) {
+    Module.page.present(new Uint8ClampedArray(HEAPU8.buffer, rgba, 640 * 400 * 4), polls);
+  },
+  quolbrin_page_speed: function (text) {
+    Module.page.speed(UTF8ToString(text));
+  },
+  quolbrin_page_local_time: function (fields) {
+    var now = new Date();
+    HEAP32[fields >> 2] = now.getHours();
+    HEAP32[(fields >> 2) + 1] = now.getMinutes();
+    HEAP32[(fields >> 2) + 2] = now.getSeconds();
+    HEAP32[(fields >> 2) + 3] = Math.floor(now.getMilliseconds() / 10);
+  },
+  quolbrin_page_ended: function (how, shown, hidden, polls) {
+    // Copies: the machine's buffers go with it.
+    var size = 640 * 400 * 4;
+    var copy = function (p) {
+      return p ? new Uint8ClampedArray(HEAPU8.buffer, p, size).slice() : null;
+    };
+    Module.page.ended(how, copy(shown), copy(hidden), polls);
+  },
+  quolbrin_page_message: function (kind, text) {
+    Module.page.message(kind, UTF8ToString(text));
+  },
+  quolbrin_page_options: function (scale, stats) {
+    Module.page.options(scale, stats !== 0);
+  },
+});

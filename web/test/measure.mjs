@@ -1,0 +1,64 @@
+// Measures the page in the system's headless Chromium: frames per second at
+// the default pace and at max, and polls per second at max beside the native
+// headless program's (its --stats) for the same board.
+//
+//   node web/test/measure.mjs --site build/web/site --native build/release/quolbrin [--seconds 5]
+import { spawnSync } from 'node:child_process';
+import { accessSync, constants } from 'node:fs';
+import { delimiter, join } from 'node:path';
+import { chromium } from 'playwright-core';
+
+import { serve } from '../serve.mjs';
+
+function option(name, fallback) {
+  const i = process.argv.indexOf(name);
+  if (i >= 0 && i + 1 < process.argv.length) return process.argv[i + 1];
+  if (fallback === undefined) throw new Error(`missing ${name}`);
+  return fallback;
+}
+
+function onPath(program) {
+  for (const folder of (process.env.PATH || '').split(delimiter)) {
+    try {
+      accessSync(join(folder, program), constants.X_OK);
+      return join(folder, program);
+    } catch {}
+  }
+  throw new Error(`${program} is not on PATH`);
+}
+
+const seconds = Number(option('--seconds', '5'));
+const native = option('--native');
+const server = await serve(option('--site'));
+const browser = await chromium.launch({
+  executablePath: onPath('chromium'),
+  args: ['--disable-background-networking', '--disable-component-update', '--disable-sync', '--no-first-run'],
+});
+
+async function measure(query) {
+  const page = await browser.newPage({ viewport: { width: 1400, height: 1000 } });
+  await page.goto(server.url + query);
+  await page.waitForFunction(() => window.quolbrin && window.quolbrin.stats().frames > 30, null, { timeout: 30000 });
+  const a = await page.evaluate(() => window.quolbrin.stats());
+  await page.waitForTimeout(seconds * 1000);
+  const b = await page.evaluate(() => window.quolbrin.stats());
+  await page.close();
+  const elapsed = (b.time - a.time) / 1000;
+  return { fps: (b.frames - a.frames) / elapsed, pollsPerSecond: (b.polls - a.polls) / elapsed, polls: b.polls };
+}
+
+const paced = await measure('?clock=12:00:00&keys=0');
+const max = await measure('?clock=12:00:00&keys=0&speed=max');
+await browser.close();
+server.server.close();
+
+const polls = Math.max(1000000, Math.round(max.pollsPerSecond * seconds * 2));
+const run = spawnSync(native, ['--headless', '--clock=12:00:00', '--keys=0', `--polls=${polls}`, '--stats'], {
+  encoding: 'utf8',
+});
+const nativeRate = Number((/polls_per_second=(\d+)/.exec(run.stderr) || [])[1]);
+
+console.log(`default pace: ${paced.fps.toFixed(1)} fps, ${Math.round(paced.pollsPerSecond)} polls/s`);
+console.log(`max:          ${max.fps.toFixed(1)} fps, ${Math.round(max.pollsPerSecond)} polls/s`);
+console.log(`native headless: ${nativeRate} polls/s over ${polls} polls`);
+console.log(`ratio at max: ${(max.pollsPerSecond / nativeRate).toFixed(2)}`);

@@ -1,0 +1,298 @@
+// The page end to end, in the system's headless Chromium driven by
+// Playwright: the board, the keys, the end of the run, errors from the
+// query string, and the screen pixel for pixel against the native
+// program's headless screenshot.
+//
+//   node web/test/page_test.mjs --site build/web/site --native build/release/quolbrin
+import { execFileSync } from 'node:child_process';
+import { accessSync, constants, mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { delimiter, join } from 'node:path';
+import { chromium } from 'playwright-core';
+
+import { serve } from '../serve.mjs';
+import { readPng } from './png.mjs';
+
+function option(name) {
+  const i = process.argv.indexOf(name);
+  if (i < 0 || i + 1 >= process.argv.length) throw new Error(`missing ${name}`);
+  return process.argv[i + 1];
+}
+
+function onPath(program) {
+  for (const folder of (process.env.PATH || '').split(delimiter)) {
+    const candidate = join(folder, program);
+    try {
+      accessSync(candidate, constants.X_OK);
+      return candidate;
+    } catch {}
+  }
+  throw new Error(`${program} is not on PATH (scripts/install-deps installs it)`);
+}
+
+const site = option('--site');
+const native = option('--native');
+accessSync(native, constants.X_OK);
+
+const WHITE = [255, 255, 255];
+const BLACK = [0, 0, 0];
+const OUTLINE_R30 = [[320, 6], [152, 102], [152, 298], [320, 394], [488, 298], [488, 102]];
+
+async function canvasPixels(page) {
+  const base64 = await page.evaluate(() => {
+    const canvas = document.getElementById('screen');
+    const bytes = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
+    let text = '';
+    for (let i = 0; i < bytes.length; i += 0x8000) text += String.fromCharCode.apply(null, bytes.subarray(i, i + 0x8000));
+    return btoa(text);
+  });
+  const rgba = Buffer.from(base64, 'base64');
+  return { rgba, at: (x, y) => Array.from(rgba.subarray(4 * (y * 640 + x), 4 * (y * 640 + x) + 3)) };
+}
+
+function same(a, b) {
+  return a.length === b.length && a.every((v, i) => v === b[i]);
+}
+
+function expectPixel(screen, x, y, want, what) {
+  const got = screen.at(x, y);
+  if (!same(got, want)) throw new Error(`${what}: pixel (${x},${y}) is ${got}, not ${want}`);
+}
+
+async function open(browser, query) {
+  const page = await browser.newPage({ viewport: { width: 1400, height: 1000 } });
+  const problems = [];
+  page.on('pageerror', (error) => problems.push(error.message));
+  await page.goto(server.url + query);
+  page.problems = problems;
+  return page;
+}
+
+// Waits until the page's stats satisfy `check`.
+async function waitFor(page, check, what, timeout = 30000) {
+  const until = Date.now() + timeout;
+  for (;;) {
+    const stats = await page.evaluate(() => window.quolbrin && window.quolbrin.stats());
+    if (stats && check(stats)) return stats;
+    if (page.problems.length) throw new Error(`page error: ${page.problems.join('; ')}`);
+    if (Date.now() > until) throw new Error(`timed out waiting for ${what}; stats ${JSON.stringify(stats)}`);
+    await page.waitForTimeout(50);
+  }
+}
+
+// The polls made so far, read twice a frame apart: at max speed they must
+// have moved on, so that keys pressed before have been taken in.
+async function settle(page) {
+  const before = await waitFor(page, (s) => s.state === 'running' && s.frames > 0, 'the first frame');
+  await waitFor(page, (s) => s.polls > before.polls && s.frames > before.frames + 2, 'frames');
+}
+
+function nativeScreenshot(folder, name, args) {
+  const file = join(folder, name + '.png');
+  execFileSync(native, ['--headless', ...args, '--screenshot', file], { stdio: ['ignore', 'ignore', 'inherit'] });
+  return readPng(readFileSync(file)).rgba;
+}
+
+const cases = [
+  {
+    name: 'the frame of radius 30 and the legend after the arrow keys',
+    async run(browser) {
+      const page = await open(browser, '?clock=12:00:00&keys=0&speed=max');
+      await settle(page);
+      let screen = await canvasPixels(page);
+      for (const [x, y] of OUTLINE_R30) expectPixel(screen, x, y, WHITE, 'frame corner');
+      expectPixel(screen, 160, 385, [0, 0, 255], 'legend disc 1 at the start');
+      expectPixel(screen, 180, 385, [0, 170, 255], 'legend disc 2 at the start');
+      expectPixel(screen, 200, 385, BLACK, 'legend disc 3 at the start');
+      // [1,2] -> right [2,3] -> right [3,4] -> up [3,5]
+      for (const key of ['ArrowRight', 'ArrowRight', 'ArrowUp']) await page.keyboard.press(key);
+      await settle(page);
+      screen = await canvasPixels(page);
+      const discs = [BLACK, BLACK, [0, 255, 255], [0, 255, 170], [0, 255, 0], BLACK];
+      discs.forEach((want, i) => expectPixel(screen, 20 * (i + 1) + 140, 385, want, `legend disc ${i + 1}`));
+      for (const [x, y] of OUTLINE_R30) expectPixel(screen, x, y, WHITE, 'frame corner after the keys');
+      await page.close();
+    },
+  },
+  {
+    name: 'Esc and Enter end the run; the button starts it again',
+    async run(browser) {
+      const page = await open(browser, '?clock=12:00:00&keys=0&speed=max');
+      await settle(page);
+      await page.keyboard.press('Escape');
+      await settle(page);
+      // "終了？" at row 25, column 55: red in reverse video, blinking, so
+      // looked for over more than one blink.
+      let red = 0;
+      for (let look = 0; look < 10 && red === 0; ++look) {
+        const prompt = await canvasPixels(page);
+        for (let y = 384; y < 400; ++y)
+          for (let x = 432; x < 480; ++x) if (same(prompt.at(x, y), [255, 0, 0])) ++red;
+        await page.waitForTimeout(100);
+      }
+      if (red === 0) throw new Error('no red prompt in the bottom row after Esc');
+      await page.keyboard.press('Enter');
+      const ended = await waitFor(page, (s) => s.state === 'ended', 'the end');
+      const line = await page.textContent('#ended');
+      if (!/has ended/.test(line)) throw new Error(`the end line says "${line}"`);
+      if (!(await page.isVisible('#restart'))) throw new Error('no restart button');
+      const screen = await canvasPixels(page);
+      // The graphics are hidden at the end; the text screen stays.
+      for (const [x, y] of OUTLINE_R30) expectPixel(screen, x, y, BLACK, 'frame corner once ended');
+      await page.click('#restart');
+      await waitFor(page, (s) => s.state === 'running' && s.runs === ended.runs + 1, 'the second run');
+      await settle(page);
+      const again = await canvasPixels(page);
+      for (const [x, y] of OUTLINE_R30) expectPixel(again, x, y, WHITE, 'frame corner in the second run');
+      await page.close();
+    },
+  },
+  {
+    name: 'Ctrl+C, the break key, ends the run',
+    async run(browser) {
+      const page = await open(browser, '?clock=12:00:00&keys=0&speed=max');
+      await settle(page);
+      await page.keyboard.press('Control+c');
+      await waitFor(page, (s) => s.state === 'ended', 'the end after the break key');
+      await page.close();
+    },
+  },
+  {
+    name: 'the page\'s keys: speed, hold, screenshot; the focus line',
+    async run(browser) {
+      const page = await open(browser, '?clock=12:00:00&keys=0');
+      await settle(page);
+      const speed = async () => (await page.textContent('#speed')).replace(/ \(.*/, '');
+      if ((await speed()) !== 'speed 1000 polls/s') throw new Error(`default ${await speed()}`);
+      await page.keyboard.press('PageUp');
+      if ((await speed()) !== 'speed 1024 polls/s') throw new Error(`after PageUp ${await speed()}`);
+      await page.keyboard.press('PageDown');
+      await page.keyboard.press('PageDown');
+      if ((await speed()) !== 'speed 256 polls/s') throw new Error(`after PageDown ${await speed()}`);
+      // Ctrl+S: nothing changes on the screen until the next key.
+      await page.keyboard.press('Control+s');
+      await page.waitForTimeout(200);
+      const held = await page.evaluate(() => window.quolbrin.stats());
+      await page.waitForTimeout(500);
+      const still = await page.evaluate(() => window.quolbrin.stats());
+      if (still.frames !== held.frames) throw new Error(`${still.frames - held.frames} frames drawn during the hold`);
+      await page.keyboard.press('x');
+      await waitFor(page, (s) => s.frames > still.frames + 5, 'frames after the hold');
+      const [download] = await Promise.all([page.waitForEvent('download'), page.keyboard.press('F12')]);
+      if (!/^quolbrin-\d{8}-\d{6}\.png$/.test(download.suggestedFilename()))
+        throw new Error(`the screenshot is called ${download.suggestedFilename()}`);
+      if (!(await page.isHidden('#focus'))) throw new Error('the focus line shows while focused');
+      await page.evaluate(() => document.getElementById('screen').blur());
+      if (!(await page.isVisible('#focus'))) throw new Error('no focus line after the focus went');
+      await page.click('#screen');
+      if (!(await page.isHidden('#focus'))) throw new Error('the focus line stays after a click');
+      await page.close();
+    },
+  },
+  {
+    name: 'a hold from the script or the page at full speed lasts until the next key',
+    async run(browser) {
+      for (const [query, press] of [
+        ['?clock=12:00:00&keys=0,@20000,ctrl-s&speed=max', false],  // the script's last key
+        ['?keys=ctrl-s&speed=max', false],                          // before the start
+        ['?clock=12:00:00&keys=0&speed=max', true],                  // typed on the page
+      ]) {
+        const page = await open(browser, query);
+        await waitFor(page, (s) => s.state === 'running', 'the start');
+        if (press) {
+          await settle(page);
+          await page.keyboard.press('Control+s');
+        }
+        await page.waitForTimeout(300);
+        const held = await page.evaluate(() => window.quolbrin.stats());
+        await page.waitForTimeout(500);
+        const still = await page.evaluate(() => window.quolbrin.stats());
+        if (still.frames !== held.frames || still.polls !== held.polls)
+          throw new Error(`${query}: the program ran during the hold`);
+        await page.keyboard.press('x');  // also leaves the title, where there is one
+        await waitFor(page, (s) => s.frames > still.frames, `${query}: frames after the hold`);
+        await page.close();
+      }
+    },
+  },
+  {
+    name: 'options wrong in the query string give the command line\'s message',
+    async run(browser) {
+      for (const [query, args] of [
+        ['?clock=25:00:00', ['--clock=25:00:00']],
+        ['?keys=0,,up', ['--keys=0,,up']],
+        ['?speed=fast', ['--speed=fast']],
+        ['?colour', ['--colour']],
+      ]) {
+        let expected = '';
+        try {
+          execFileSync(native, args, { stdio: ['ignore', 'ignore', 'pipe'] });
+        } catch (failure) {
+          expected = failure.stderr.toString().split('\n')[0];
+        }
+        if (!expected) throw new Error(`the native program took ${args}`);
+        const page = await open(browser, query);
+        await waitFor(page, (s) => s.state === 'error', `the error for ${query}`);
+        const shown = (await page.textContent('#text')).trim();
+        if (shown !== expected) throw new Error(`${query}: the page says "${shown}", the command line "${expected}"`);
+        await page.close();
+      }
+    },
+  },
+  {
+    name: 'the screen is pixel-identical to the native headless screenshot',
+    async run(browser) {
+      const folder = mkdtempSync(join(tmpdir(), 'quolbrin-web-'));
+      try {
+        for (const [name, query, args] of [
+          ['large', 'clock=12:00:00&keys=0,@20000,right,up&polls=150000',
+            ['--clock=12:00:00', '--keys=0,@20000,right,up', '--polls=150000']],
+          ['small-eight', 'clock=07:08:09.10&keys=a,@5000,right,right&polls=60000&eight-colour',
+            ['--clock=07:08:09.10', '--keys=a,@5000,right,right', '--polls=60000', '--eight-colour']],
+          ['prompt', 'clock=12:00:00&keys=0,@30000,esc&polls=40000',
+            ['--clock=12:00:00', '--keys=0,@30000,esc', '--polls=40000']],
+        ]) {
+          const want = nativeScreenshot(folder, name, args);
+          const page = await open(browser, '?' + query + '&speed=max');
+          await waitFor(page, (s) => s.state === 'ended', `the end of ${name}`, 120000);
+          const got = (await canvasPixels(page)).rgba;
+          let differ = 0, first = -1;
+          for (let i = 0; i < want.length; ++i)
+            if (got[i] !== want[i]) {
+              ++differ;
+              if (first < 0) first = i >> 2;
+            }
+          if (differ)
+            throw new Error(`${name}: ${differ} bytes differ, the first at (${first % 640},${Math.floor(first / 640)})`);
+          await page.close();
+        }
+      } finally {
+        rmSync(folder, { recursive: true, force: true });
+      }
+    },
+  },
+];
+
+const server = await serve(site);
+const browser = await chromium.launch({
+  executablePath: onPath('chromium'),
+  args: ['--disable-background-networking', '--disable-component-update', '--disable-sync', '--no-first-run'],
+});
+let passed = 0, failed = 0;
+try {
+  for (const c of cases) {
+    try {
+      await c.run(browser);
+      ++passed;
+      console.log(`ok: ${c.name}`);
+    } catch (error) {
+      ++failed;
+      console.log(`FAILED: ${c.name}: ${error.message}`);
+    }
+  }
+} finally {
+  await browser.close();
+  server.server.close();
+}
+console.log(`${passed} passed, ${failed} failed`);
+process.exit(failed ? 1 : 0);
