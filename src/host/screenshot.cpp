@@ -50,6 +50,13 @@ bool WriteScreenshot(const MachineState& state, const std::string& path, std::st
     rows[3 * i + 1] = static_cast<std::uint8_t>(rgb[i] >> 8);
     rows[3 * i + 2] = static_cast<std::uint8_t>(rgb[i]);
   }
+  // The rename would put a PNG in place of a device or a folder's link: only
+  // a regular file, or nothing yet, may be replaced.
+  struct stat existing {};
+  if (lstat(path.c_str(), &existing) == 0 && !S_ISREG(existing.st_mode)) {
+    error = "not a regular file";
+    return false;
+  }
   std::string temporary = path + ".XXXXXX";
   const int fd = mkstemp(temporary.data());
   if (fd < 0) {

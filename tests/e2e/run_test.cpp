@@ -149,6 +149,20 @@ TEST(Run, ScreenshotThatCannotBeWrittenExitsOne) {
   EXPECT_TRUE(std::filesystem::is_empty(dir.path / "taken.png"));
 }
 
+// The screenshot is renamed into place; that must never swap a device or a
+// pipe for a PNG, least of all when run as root.
+TEST(Run, ScreenshotRefusesATargetThatIsNotARegularFile) {
+  TempDir dir;
+  const std::string pipe = dir.file("pipe.png");
+  ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+  const Finished run = RunQuolbrin({"--headless", "--keys", "0", "--polls", "100", "--screenshot", pipe});
+  ASSERT_TRUE(run.exited) << Describe(run);
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.err.find("not a regular file"), std::string::npos) << run.err;
+  EXPECT_TRUE(std::filesystem::is_fifo(pipe));
+  EXPECT_EQ(dir.entries(), std::vector<std::string>{"pipe.png"});
+}
+
 TEST(Run, ScreenshotInReadOnlyFolder) {
   if (geteuid() == 0) GTEST_SKIP() << "root writes into read-only folders";
   TempDir dir;
