@@ -130,8 +130,8 @@ Options of the window:
                            (default 1000); max: as fast as the computer can
       --scale N            show each pixel N times as wide and high (default:
                            the largest that fits the display, at most 2)
-      --aspect 4:3|16:10   4:3 stretches the picture to the shape of the
-                           original monitor; 16:10 (default) has square pixels
+      --aspect 4:3|16:10   4:3 stretches the picture to that shape; 16:10
+                           (default) keeps the pixels square
       --fullscreen         start in fullscreen
 
 Options (settings of the machine the program runs on):

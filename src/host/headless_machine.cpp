@@ -7,50 +7,18 @@
 #include "screen/failure.h"
 
 HeadlessMachine::HeadlessMachine(HeadlessSettings settings)
-    : Machine(settings.sixteenColour), settings_(std::move(settings)) {
-  typeDue(0);
-  aim();
-}
-
-void HeadlessMachine::typeNext() {
-  const ScriptKey& k = settings_.keys[next_++];
-  switch (k.kind) {
-    case ScriptKey::Kind::Key: TypeKey(state, k.key); break;
-    case ScriptKey::Kind::Break: TypeBreak(state); break;
-    case ScriptKey::Kind::Pause: TypePause(state); break;
-  }
-}
-
-void HeadlessMachine::typeDue(std::uint64_t polls) {
-  while (next_ < settings_.keys.size() && settings_.keys[next_].at <= polls) {
-    const bool pause = settings_.keys[next_].kind == ScriptKey::Kind::Pause;
-    typeNext();
-    if (pause) break;
-  }
-}
-
-namespace {
-// The poll after `polls` polls. A count of 2^64 - 1 is never reached, and
-// must not wrap round to an attention that every poll would meet.
-std::uint64_t PollAfter(std::uint64_t polls) { return polls == UINT64_MAX ? UINT64_MAX : polls + 1; }
-}  // namespace
-
-// The poll at which something happens next: a key falls due after its count
-// of polls, the power goes off after the last poll answered.
-void HeadlessMachine::aim() {
-  std::uint64_t at = UINT64_MAX;
-  if (next_ < settings_.keys.size()) at = PollAfter(settings_.keys[next_].at);
-  if (settings_.polls && PollAfter(*settings_.polls) < at) at = PollAfter(*settings_.polls);
-  state.pollAttention = at;
+    : Machine(settings.sixteenColour), script_{std::move(settings.keys), settings.polls, 0}, clock_(settings.clock) {
+  TypeDueKeys(script_, state, 0);
+  state.pollAttention = NextScriptPoll(script_);
 }
 
 void HeadlessMachine::keyboardPolled() {
-  if (settings_.polls && state.polls > *settings_.polls) {
+  if (PastPollLimit(script_, state)) {
     --state.polls;  // that poll was never answered
     throw ProgramEnd{ProgramEnd::Reason::PoweredOff};
   }
-  typeDue(state.polls - 1);
-  aim();
+  TypeDueKeys(script_, state, state.polls - 1);
+  state.pollAttention = NextScriptPoll(script_);
 }
 
 void HeadlessMachine::service() { DeliverSignals(state); }
@@ -59,12 +27,12 @@ void HeadlessMachine::waitForKey() {
   DeliverSignals(state);
   if (state.holdReleased || state.breakPending || state.endRequested) return;
   // Nothing else can ever come: the machine powers off instead of hanging.
-  if (next_ >= settings_.keys.size()) throw ProgramEnd{ProgramEnd::Reason::PoweredOff};
-  typeNext();
-  aim();
+  if (!KeysLeft(script_)) throw ProgramEnd{ProgramEnd::Reason::PoweredOff};
+  TypeNextKey(script_, state);
+  state.pollAttention = NextScriptPoll(script_);
 }
 
-TimeOfDay HeadlessMachine::timeOfDay() { return settings_.clock ? *settings_.clock : RealTimeOfDay(); }
+TimeOfDay HeadlessMachine::timeOfDay() { return clock_ ? *clock_ : RealTimeOfDay(); }
 
 TimeOfDay RealTimeOfDay() {
   timeval now{};

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "host/key_script.h"
+#include "host/script_player.h"
 #include "screen/machine.h"
 
 struct HeadlessSettings {
@@ -25,14 +26,8 @@ class HeadlessMachine final : public Machine {
   TimeOfDay timeOfDay() override;
 
  private:
-  // Types the script's keys up to the first one due after `polls`; a pause
-  // key stops the typing, so that the key after it ends the hold.
-  void typeDue(std::uint64_t polls);
-  void typeNext();
-  void aim();
-
-  HeadlessSettings settings_;
-  std::size_t next_ = 0;  // the script's next key to type
+  ScriptPlayer script_;
+  std::optional<TimeOfDay> clock_;
 };
 
 // The local time of day, to the hundredth.

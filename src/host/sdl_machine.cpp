@@ -24,8 +24,9 @@ constexpr std::int64_t kSecond = 1000 * kMillisecond;
 // How often the events are taken in while the program runs: the break keys
 // act within this, also at full speed.
 constexpr std::int64_t kEventInterval = 2 * kMillisecond;
-// The longest sleep while waiting: signals are seen at the next wake-up.
-constexpr std::int64_t kLongestWait = 500 * kMillisecond;
+// The longest sleep: a signal does not wake SDL's wait for events, and is
+// seen at the next wake-up.
+constexpr std::int64_t kLongestWait = 100 * kMillisecond;
 // A pace fallen further behind than this starts again from now instead of
 // catching up in a burst.
 constexpr std::int64_t kPaceSlack = 100 * kMillisecond;
@@ -177,7 +178,9 @@ bool SdlMachine::openWindow(int scale, std::string& error) {
   }
   if (!createWindow(scale, error)) return false;
   renderer_ = SDL_CreateRenderer(window_, -1, 0);
-  if (!renderer_ || RendersInSoftware(renderer_)) {
+  // A renderer asked for by name (SDL_RENDER_DRIVER) is kept whatever it costs.
+  const bool chosen = SDL_GetHint(SDL_HINT_RENDER_DRIVER) != nullptr;
+  if (!renderer_ || (!chosen && RendersInSoftware(renderer_))) {
     // Without a graphics card SDL's renderers draw the whole window through
     // a software OpenGL, at a cost of several times the program's own work;
     // the window's plain surface takes only the rows that changed. The
@@ -214,6 +217,10 @@ bool SdlMachine::openWindow(int scale, std::string& error) {
   if (SDL_GetWindowDisplayMode(window_, &mode) == 0 && mode.refresh_rate > 0) refresh = mode.refresh_rate;
   frameInterval_ = kSecond / refresh;
   SDL_StartTextInput();
+  // The mouse means nothing to the program; its motion would only wake the
+  // waits.
+  for (const Uint32 type : {SDL_MOUSEMOTION, SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP, SDL_MOUSEWHEEL})
+    SDL_EventState(type, SDL_IGNORE);
   present(Now());
   restartPace();
   return true;
@@ -346,7 +353,7 @@ void SdlMachine::takeEvents() {
 }
 
 void SdlMachine::sleepUntil(std::int64_t deadline) {
-  const std::int64_t left = deadline - Now();
+  const std::int64_t left = std::min(deadline - Now(), kLongestWait);
   if (left <= 0) return;
   if (left >= kMillisecond) {
     SDL_Event event;

@@ -7,10 +7,10 @@ struct PictureRect {
   int x = 0, y = 0, width = 0, height = 0;
 };
 
-// Square pixels, or stretched to 4:3 for those who prefer the look of the
-// original monitor; either way the largest whole multiple that fits,
-// centred, the rest black. An output smaller than one multiple gets the
-// picture shrunk to fit, keeping its shape.
+// Square pixels, or stretched to 4:3 for those who prefer that look; either
+// way the largest whole multiple that fits, centred, the rest black. An
+// output smaller than one multiple gets the picture shrunk to fit, keeping
+// its shape.
 PictureRect FitPicture(int outputWidth, int outputHeight, bool fourByThree);
 
 // The window's size at scale 1.

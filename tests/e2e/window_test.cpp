@@ -9,13 +9,13 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
-#include <regex>
 #include <string>
 #include <vector>
 
 #include "support/png_reader.h"
 #include "support/process.h"
 #include "support/quolbrin.h"
+#include "support/screenshot_name.h"
 
 namespace {
 
@@ -80,6 +80,12 @@ struct VirtualDisplay {
   VirtualDisplay(const VirtualDisplay&) = delete;
   VirtualDisplay& operator=(const VirtualDisplay&) = delete;
 };
+
+// The number after `name` in the --stats line.
+std::uint64_t StatsValue(const std::string& err, const std::string& name) {
+  const std::size_t at = err.find(name, err.find("stats: "));
+  return at == std::string::npos ? UINT64_MAX : std::stoull(err.substr(at + name.size()));
+}
 
 support::Finished RunTool(const std::vector<std::string>& command) {
   support::Child child = support::Spawn(command);
@@ -163,14 +169,9 @@ TEST_F(WindowTest, KeysTypedIntoTheWindowRunTheBoardAndTheQuitPromptEndsIt) {
   EXPECT_EQ(run.status, 0) << run.err;
 
   // Ended by the Enter, not by the limit of polls.
-  const std::smatch polls = [&] {
-    std::smatch m;
-    std::regex_search(run.err, m, std::regex(R"(stats: polls=(\d+) .* frames=(\d+) fps=)"));
-    return m;
-  }();
-  ASSERT_FALSE(polls.empty()) << run.err;
-  EXPECT_LT(std::stoull(polls[1].str()), kPollLimit);
-  EXPECT_GT(std::stoull(polls[2].str()), 0u);
+  ASSERT_NE(run.err.find("stats: polls="), std::string::npos) << run.err;
+  EXPECT_LT(StatsValue(run.err, "polls="), kPollLimit);
+  EXPECT_GT(StatsValue(run.err, "frames="), 0u) << run.err;
 
   const support::Image image = support::ReadPng(shot);
   ASSERT_TRUE(image.ok()) << image.error;
@@ -192,9 +193,9 @@ TEST_F(WindowTest, KeysTypedIntoTheWindowRunTheBoardAndTheQuitPromptEndsIt) {
   for (int i = 1; i <= 6; ++i) EXPECT_EQ(image.at(20 * i + 140, 385), legend[i - 1]) << "disc " << i;
 
   // F12's screenshot, named on stdout, in the folder the program ran in.
-  std::smatch named;
-  ASSERT_TRUE(std::regex_search(run.out, named, std::regex(R"(quolbrin-\d{8}-\d{6}\.png)"))) << run.out;
-  const support::Image f12 = support::ReadPng(dir.file(named.str()));
+  const std::string named = support::FindScreenshotName(run.out);
+  ASSERT_FALSE(named.empty()) << run.out;
+  const support::Image f12 = support::ReadPng(dir.file(named));
   ASSERT_TRUE(f12.ok()) << f12.error;
   EXPECT_EQ(f12.at(20 * 3 + 140, 385), legend[2]) << "taken after the arrow keys";
 }

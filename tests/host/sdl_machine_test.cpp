@@ -7,7 +7,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -16,6 +15,7 @@
 #include "host/sdl_machine.h"
 #include "screen/compose.h"
 #include "support/quolbrin.h"
+#include "support/screenshot_name.h"
 
 namespace {
 
@@ -205,30 +205,34 @@ TEST(SdlMachine, F11TogglesFullscreenOncePerPress) {
   EXPECT_EQ(Show(Typed(m->state)), "");
 }
 
+// Works in another folder for the life of the object.
+struct InFolder {
+  std::filesystem::path before = std::filesystem::current_path();
+  explicit InFolder(const std::filesystem::path& folder) { std::filesystem::current_path(folder); }
+  ~InFolder() { std::filesystem::current_path(before); }
+};
+
 TEST(SdlMachine, F12WritesNumberedScreenshotsIntoTheCurrentFolder) {
   support::TempDir dir;
-  const std::filesystem::path before = std::filesystem::current_path();
-  std::filesystem::current_path(dir.path);
+  std::string out;
   {
+    const InFolder there(dir.path);
     const std::unique_ptr<SdlMachine> m = OpenDummy();
     ASSERT_TRUE(m);
     testing::internal::CaptureStdout();
     m->handleEvent(KeyDown(SDLK_F12));
     m->handleEvent(KeyDown(SDLK_F12, KMOD_NONE, true));
     m->handleEvent(KeyDown(SDLK_F12));
-    const std::string out = testing::internal::GetCapturedStdout();
+    out = testing::internal::GetCapturedStdout();
     EXPECT_EQ(Show(Typed(m->state)), "");
-    std::filesystem::current_path(before);
-    const std::vector<std::string> files = dir.entries();
-    ASSERT_EQ(files.size(), 2u) << out;
-    // Both in one second, or the second in the next.
-    const std::regex name(R"(quolbrin-\d{8}-\d{6}(-2)?\.png)");
-    for (const std::string& f : files) {
-      EXPECT_TRUE(std::regex_match(f, name)) << f;
-      EXPECT_NE(out.find(f + "\n"), std::string::npos) << out;
-    }
   }
-  std::filesystem::current_path(before);
+  const std::vector<std::string> files = dir.entries();
+  ASSERT_EQ(files.size(), 2u) << out;
+  // Both in one second, or the second in the next.
+  for (const std::string& f : files) {
+    EXPECT_TRUE(support::IsScreenshotName(f)) << f;
+    EXPECT_NE(out.find(f + "\n"), std::string::npos) << out;
+  }
 }
 
 TEST(SdlMachine, TheCloseButtonEndsTheRunAsEndProgramDoes) {
