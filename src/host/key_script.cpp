@@ -1,5 +1,7 @@
 #include "host/key_script.h"
 
+#include "host/printable.h"
+
 #include <charconv>
 #include <string>
 
@@ -20,22 +22,11 @@ constexpr Name kNames[] = {
     {"ctrl-s", ScriptKey::Kind::Pause, {}},
 };
 
-// Bytes that a terminal would not show as themselves are written as \xNN,
-// so that the message stays one readable line.
+// Quoted and on one readable line, whatever bytes the token holds.
 std::string Quoted(std::string_view token) {
-  static constexpr char kHex[] = "0123456789abcdef";
   std::string quoted(1, '\'');
-  for (const char c : token) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte >= ' ' && byte <= '~') {
-      quoted.push_back(c);
-    } else {
-      quoted += "\\x";
-      quoted.push_back(kHex[byte >> 4]);
-      quoted.push_back(kHex[byte & 15]);
-    }
-  }
-  quoted.push_back('\'');
+  quoted += Printable(token);
+  quoted += '\'';
   return quoted;
 }
 

@@ -1,4 +1,5 @@
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -7,6 +8,7 @@
 #include "app/main_flow.h"
 #include "host/command_line.h"
 #include "host/headless_machine.h"
+#include "host/printable.h"
 #include "host/screenshot.h"
 #include "host/sdl_machine.h"
 #include "host/signals.h"
@@ -45,20 +47,30 @@ int Run(Machine& on, const Options& o, const SdlMachine* window) {
   return status;
 }
 
+// --help and --version succeed only if what they print arrives.
+int Printed(const char* text) {
+  if (std::fputs(text, stdout) < 0 || std::fflush(stdout) != 0) {
+    std::fputs("quolbrin: write error on standard output\n", stderr);
+    return 1;
+  }
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  // A closed pipe shows as a failed write, never as death by SIGPIPE.
+  std::signal(SIGPIPE, SIG_IGN);
   const ParsedCommandLine parsed = ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
   switch (parsed.action) {
     case ParsedCommandLine::Action::UsageError:
-      std::fprintf(stderr, "quolbrin: %s\nTry 'quolbrin --help' for more information.\n", parsed.error.c_str());
+      std::fprintf(stderr, "quolbrin: %s\nTry 'quolbrin --help' for more information.\n",
+                   Printable(parsed.error).c_str());
       return 2;
     case ParsedCommandLine::Action::Help:
-      std::fputs(HelpText().c_str(), stdout);
-      return 0;
+      return Printed(HelpText().c_str());
     case ParsedCommandLine::Action::Version:
-      std::puts(VersionText());
-      return 0;
+      return Printed((std::string(VersionText()) + "\n").c_str());
     case ParsedCommandLine::Action::Run: break;
   }
   const Options& o = parsed.options;

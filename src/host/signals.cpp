@@ -22,5 +22,8 @@ void DeliverSignals(MachineState& state) {
     interruptSignalled = 0;
     TypeBreak(state);
   }
-  if (endSignalled) state.endRequested = true;
+  if (endSignalled) {
+    state.endRequested = true;
+    state.stepsUntilService = 0;  // the end comes at the next step
+  }
 }

@@ -127,6 +127,27 @@ TEST(Robustness, OutputNobodyReadsChangesNothing) {
   }
 }
 
+// What the program prints before any run: SIGPIPE never kills it, and help
+// that cannot be written is a failure, not a success.
+TEST(Robustness, HelpAndUsageErrorsToAClosedPipe) {
+  struct Case {
+    std::vector<std::string> arguments;
+    Stream out, err;
+    int status;
+  };
+  const Case cases[] = {
+      {{"--help"}, Stream::ClosedPipe, Stream::DevNull, 1},
+      {{"--version"}, Stream::ClosedPipe, Stream::DevNull, 1},
+      {{"--bogus"}, Stream::DevNull, Stream::ClosedPipe, 2},
+      {{"--help"}, Stream::DevNull, Stream::DevNull, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments[0]);
+    const int status = RunWithStreams(c.arguments, c.out, c.err);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == c.status) << DescribeStatus(status);
+  }
+}
+
 struct HangUpCase {
   const char* name;
   std::vector<std::string> arguments;

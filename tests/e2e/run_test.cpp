@@ -101,6 +101,8 @@ TEST(Run, UsageErrorsExitTwoWithOneLineAndAPointerToHelp) {
       {{"--keys", "0,,1"}, "--keys"},
       {{"--keys", "0,\xe9"}, "\\xe9"},
       {{"--keys", "0,a\nb"}, "\\x0a"},
+      {{"--clock", "12:00\n:00"}, "12:00\\x0a:00"},
+      {{"--bo\ngus"}, "--bo\\x0agus"},
       // Nothing is run, so nothing is written.
       {{"--screenshot", shot, "--keys", "0", "--polls", "10", "--bogus"}, "--bogus"},
   };
