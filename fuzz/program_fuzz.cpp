@@ -16,6 +16,7 @@
 #include "host/headless_machine.h"
 #include "host/key_script.h"
 #include "script_text.h"
+#include "support/user_model.h"
 
 namespace {
 
@@ -71,35 +72,8 @@ Plan PlanFrom(const std::uint8_t* data, std::size_t size) {
   return p;
 }
 
-enum class Mode { Title, Board, Prompt, Ended };
-
-// What the keys that the program read must have done, as its user knows it.
-struct Expected {
-  Mode mode = Mode::Title;
-  int low = 1, high = 2;
-  std::int16_t radius = 0;
-
-  void read(const KeyString& k) {
-    switch (mode) {
-      case Mode::Title:
-        radius = k == KeyString::Char('0') ? 30 : 18;
-        mode = Mode::Board;
-        break;
-      case Mode::Board:
-        if (k == kKeyRight && high < 6) ++low, ++high;
-        else if (k == kKeyLeft && low > 1) --low, --high;
-        else if (k == kKeyUp && high < 6) ++high;
-        else if (k == kKeyDown && high > low) --high;
-        else if (k == kKeyEsc) mode = Mode::Prompt;
-        break;
-      case Mode::Prompt:
-        if (k == kKeyEnter) mode = Mode::Ended;
-        else if (k == kKeyEsc) mode = Mode::Board;
-        break;
-      case Mode::Ended: FUZZ_CHECK(false, "a key read after Enter ended the run");
-    }
-  }
-};
+using support::Mode;
+using Expected = support::UserModel;
 
 std::uint8_t Pixel(const MachineState& s, long x, long y) {
   return s.pages[0][static_cast<std::size_t>(y * kScreenWidth + x)];
@@ -170,7 +144,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (const ScriptKey& k : script.keys) typed += s.polls > 0 && k.at <= s.polls - 1;
   FUZZ_CHECK(s.keys.count <= typed, "%zu keys waiting of %zu typed", s.keys.count, typed);
   Expected e;
-  for (std::size_t i = 0; i < typed - s.keys.count; ++i) e.read(script.keys[i].key);
+  for (std::size_t i = 0; i < typed - s.keys.count; ++i)
+    FUZZ_CHECK(e.read(script.keys[i].key), "a key read after Enter ended the run");
 
   if (e.mode == Mode::Ended) {
     FUZZ_CHECK(how == ProgramEnd::Reason::Ended, "Enter at the prompt, yet the run ended otherwise");

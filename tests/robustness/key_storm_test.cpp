@@ -21,6 +21,7 @@
 #include "board/geometry.h"
 #include "screen/failure.h"
 #include "screen/machine.h"
+#include "support/user_model.h"
 
 namespace {
 
@@ -33,35 +34,8 @@ std::vector<KeyString> KnownKeys() {
   return keys;
 }
 
-enum class Mode { Title, Board, Prompt, Ended };
-
-// The rule window as the keys that the program read must have left it.
-struct Expected {
-  Mode mode = Mode::Title;
-  int low = 1, high = 2;
-  std::int16_t radius = 0;
-
-  void read(const KeyString& k) {
-    switch (mode) {
-      case Mode::Title:
-        radius = k == KeyString::Char('0') ? 30 : 18;
-        mode = Mode::Board;
-        break;
-      case Mode::Board:
-        if (k == kKeyRight && high < 6) ++low, ++high;
-        else if (k == kKeyLeft && low > 1) --low, --high;
-        else if (k == kKeyUp && high < 6) ++high;
-        else if (k == kKeyDown && high > low) --high;
-        else if (k == kKeyEsc) mode = Mode::Prompt;
-        break;
-      case Mode::Prompt:
-        if (k == kKeyEnter) mode = Mode::Ended;
-        else if (k == kKeyEsc) mode = Mode::Board;
-        break;
-      case Mode::Ended: break;
-    }
-  }
-};
+using support::Mode;
+using Expected = support::UserModel;
 
 struct StormCounts {
   std::uint64_t polls = 0, keys = 0, runs = 0, windowChanges = 0, prompts = 0;
