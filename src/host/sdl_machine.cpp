@@ -242,7 +242,7 @@ void SdlMachine::keyboardPolled() {
   TypeDueKeys(script_, state, state.polls - 1);
   if (speed_ == kUnlimitedSpeed) {
     visit(Now());
-  } else if (programWaiting()) {
+  } else if (idle_.waiting(state, script_)) {
     idle();
   } else {
     pace(Now());
@@ -254,7 +254,7 @@ void SdlMachine::keyboardPolled() {
 // every kServiceInterval steps tell the waiting instead.
 void SdlMachine::service() {
   takeSignals();
-  if (speed_ == kUnlimitedSpeed && programWaiting()) {
+  if (speed_ == kUnlimitedSpeed && idle_.waiting(state, script_)) {
     idle();
   } else {
     visit(Now());
@@ -281,17 +281,6 @@ void SdlMachine::takeSignals() {
 }
 
 TimeOfDay SdlMachine::timeOfDay() { return clock_ ? *clock_ : RealTimeOfDay(); }
-
-// Waiting for a key: every poll since the last look found the buffer empty
-// and nothing drawn. A script still to type keeps the polls going, since its
-// keys come by their count.
-bool SdlMachine::programWaiting() {
-  const bool waiting = state.keys.empty() && !KeysLeft(script_) && state.polls != seenPolls_ &&
-                       state.changes == seenChanges_;
-  seenPolls_ = state.polls;
-  seenChanges_ = state.changes;
-  return waiting;
-}
 
 void SdlMachine::idle() {
   waitForEvent();
@@ -558,8 +547,7 @@ void SdlMachine::textTyped(const char* utf8) {
 void SdlMachine::setSpeed(std::uint64_t speed) {
   speed_ = speed;
   pollsPerVisit_ = PollsPerVisit(speed_);
-  seenPolls_ = state.polls;
-  seenChanges_ = state.changes;
+  idle_.look(state);
   restartPace();
   aim();
   SDL_SetWindowTitle(window_, WindowTitle(speed_).c_str());

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "host/key_script.h"
+#include "host/idle_watch.h"
 #include "host/script_player.h"
 #include "host/window_speed.h"
 #include "screen/compose.h"
@@ -63,7 +64,6 @@ class SdlMachine final : public Machine {
 
   void aim();
   void takeSignals();
-  bool programWaiting();
   void idle();
   void pace(std::int64_t now);
   void visit(std::int64_t now);
@@ -112,9 +112,7 @@ class SdlMachine final : public Machine {
   bool exposed_ = true;  // the window needs drawing whatever changed
   std::uint64_t frames_ = 0;
 
-  // The program waits for a key when its polls go by with nothing shown
-  // changing: what the last look saw.
-  std::uint64_t seenPolls_ = 0, seenChanges_ = 0;
+  IdleWatch idle_;
   // The key press just taken had a meaning of its own; the text it also
   // typed is dropped.
   bool dropText_ = false;

@@ -81,19 +81,8 @@ TimeOfDay WebMachine::timeOfDay() {
   return TimeOfDay{f[0], f[1], f[2], f[3]};
 }
 
-// Waiting for a key: every poll since the last visit found the buffer empty
-// and nothing drawn. A script still to type keeps the polls going, since its
-// keys come by their count.
-bool WebMachine::programWaiting() {
-  const bool waiting = state.keys.empty() && !KeysLeft(script_) && state.polls != seenPolls_ &&
-                       state.changes == seenChanges_;
-  seenPolls_ = state.polls;
-  seenChanges_ = state.changes;
-  return waiting;
-}
-
 void WebMachine::visit() {
-  if (programWaiting()) {
+  if (idle_.waiting(state, script_)) {
     // Nothing to run for until a key comes: the browser may have the thread
     // until its next frame.
     waitForFrame();

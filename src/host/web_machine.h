@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "host/key_script.h"
+#include "host/idle_watch.h"
 #include "host/script_player.h"
 #include "host/web_keys.h"
 #include "host/web_pace.h"
@@ -46,7 +47,6 @@ class WebMachine final : public Machine {
 
  private:
   void aim();
-  bool programWaiting();
   void visit();
   void waitForFrame();
   void yieldToBrowser();
@@ -66,7 +66,5 @@ class WebMachine final : public Machine {
   std::uint64_t shownChanges_ = UINT64_MAX;
   BlinkPhase shownBlink_ = BlinkPhase::Shown;
 
-  // The program waits for a key when its polls go by with nothing shown
-  // changing: what the last visit saw.
-  std::uint64_t seenPolls_ = 0, seenChanges_ = 0;
+  IdleWatch idle_;
 };

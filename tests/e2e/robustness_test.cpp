@@ -16,29 +16,19 @@
 
 #include "support/png_reader.h"
 #include "support/quolbrin.h"
+#include "support/run_expectations.h"
 
 namespace {
 
+using support::Describe;
+using support::ExpectWholeScreenshot;
 using support::Finished;
 using support::RunQuolbrin;
 using support::TempDir;
 
-std::string Describe(const Finished& run) {
-  return "exited " + std::to_string(run.exited) + " status " + std::to_string(run.status) + " signal " +
-         std::to_string(run.signal) + (run.timedOut ? " (timed out)" : "") + "\nstdout: " + run.out +
-         "\nstderr: " + run.err;
-}
-
 std::string FileText(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-void ExpectWholeScreenshot(const std::string& path) {
-  const support::Image image = support::ReadPng(path);
-  ASSERT_TRUE(image.ok()) << path << ": " << image.error;
-  EXPECT_EQ(image.width, 640);
-  EXPECT_EQ(image.height, 400);
 }
 
 // Where the program's stdout or stderr goes.

@@ -13,25 +13,15 @@
 
 #include "support/png_reader.h"
 #include "support/quolbrin.h"
+#include "support/run_expectations.h"
 
 namespace {
 
+using support::Describe;
+using support::ExpectWholeScreenshot;
 using support::Finished;
 using support::RunQuolbrin;
 using support::TempDir;
-
-std::string Describe(const Finished& run) {
-  return "exited " + std::to_string(run.exited) + " status " + std::to_string(run.status) + " signal " +
-         std::to_string(run.signal) + (run.timedOut ? " (timed out)" : "") + "\nstdout: " + run.out +
-         "\nstderr: " + run.err;
-}
-
-void ExpectWholeScreenshot(const std::string& path) {
-  const support::Image image = support::ReadPng(path);
-  ASSERT_TRUE(image.ok()) << image.error;
-  EXPECT_EQ(image.width, 640);
-  EXPECT_EQ(image.height, 400);
-}
 
 TEST(Run, QuitPromptEndsTheRunByItself) {
   TempDir dir;

@@ -1,0 +1,24 @@
+#pragma once
+#include <cstdint>
+
+#include "host/script_player.h"
+#include "screen/machine.h"
+
+// Tells when the program only waits for a key: its polls go by, the buffer
+// stays empty and nothing shown changes. A script still to type keeps the
+// polls going, since its keys come by their count.
+struct IdleWatch {
+  std::uint64_t seenPolls = 0, seenChanges = 0;  // what the last look saw
+
+  void look(const MachineState& state) {
+    seenPolls = state.polls;
+    seenChanges = state.changes;
+  }
+  // Whether the program has only waited since the last look; looks again.
+  bool waiting(const MachineState& state, const ScriptPlayer& script) {
+    const bool idle = state.keys.empty() && !KeysLeft(script) && state.polls != seenPolls &&
+                      state.changes == seenChanges;
+    look(state);
+    return idle;
+  }
+};
