@@ -253,7 +253,7 @@ void SdlMachine::keyboardPolled() {
 // Unpaced, the polls come too fast to be looked at one by one: the visits
 // every kServiceInterval steps tell the waiting instead.
 void SdlMachine::service() {
-  takeSignals();
+  DeliverSignals(state);
   if (speed_ == kUnlimitedSpeed && idle_.waiting(state, script_)) {
     idle();
   } else {
@@ -262,7 +262,7 @@ void SdlMachine::service() {
 }
 
 void SdlMachine::waitForKey() {
-  takeSignals();
+  DeliverSignals(state);
   takeEvents();
   if (state.holdReleased || state.breakPending || state.endRequested) return;
   if (KeysLeft(script_)) {
@@ -274,17 +274,11 @@ void SdlMachine::waitForKey() {
   waitForEvent();
 }
 
-// SIGTERM's end acts at the next step, as the close button's does.
-void SdlMachine::takeSignals() {
-  DeliverSignals(state);
-  if (state.endRequested) state.stepsUntilService = 0;
-}
-
 TimeOfDay SdlMachine::timeOfDay() { return clock_ ? *clock_ : RealTimeOfDay(); }
 
 void SdlMachine::idle() {
   waitForEvent();
-  takeSignals();
+  DeliverSignals(state);
 }
 
 // Sleeps until an event comes or the blinking text turns, then takes the
@@ -329,7 +323,7 @@ void SdlMachine::restartPace() {
 }
 
 void SdlMachine::visit(std::int64_t now) {
-  takeSignals();
+  DeliverSignals(state);
   if (now >= nextEvents_) takeEvents();
   if (now >= nextFrame_ && framePending(now)) present(now);
 }
@@ -451,13 +445,11 @@ bool SdlMachine::presentSurface() {
 void SdlMachine::handleEvent(const SDL_Event& event) {
   switch (event.type) {
     case SDL_QUIT:
-      state.endRequested = true;
-      state.stepsUntilService = 0;
+      RequestEnd(state);
       break;
     case SDL_WINDOWEVENT:
       if (event.window.event == SDL_WINDOWEVENT_CLOSE) {
-        state.endRequested = true;
-        state.stepsUntilService = 0;
+        RequestEnd(state);
       } else {
         exposed_ = true;
       }

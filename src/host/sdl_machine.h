@@ -63,7 +63,6 @@ class SdlMachine final : public Machine {
   bool createWindow(int scale, std::string& error);
 
   void aim();
-  void takeSignals();
   void idle();
   void pace(std::int64_t now);
   void visit(std::int64_t now);

@@ -22,8 +22,5 @@ void DeliverSignals(MachineState& state) {
     interruptSignalled = 0;
     TypeBreak(state);
   }
-  if (endSignalled) {
-    state.endRequested = true;
-    state.stepsUntilService = 0;  // the end comes at the next step
-  }
+  if (endSignalled) RequestEnd(state);
 }

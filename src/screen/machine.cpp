@@ -48,3 +48,8 @@ void TypePause(MachineState& state) {
   }
   state.stepsUntilService = 0;
 }
+
+void RequestEnd(MachineState& state) {
+  state.endRequested = true;
+  state.stepsUntilService = 0;
+}

@@ -114,3 +114,5 @@ class Machine {
 void TypeKey(MachineState& state, KeyString key);
 void TypeBreak(MachineState& state);
 void TypePause(MachineState& state);
+// The host asks the run to end as EndProgram ends it, at the next step.
+void RequestEnd(MachineState& state);
