@@ -11,7 +11,6 @@
 #include <fstream>
 #include <iterator>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "support/png_reader.h"
@@ -135,39 +134,6 @@ TEST(Robustness, HelpAndUsageErrorsToAClosedPipe) {
     SCOPED_TRACE(c.arguments[0]);
     const int status = RunWithStreams(c.arguments, c.out, c.err);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == c.status) << DescribeStatus(status);
-  }
-}
-
-struct HangUpCase {
-  const char* name;
-  std::vector<std::string> arguments;
-};
-
-// SIGHUP ends the run as EndProgram does wherever it comes: also while the
-// program waits for a key, with no poll limit to end it otherwise.
-TEST(Robustness, HangUpWhileWaitingForAKey) {
-  const HangUpCase cases[] = {
-      {"at the title", {}},
-      {"at the quit prompt", {"--keys", "0,@2000,esc"}},
-  };
-  for (const HangUpCase& c : cases) {
-    SCOPED_TRACE(c.name);
-    TempDir dir;
-    const std::string shot = dir.file("shot.png");
-    std::vector<std::string> arguments{"--headless", "--clock", "12:00:00", "--screenshot", shot};
-    arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
-    support::Child child = support::Spawn(support::QuolbrinCommand(arguments));
-    ASSERT_GT(child.pid, 0) << child.spawnError;
-    const bool catching = support::WaitUntilCatching(child.pid, SIGHUP, std::chrono::seconds(20));
-    EXPECT_TRUE(catching);
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    kill(child.pid, catching ? SIGHUP : SIGKILL);
-    const Finished run = support::Wait(child, support::kRunTimeout);
-    ASSERT_TRUE(run.exited) << Describe(run);
-    EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(run.out, "");
-    EXPECT_EQ(run.err, "");
-    ExpectWholeScreenshot(shot);
   }
 }
 

@@ -238,6 +238,9 @@ TEST(Run, SignalsEndALongRun) {
       {"SIGINT", SIGINT, {"--keys", "0"}, "*Break*\n"},
       {"SIGTERM at the title", SIGTERM, {}, ""},
       {"SIGINT at the title", SIGINT, {}, "*Break*\n"},
+      // While the program only waits for a key, too.
+      {"SIGHUP at the title", SIGHUP, {}, ""},
+      {"SIGHUP at the quit prompt", SIGHUP, {"--keys", "0,@2000,esc"}, ""},
   };
   for (const SignalCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -250,7 +253,7 @@ TEST(Run, SignalsEndALongRun) {
     const bool catching = support::WaitUntilCatching(child.pid, c.signal, std::chrono::seconds(20));
     EXPECT_TRUE(catching);
     // Well into the run, not only its start-up.
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
     kill(child.pid, catching ? c.signal : SIGKILL);
     const Finished run = support::Wait(child, support::kRunTimeout);
     ASSERT_TRUE(run.exited) << Describe(run);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "host/command_line.h"
+#include "support/arguments.h"
 
 namespace {
 
@@ -15,12 +16,7 @@ TEST(CommandLine, ValuesSeparateOrAfterEquals) {
     SCOPED_TRACE(joined ? "--opt=value" : "--opt value");
     std::vector<std::string> arguments{"--headless", "--eight-colour", "--stats"};
     auto add = [&](const std::string& name, const std::string& value) {
-      if (joined) {
-        arguments.push_back(name + "=" + value);
-      } else {
-        arguments.push_back(name);
-        arguments.push_back(value);
-      }
+      support::AddOption(arguments, name, value, joined);
     };
     add("--clock", "12:34:56.78");
     add("--keys", "0,@5,right");

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "host/command_line.h"
+#include "support/arguments.h"
 
 namespace {
 
@@ -25,12 +26,7 @@ TEST(WindowOptions, AreReadInBothForms) {
     SCOPED_TRACE(joined ? "--opt=value" : "--opt value");
     std::vector<std::string> arguments{"--fullscreen"};
     auto add = [&](const std::string& name, const std::string& value) {
-      if (joined) {
-        arguments.push_back(name + "=" + value);
-      } else {
-        arguments.push_back(name);
-        arguments.push_back(value);
-      }
+      support::AddOption(arguments, name, value, joined);
     };
     add("--scale", "3");
     add("--aspect", "4:3");
