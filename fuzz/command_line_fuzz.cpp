@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "check.h"
-#include "host/command_line.h"
+#include "host/common/command_line.h"
 #include "script_text.h"
 
 namespace {

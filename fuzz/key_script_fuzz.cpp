@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "check.h"
-#include "host/key_script.h"
+#include "host/common/key_script.h"
 #include "script_text.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

@@ -13,8 +13,8 @@
 #include "automaton/grid.h"
 #include "board/geometry.h"
 #include "check.h"
-#include "host/headless_machine.h"
-#include "host/key_script.h"
+#include "host/native/headless_machine.h"
+#include "host/common/key_script.h"
 #include "script_text.h"
 #include "support/user_model.h"
 

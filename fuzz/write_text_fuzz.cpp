@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "check.h"
-#include "host/headless_machine.h"
+#include "host/native/headless_machine.h"
 #include "screen/failure.h"
 #include "screen/keyboard.h"
 #include "screen/text.h"

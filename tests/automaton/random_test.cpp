@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "automaton/random.h"
-#include "host/headless_machine.h"
+#include "host/native/headless_machine.h"
 #include "screen/keyboard.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "app/main_flow.h"
-#include "host/headless_machine.h"
+#include "host/native/headless_machine.h"
 #include "screen/keyboard.h"
 
 namespace {

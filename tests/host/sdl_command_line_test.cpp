@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "host/command_line.h"
+#include "host/common/command_line.h"
 #include "support/arguments.h"
 
 namespace {

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "app/main_flow.h"
-#include "host/key_script.h"
-#include "host/sdl_machine.h"
+#include "host/common/key_script.h"
+#include "host/sdl/sdl_machine.h"
 #include "screen/compose.h"
 #include "support/quolbrin.h"
 #include "support/screenshot_name.h"

@@ -6,8 +6,8 @@
 #include <optional>
 #include <string>
 
-#include "host/window_speed.h"
-#include "host/window_view.h"
+#include "host/common/window_speed.h"
+#include "host/sdl/window_view.h"
 
 namespace {
 

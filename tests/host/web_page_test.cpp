@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "host/command_line.h"
-#include "host/web_keys.h"
-#include "host/web_pace.h"
-#include "host/web_query.h"
+#include "host/common/command_line.h"
+#include "host/web/web_keys.h"
+#include "host/web/web_pace.h"
+#include "host/web/web_query.h"
 
 namespace {
 

@@ -15,8 +15,8 @@
 #include "app/main_flow.h"
 #include "automaton/grid.h"
 #include "board/geometry.h"
-#include "host/headless_machine.h"
-#include "host/key_script.h"
+#include "host/native/headless_machine.h"
+#include "host/common/key_script.h"
 #include "screen/keyboard.h"
 #include "screen/machine.h"
 

@@ -8,7 +8,7 @@
 #include <deque>
 #include <vector>
 
-#include "host/key_script.h"
+#include "host/common/key_script.h"
 #include "screen/machine.h"
 
 namespace harness {

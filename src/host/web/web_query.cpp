@@ -1,4 +1,4 @@
-#include "host/web_query.h"
+#include "host/web/web_query.h"
 
 namespace {
 

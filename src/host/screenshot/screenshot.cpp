@@ -1,4 +1,4 @@
-#include "host/screenshot.h"
+#include "host/screenshot/screenshot.h"
 
 #include <png.h>
 

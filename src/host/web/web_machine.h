@@ -3,12 +3,12 @@
 #include <optional>
 #include <vector>
 
-#include "host/key_script.h"
-#include "host/idle_watch.h"
-#include "host/script_player.h"
-#include "host/web_keys.h"
-#include "host/web_pace.h"
-#include "host/window_speed.h"
+#include "host/common/key_script.h"
+#include "host/common/idle_watch.h"
+#include "host/common/script_player.h"
+#include "host/web/web_keys.h"
+#include "host/web/web_pace.h"
+#include "host/common/window_speed.h"
 #include "screen/compose.h"
 #include "screen/failure.h"
 #include "screen/machine.h"

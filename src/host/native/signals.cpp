@@ -1,4 +1,4 @@
-#include "host/signals.h"
+#include "host/native/signals.h"
 
 #include "screen/machine.h"
 

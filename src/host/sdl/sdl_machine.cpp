@@ -1,4 +1,4 @@
-#include "host/sdl_machine.h"
+#include "host/sdl/sdl_machine.h"
 
 #include <SDL.h>
 #include <iconv.h>
@@ -10,10 +10,10 @@
 #include <ctime>
 #include <sys/stat.h>
 
-#include "host/headless_machine.h"
-#include "host/screenshot.h"
-#include "host/signals.h"
-#include "host/window_view.h"
+#include "host/native/headless_machine.h"
+#include "host/screenshot/screenshot.h"
+#include "host/native/signals.h"
+#include "host/sdl/window_view.h"
 #include "screen/compose.h"
 #include "screen/failure.h"
 

@@ -6,12 +6,12 @@
 #include <vector>
 
 #include "app/main_flow.h"
-#include "host/command_line.h"
-#include "host/headless_machine.h"
-#include "host/printable.h"
-#include "host/screenshot.h"
-#include "host/sdl_machine.h"
-#include "host/signals.h"
+#include "host/common/command_line.h"
+#include "host/native/headless_machine.h"
+#include "host/common/printable.h"
+#include "host/screenshot/screenshot.h"
+#include "host/sdl/sdl_machine.h"
+#include "host/native/signals.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include <optional>
 #include <vector>
 
-#include "host/key_script.h"
-#include "host/script_player.h"
+#include "host/common/key_script.h"
+#include "host/common/script_player.h"
 #include "screen/machine.h"
 
 struct HeadlessSettings {

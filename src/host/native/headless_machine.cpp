@@ -1,9 +1,9 @@
-#include "host/headless_machine.h"
+#include "host/native/headless_machine.h"
 
 #include <ctime>
 #include <sys/time.h>
 
-#include "host/signals.h"
+#include "host/native/signals.h"
 #include "screen/failure.h"
 
 HeadlessMachine::HeadlessMachine(HeadlessSettings settings)

@@ -1,6 +1,6 @@
-#include "host/key_script.h"
+#include "host/common/key_script.h"
 
-#include "host/printable.h"
+#include "host/common/printable.h"
 
 #include <charconv>
 #include <string>

@@ -1,8 +1,8 @@
-#include "host/web_machine.h"
+#include "host/web/web_machine.h"
 
 #include <algorithm>
 
-#include "host/web_page.h"
+#include "host/web/web_page.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "host/window_view.h"
+#include "host/sdl/window_view.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -1,7 +1,7 @@
 #pragma once
 #include <cstdint>
 
-#include "host/script_player.h"
+#include "host/common/script_player.h"
 #include "screen/machine.h"
 
 // Tells when the program only waits for a key: its polls go by, the buffer

@@ -4,7 +4,7 @@
 #include <optional>
 #include <vector>
 
-#include "host/key_script.h"
+#include "host/common/key_script.h"
 #include "screen/machine.h"
 
 // A --keys script and a --polls limit, played on a machine's keyboard as the

@@ -5,11 +5,11 @@
 #include <string>
 
 #include "app/main_flow.h"
-#include "host/command_line.h"
-#include "host/web_keys.h"
-#include "host/web_machine.h"
-#include "host/web_page.h"
-#include "host/web_query.h"
+#include "host/common/command_line.h"
+#include "host/web/web_keys.h"
+#include "host/web/web_machine.h"
+#include "host/web/web_page.h"
+#include "host/web/web_query.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "host/script_player.h"
+#include "host/common/script_player.h"
 
 namespace {
 // The poll after `polls` polls. A count of 2^64 - 1 is never reached, and

@@ -1,4 +1,4 @@
-#include "host/window_speed.h"
+#include "host/common/window_speed.h"
 
 #include <charconv>
 

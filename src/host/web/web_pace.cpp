@@ -1,4 +1,4 @@
-#include "host/web_pace.h"
+#include "host/web/web_pace.h"
 
 void SetPace(WebPace& pace, std::uint64_t speed, std::uint64_t polls, double now) {
   pace.speed = speed;

@@ -1,4 +1,4 @@
-#include "host/printable.h"
+#include "host/common/printable.h"
 
 std::string Printable(std::string_view text) {
   static constexpr char kHex[] = "0123456789abcdef";

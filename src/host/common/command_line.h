@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "host/key_script.h"
-#include "host/window_speed.h"
+#include "host/common/key_script.h"
+#include "host/common/window_speed.h"
 #include "screen/machine.h"
 
 // The settings of the machine that the command line chooses; the program
