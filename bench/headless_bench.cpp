@@ -11,7 +11,7 @@ namespace {
 void Run(benchmark::State& bench, const char* titleKey) {
   const auto polls = static_cast<std::uint64_t>(bench.range(0));
   for (auto _ : bench) {
-    HeadlessMachine m(HeadlessSettings{true, TimeOfDay{12, 34, 56, 78}, ParseKeyScript(titleKey).keys, polls});
+    HeadlessMachine m(MachineSettings{true, TimeOfDay{12, 34, 56, 78}, ParseKeyScript(titleKey).keys, polls});
     RunProgram(m);
     benchmark::DoNotOptimize(m.state.pages[0].data());
   }

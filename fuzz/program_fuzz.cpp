@@ -120,7 +120,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   KeyScriptResult script = ParseKeyScript(plan.script);
   FUZZ_CHECK(script.error.empty(), "'%s': %s", plan.script.c_str(), script.error.c_str());
 
-  HeadlessMachine m{HeadlessSettings{!plan.eightColour, plan.clock, script.keys, kPolls}};
+  HeadlessMachine m{MachineSettings{!plan.eightColour, plan.clock, script.keys, kPolls}};
   const auto unset = static_cast<ProgramEnd::Reason>(-1);
   ProgramEnd::Reason how = unset;
   const int status = RunProgram(m, &how);

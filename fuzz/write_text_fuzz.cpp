@@ -80,7 +80,7 @@ struct Reader {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   // One machine for all inputs, its text screen as at power-on for each.
-  static HeadlessMachine m{HeadlessSettings{true, TimeOfDay{12, 0, 0, 0}, {}, std::uint64_t{0}}};
+  static HeadlessMachine m{MachineSettings{true, TimeOfDay{12, 0, 0, 0}, {}, std::uint64_t{0}}};
   machine = &m;
   MachineState& s = m.state;
   for (auto& row : s.text)

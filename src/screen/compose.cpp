@@ -16,6 +16,18 @@ std::uint32_t TextColourRgb(int attribute) {
   return ((attribute & 4) ? 0xFF0000u : 0u) | ((attribute & 2) ? 0x00FF00u : 0u) | ((attribute & 1) ? 0x0000FFu : 0u);
 }
 
+bool TextBlinks(const MachineState& state) {
+  for (const auto& row : state.text)
+    for (const TextCell& cell : row) {
+      if (!(cell.attribute & kBlink)) continue;
+      const std::uint8_t* glyph = CellGlyph(cell.code, cell.half);
+      const std::uint8_t invert = (cell.attribute & kReverse) ? 0xFF : 0x00;
+      for (int y = 0; y < kGlyphRows; ++y)
+        if (static_cast<std::uint8_t>(glyph[y] ^ invert) != 0) return true;
+    }
+  return false;
+}
+
 void ComposeScreen(const MachineState& state, std::uint32_t* rgb, BlinkPhase blink) {
   std::uint32_t colours[16];
   for (int i = 0; i < 16; ++i) colours[i] = EntryRgb(state, i);

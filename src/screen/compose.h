@@ -13,6 +13,11 @@ inline BlinkPhase BlinkPhaseAt(std::uint64_t milliseconds) {
   return milliseconds / kBlinkHalfPeriodMilliseconds % 2 == 0 ? BlinkPhase::Shown : BlinkPhase::Hidden;
 }
 
+// Whether the blink's turns change the screen: some blinking cell sets a
+// pixel, its glyph's or, in reverse video, the rest of its cell's. A blinking
+// space in normal video shows nothing either way. Every host asks this.
+bool TextBlinks(const MachineState& state);
+
 // The text colours 0-7 at full intensity, whatever the palette: 0xRRGGBB.
 std::uint32_t TextColourRgb(int attribute);
 

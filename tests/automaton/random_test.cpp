@@ -7,7 +7,7 @@
 namespace {
 
 struct RandomTest : ::testing::Test {
-  HeadlessMachine m{HeadlessSettings{true, TimeOfDay{12, 34, 56, 78}, {}, {}}};
+  HeadlessMachine m{MachineSettings{true, TimeOfDay{12, 34, 56, 78}, {}, {}}};
   void SetUp() override {
     machine = &m;
     randomState = kRandomLoadState;

@@ -15,7 +15,7 @@ namespace {
 struct Bound {
   HeadlessMachine m;
   Bound(const char* script, std::optional<std::uint64_t> polls)
-      : m(HeadlessSettings{true, TimeOfDay{12, 0, 0, 0}, ParseKeyScript(script).keys, polls}) {
+      : m(MachineSettings{true, TimeOfDay{12, 0, 0, 0}, ParseKeyScript(script).keys, polls}) {
     machine = &m;
   }
   ~Bound() { machine = nullptr; }
@@ -66,7 +66,7 @@ TEST(HeadlessMachine, AnswersExactlyTheGivenPollsThenPowersOff) {
 TEST(HeadlessMachine, WholeProgramPowersOffAfterItsPolls) {
   for (const char* script : {"0", "1"}) {
     SCOPED_TRACE(script);
-    HeadlessMachine m{HeadlessSettings{true, TimeOfDay{12, 0, 0, 0}, ParseKeyScript(script).keys, 2500}};
+    HeadlessMachine m{MachineSettings{true, TimeOfDay{12, 0, 0, 0}, ParseKeyScript(script).keys, 2500}};
     ProgramEnd::Reason how = ProgramEnd::Reason::Ended;
     EXPECT_EQ(RunProgram(m, &how), 0);
     EXPECT_EQ(how, ProgramEnd::Reason::PoweredOff);
@@ -134,7 +134,7 @@ TEST(HeadlessMachine, WholeProgramHolds) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.script);
-    HeadlessMachine m{HeadlessSettings{true, TimeOfDay{12, 0, 0, 0}, ParseKeyScript(c.script).keys, 300}};
+    HeadlessMachine m{MachineSettings{true, TimeOfDay{12, 0, 0, 0}, ParseKeyScript(c.script).keys, 300}};
     ProgramEnd::Reason how = ProgramEnd::Reason::Ended;
     RunProgram(m, &how);
     EXPECT_EQ(how, c.reason);

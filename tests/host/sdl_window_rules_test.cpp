@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "host/common/window_speed.h"
+#include "host/common/speed.h"
 #include "host/sdl/window_view.h"
 
 namespace {

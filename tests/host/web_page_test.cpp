@@ -155,7 +155,7 @@ TEST(WebPace, FallenFarBehindStartsAfreshInsteadOfABurst) {
   SetPace(pace, 1000, 0, 0.0);
   PaceResumed(pace, 5000.0);  // a hidden tab, say
   EXPECT_EQ(PaceVisit(pace, 1, 5000.0), PaceStep::Run);
-  EXPECT_EQ(pace.originPolls, 1u);
+  EXPECT_EQ(pace.pacer.originPolls, 1u);
   EXPECT_EQ(PaceVisit(pace, 2, 5000.5), PaceStep::WaitForFrame);  // due a millisecond after the new start
 }
 

@@ -36,7 +36,7 @@ inline std::vector<ScriptKey> Keys(std::string_view script) {
 struct BoundMachine {
   HeadlessMachine m;
   explicit BoundMachine(bool sixteenColour = true, std::vector<ScriptKey> keys = {}, std::uint64_t polls = 1000)
-      : m(HeadlessSettings{sixteenColour, kClock, std::move(keys), polls}) {
+      : m(MachineSettings{sixteenColour, kClock, std::move(keys), polls}) {
     machine = &m;
   }
   ~BoundMachine() { machine = nullptr; }
@@ -64,7 +64,7 @@ struct Run {
 inline Run RunWith(std::vector<ScriptKey> keys, std::uint64_t polls, bool sixteenColour = true,
                    TimeOfDay clock = kClock) {
   Run run;
-  run.m = std::make_unique<HeadlessMachine>(HeadlessSettings{sixteenColour, clock, std::move(keys), polls});
+  run.m = std::make_unique<HeadlessMachine>(MachineSettings{sixteenColour, clock, std::move(keys), polls});
   run.status = RunProgram(*run.m, &run.how);
   return run;
 }

@@ -137,8 +137,9 @@ const cases = [
       if (!/has ended/.test(line)) throw new Error(`the end line says "${line}"`);
       if (!(await page.isVisible('#restart'))) throw new Error('no restart button');
       const screen = await canvasPixels(page);
-      // The graphics are hidden at the end; the text screen stays.
-      for (const [x, y] of OUTLINE_R30) expectPixel(screen, x, y, BLACK, 'frame corner once ended');
+      // The last picture is the screen as the run left it, as the native
+      // screenshot shows it: the board stays.
+      for (const [x, y] of OUTLINE_R30) expectPixel(screen, x, y, WHITE, 'frame corner once ended');
       await page.click('#restart');
       await waitFor(page, (s) => s.state === 'running' && s.runs === ended.runs + 1, 'the second run');
       await settle(page);
@@ -251,6 +252,10 @@ const cases = [
             ['--clock=07:08:09.10', '--keys=a,@5000,right,right', '--polls=60000', '--eight-colour']],
           ['prompt', 'clock=12:00:00&keys=0,@30000,esc&polls=40000',
             ['--clock=12:00:00', '--keys=0,@30000,esc', '--polls=40000']],
+          // The ends of the run: every host's last picture is the same.
+          ['quit', 'clock=12:00:00&keys=0,@30000,esc,@31000,enter',
+            ['--clock=12:00:00', '--keys=0,@30000,esc,@31000,enter']],
+          ['break', 'clock=00:00:00.00&keys=1,@8000,stop', ['--clock=00:00:00.00', '--keys=1,@8000,stop']],
         ]) {
           const want = nativeScreenshot(folder, name, args);
           const page = await open(browser, '?' + query + '&speed=max');

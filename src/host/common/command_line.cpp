@@ -24,6 +24,119 @@ std::optional<std::uint64_t> ParseCount(const std::string& text) {
   return n;
 }
 
+using Parsed = ParsedCommandLine;
+
+std::string Flag(bool Options::*field, Parsed& p) {
+  p.options.*field = true;
+  return "";
+}
+
+// Ordered as --help shows them: first the window's (the rows that the
+// headless machine does not take), then the machine's settings.
+const OptionRow kOptions[] = {
+    {"--speed", "N|max", kWindowHost | kPageHost,
+     "keyboard polls per second, which are the cells\n"
+     "processed per second while the board runs\n"
+     "(default 1000); max: as fast as the computer can",
+     [](Parsed& p, const std::string& v) -> std::string {
+       const std::optional<std::uint64_t> speed = ParseSpeed(v);
+       if (!speed) return "--speed: not a number of polls per second or 'max': '" + v + "'";
+       p.options.speed = *speed;
+       return "";
+     }},
+    {"--scale", "N", kWindowHost | kPageHost,
+     "show each pixel N times as wide and high (default:\n"
+     "the largest that fits the display, at most 2)",
+     [](Parsed& p, const std::string& v) -> std::string {
+       const std::optional<std::uint64_t> scale = ParseCount(v);
+       if (!scale || *scale < 1 || *scale > kLargestScale)
+         return "--scale: not a whole number from 1 to " + std::to_string(kLargestScale) + ": '" + v + "'";
+       p.options.scale = static_cast<int>(*scale);
+       return "";
+     }},
+    {"--aspect", "4:3|16:10", kWindowHost,
+     "4:3 stretches the picture to that shape; 16:10\n"
+     "(default) keeps the pixels square",
+     [](Parsed& p, const std::string& v) -> std::string {
+       if (v != "4:3" && v != "16:10") return "--aspect: not 4:3 or 16:10: '" + v + "'";
+       p.options.fourByThree = v == "4:3";
+       return "";
+     }},
+    {"--fullscreen", nullptr, kWindowHost, "start in fullscreen",
+     [](Parsed& p, const std::string&) { return Flag(&Options::fullscreen, p); }},
+    {"--headless", nullptr, kHeadlessHost, "run on the in-memory machine, without a window",
+     [](Parsed& p, const std::string&) { return Flag(&Options::headless, p); }},
+    {"--clock", "HH:MM:SS[.cc]", kEveryHost,
+     "the time of day the machine reports (standing\n"
+     "still); default: the real local time",
+     [](Parsed& p, const std::string& v) -> std::string {
+       p.options.clock = ParseClock(v);
+       if (!p.options.clock) return "--clock: not a time of day HH:MM:SS[.cc]: '" + v + "'";
+       return "";
+     }},
+    {"--eight-colour", nullptr, kEveryHost, "a machine without the 16-colour capability",
+     [](Parsed& p, const std::string&) { return Flag(&Options::eightColour, p); }},
+    {"--keys", "SCRIPT", kEveryHost,
+     "keys typed on the machine's keyboard: a comma-\n"
+     "separated list of printable characters, the names\n"
+     "enter, esc, space, comma, up, down, left, right,\n"
+     "stop, ctrl-c, ctrl-s, and @N: the keys after it are\n"
+     "typed once the program has made N keyboard polls",
+     [](Parsed& p, const std::string& v) -> std::string {
+       KeyScriptResult script = ParseKeyScript(v);
+       if (!script.error.empty()) return "--keys: " + script.error;
+       p.options.keys = std::move(script.keys);
+       return "";
+     }},
+    {"--polls", "N", kEveryHost, "answer N keyboard polls, then power off (exit 0)",
+     [](Parsed& p, const std::string& v) -> std::string {
+       p.options.polls = ParseCount(v);
+       if (!p.options.polls) return "--polls: not a count of polls: '" + v + "'";
+       return "";
+     }},
+    {"--screenshot", "FILE", kHeadlessHost | kWindowHost, "when the run ends, write the screen as a PNG",
+     [](Parsed& p, const std::string& v) -> std::string {
+       if (v.empty()) return "--screenshot: needs a file name";
+       p.options.screenshot = v;
+       return "";
+     }},
+    {"--stats", nullptr, kEveryHost,
+     "on exit, print polls and polls per second (and in\n"
+     "the window frames and frames per second) on stderr",
+     [](Parsed& p, const std::string&) { return Flag(&Options::stats, p); }},
+    {"--help", nullptr, kEveryHost, "show this help and exit",
+     [](Parsed& p, const std::string&) -> std::string {
+       p.action = Parsed::Action::Help;
+       return "";
+     }},
+    {"--version", nullptr, kEveryHost, "show the version and exit",
+     [](Parsed& p, const std::string&) -> std::string {
+       if (p.action != Parsed::Action::Help) p.action = Parsed::Action::Version;
+       return "";
+     }},
+};
+
+const OptionRow* FindOption(const std::string& name) {
+  for (const OptionRow& row : kOptions)
+    if (name == row.name) return &row;
+  return nullptr;
+}
+
+// "      --speed N|max        keyboard polls ...": the option in a column of
+// its own, its help beside it, continued below.
+void AppendHelp(std::string& text, const OptionRow& row) {
+  constexpr std::size_t kHelpColumn = 27;
+  std::string line = std::string("      ") + row.name + (row.value ? std::string(" ") + row.value : "");
+  line += line.size() < kHelpColumn ? std::string(kHelpColumn - line.size(), ' ')
+                                    : "\n" + std::string(kHelpColumn, ' ');
+  text += line;
+  for (const char* c = row.help; *c; ++c) {
+    text += *c;
+    if (*c == '\n') text += std::string(kHelpColumn, ' ');
+  }
+  text += '\n';
+}
+
 }  // namespace
 
 std::optional<TimeOfDay> ParseClock(const std::string& text) {
@@ -39,13 +152,11 @@ std::optional<TimeOfDay> ParseClock(const std::string& text) {
 
 ParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
   ParsedCommandLine result;
-  Options& o = result.options;
   auto fail = [&](std::string message) {
     result.action = ParsedCommandLine::Action::UsageError;
     result.error = std::move(message);
     return result;
   };
-  std::string firstWindowOption;
   for (std::size_t i = 0; i < arguments.size(); ++i) {
     std::string name = arguments[i];
     std::optional<std::string> value;
@@ -58,64 +169,34 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
       value = name.substr(eq + 1);
       name.resize(eq);
     }
-    const bool windowOption = name == "--scale" || name == "--aspect" || name == "--speed" || name == "--fullscreen";
-    const bool takesValue = name == "--clock" || name == "--keys" || name == "--polls" || name == "--screenshot" ||
-                            name == "--scale" || name == "--aspect" || name == "--speed";
-    const bool flag = name == "--headless" || name == "--eight-colour" || name == "--stats" || name == "--help" ||
-                      name == "--version" || name == "--fullscreen";
-    if (!takesValue && !flag) return fail("unknown option '" + name + "'");
-    if (flag && value) return fail("option '" + name + "' takes no value");
-    if (takesValue && !value) {
+    const OptionRow* row = FindOption(name);
+    if (!row) return fail("unknown option '" + name + "'");
+    if (!row->value && value) return fail("option '" + name + "' takes no value");
+    if (row->value && !value) {
       if (i + 1 >= arguments.size()) return fail("option '" + name + "' needs a value");
       value = arguments[++i];
     }
-    if (windowOption && firstWindowOption.empty()) firstWindowOption = name;
-    if (name == "--help") {
-      result.action = ParsedCommandLine::Action::Help;
-    } else if (name == "--version") {
-      if (result.action != ParsedCommandLine::Action::Help) result.action = ParsedCommandLine::Action::Version;
-    } else if (name == "--headless") {
-      o.headless = true;
-    } else if (name == "--eight-colour") {
-      o.eightColour = true;
-    } else if (name == "--stats") {
-      o.stats = true;
-    } else if (name == "--clock") {
-      o.clock = ParseClock(*value);
-      if (!o.clock) return fail("--clock: not a time of day HH:MM:SS[.cc]: '" + *value + "'");
-    } else if (name == "--keys") {
-      KeyScriptResult script = ParseKeyScript(*value);
-      if (!script.error.empty()) return fail("--keys: " + script.error);
-      o.keys = std::move(script.keys);
-    } else if (name == "--polls") {
-      o.polls = ParseCount(*value);
-      if (!o.polls) return fail("--polls: not a count of polls: '" + *value + "'");
-    } else if (name == "--screenshot") {
-      if (value->empty()) return fail("--screenshot: needs a file name");
-      o.screenshot = *value;
-    } else if (name == "--fullscreen") {
-      o.fullscreen = true;
-    } else if (name == "--scale") {
-      const std::optional<std::uint64_t> scale = ParseCount(*value);
-      if (!scale || *scale < 1 || *scale > kLargestScale)
-        return fail("--scale: not a whole number from 1 to " + std::to_string(kLargestScale) + ": '" + *value + "'");
-      o.scale = static_cast<int>(*scale);
-    } else if (name == "--aspect") {
-      if (*value != "4:3" && *value != "16:10") return fail("--aspect: not 4:3 or 16:10: '" + *value + "'");
-      o.fourByThree = *value == "4:3";
-    } else if (name == "--speed") {
-      const std::optional<std::uint64_t> speed = ParseSpeed(*value);
-      if (!speed) return fail("--speed: not a number of polls per second or 'max': '" + *value + "'");
-      o.speed = *speed;
-    }
+    result.given.push_back(row);
+    if (std::string error = row->apply(result, value.value_or("")); !error.empty()) return fail(std::move(error));
   }
-  if (o.headless && !firstWindowOption.empty())
-    return fail("option '" + firstWindowOption + "' is for the window, not with --headless");
+  if (result.options.headless)
+    if (const OptionRow* window = FirstOptionNotFor(result, kHeadlessHost))
+      return fail("option '" + std::string(window->name) + "' is for the window, not with --headless");
   return result;
 }
 
+const OptionRow* FirstOptionNotFor(const ParsedCommandLine& parsed, unsigned host) {
+  for (const OptionRow* row : parsed.given)
+    if (!(row->hosts & host)) return row;
+  return nullptr;
+}
+
+MachineSettings MachineSettingsOf(const Options& o) {
+  return MachineSettings{!o.eightColour, o.clock, o.keys, o.polls, o.speed};
+}
+
 std::string HelpText() {
-  return R"(Usage: quolbrin [OPTION]...
+  std::string text = R"(Usage: quolbrin [OPTION]...
 An asynchronous cellular automaton on a hexagonal board, in a window.
 
 Keys: any key leaves the title ("0" for the large board); the arrow keys move
@@ -125,33 +206,13 @@ The window's own keys: F11 fullscreen, F12 a screenshot into the current
 folder, PageUp and PageDown double and halve the speed.
 
 Options of the window:
-      --speed N|max        keyboard polls per second, which are the cells
-                           processed per second while the board runs
-                           (default 1000); max: as fast as the computer can
-      --scale N            show each pixel N times as wide and high (default:
-                           the largest that fits the display, at most 2)
-      --aspect 4:3|16:10   4:3 stretches the picture to that shape; 16:10
-                           (default) keeps the pixels square
-      --fullscreen         start in fullscreen
-
-Options (settings of the machine the program runs on):
-      --headless           run on the in-memory machine, without a window
-      --clock HH:MM:SS[.cc]
-                           the time of day the machine reports (standing
-                           still); default: the real local time
-      --eight-colour       a machine without the 16-colour capability
-      --keys SCRIPT        keys typed on the machine's keyboard: a comma-
-                           separated list of printable characters, the names
-                           enter, esc, space, comma, up, down, left, right,
-                           stop, ctrl-c, ctrl-s, and @N: the keys after it are
-                           typed once the program has made N keyboard polls
-      --polls N            answer N keyboard polls, then power off (exit 0)
-      --screenshot FILE    when the run ends, write the screen as a PNG
-      --stats              on exit, print polls and polls per second (and in
-                           the window frames and frames per second) on stderr
-      --help               show this help and exit
-      --version            show the version and exit
 )";
+  for (const OptionRow& row : kOptions)
+    if (!(row.hosts & kHeadlessHost)) AppendHelp(text, row);
+  text += "\nOptions (settings of the machine the program runs on):\n";
+  for (const OptionRow& row : kOptions)
+    if (row.hosts & kHeadlessHost) AppendHelp(text, row);
+  return text;
 }
 
 const char* VersionText() { return "quolbrin " QUOLBRIN_VERSION; }

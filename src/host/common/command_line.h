@@ -5,7 +5,8 @@
 #include <vector>
 
 #include "host/common/key_script.h"
-#include "host/common/window_speed.h"
+#include "host/common/scripted_machine.h"
+#include "host/common/speed.h"
 #include "screen/machine.h"
 
 // The settings of the machine that the command line chooses; the program
@@ -25,17 +26,41 @@ struct Options {
   bool fullscreen = false;
 };
 
+struct OptionRow;
+
 struct ParsedCommandLine {
   enum class Action { Run, Help, Version, UsageError } action = Action::Run;
   Options options;
-  std::string error;  // for UsageError: what was wrong, naming it
+  std::string error;                     // for UsageError: what was wrong, naming it
+  std::vector<const OptionRow*> given;  // the options given, in their order
+};
+
+// The hosts an option is for, as a set of bits.
+enum : unsigned { kHeadlessHost = 1, kWindowHost = 2, kPageHost = 4, kEveryHost = 7 };
+
+// One option of the command line (and of the page's query string). The
+// parser, --help, the conflict with --headless and the options that the page
+// refuses are all read from the table of these.
+struct OptionRow {
+  const char* name;   // "--speed"
+  const char* value;  // what it takes, as --help names it; nullptr for a flag
+  unsigned hosts;     // kHeadlessHost | kWindowHost | kPageHost
+  const char* help;   // its lines in --help, joined by '\n'
+  // Applies the value ("" for a flag); returns what was wrong, or "".
+  std::string (*apply)(ParsedCommandLine& parsed, const std::string& value);
 };
 
 // GNU-style: "--polls 5", "--polls=5", "--" ends the options.
 ParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments);
 
+// The first option given that `host` does not take; nullptr when there is none.
+const OptionRow* FirstOptionNotFor(const ParsedCommandLine& parsed, unsigned host);
+
 // "HH:MM:SS" or "HH:MM:SS.cc".
 std::optional<TimeOfDay> ParseClock(const std::string& text);
+
+// The settings of every machine, as the options give them.
+MachineSettings MachineSettingsOf(const Options& o);
 
 std::string HelpText();
 const char* VersionText();

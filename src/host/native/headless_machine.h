@@ -1,34 +1,16 @@
 #pragma once
-#include <cstdint>
-#include <optional>
-#include <vector>
-
-#include "host/common/key_script.h"
-#include "host/common/script_player.h"
-#include "screen/machine.h"
-
-struct HeadlessSettings {
-  bool sixteenColour = true;
-  std::optional<TimeOfDay> clock;  // standing still; the real time if empty
-  std::vector<ScriptKey> keys;
-  std::optional<std::uint64_t> polls;  // powers off at the poll after these
-};
+#include "host/common/scripted_machine.h"
 
 // The machine in memory: keys from a script, the end after a number of
-// polls, no window.
-class HeadlessMachine final : public Machine {
+// polls, no window, no pace. A hold with nothing left to type powers off
+// instead of hanging.
+class HeadlessMachine final : public ScriptedMachine {
  public:
-  explicit HeadlessMachine(HeadlessSettings settings);
+  explicit HeadlessMachine(MachineSettings settings) : ScriptedMachine(std::move(settings)) {}
 
-  void keyboardPolled() override;
   void service() override;
   void waitForKey() override;
-  TimeOfDay timeOfDay() override;
 
  private:
-  ScriptPlayer script_;
-  std::optional<TimeOfDay> clock_;
+  TimeOfDay localTime() override;
 };
-
-// The local time of day, to the hundredth.
-TimeOfDay RealTimeOfDay();

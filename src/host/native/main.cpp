@@ -76,12 +76,12 @@ int main(int argc, char** argv) {
   const Options& o = parsed.options;
   InstallSignalHandlers();
   if (o.headless) {
-    HeadlessMachine headless(HeadlessSettings{!o.eightColour, o.clock, o.keys, o.polls});
+    HeadlessMachine headless(MachineSettingsOf(o));
     return Run(headless, o, nullptr);
   }
   std::string error;
-  const std::unique_ptr<SdlMachine> window = SdlMachine::Open(
-      WindowSettings{!o.eightColour, o.clock, o.keys, o.polls, o.speed, o.scale, o.fourByThree, o.fullscreen}, error);
+  const std::unique_ptr<SdlMachine> window =
+      SdlMachine::Open(WindowSettings{MachineSettingsOf(o), o.scale, o.fourByThree, o.fullscreen}, error);
   if (!window) {
     std::fprintf(stderr, "quolbrin: cannot open a window: %s; --headless runs without one\n", error.c_str());
     return 1;

@@ -5,10 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "host/common/key_script.h"
-#include "host/common/idle_watch.h"
-#include "host/common/script_player.h"
-#include "host/common/window_speed.h"
+#include "host/common/pacer.h"
+#include "host/common/scripted_machine.h"
 #include "screen/compose.h"
 #include "screen/machine.h"
 
@@ -19,12 +17,8 @@ struct SDL_Surface;
 union SDL_Event;
 struct SDL_KeyboardEvent;
 
-struct WindowSettings {
-  bool sixteenColour = true;
-  std::optional<TimeOfDay> clock;  // standing still; the real time if empty
-  std::vector<ScriptKey> keys;
-  std::optional<std::uint64_t> polls;  // powers off at the poll after these
-  std::uint64_t speed = kDefaultSpeed;
+// The window's own settings besides the machine's.
+struct WindowSettings : MachineSettings {
   int scale = 0;  // 0: the largest whole number that fits the display, at most 2
   bool fourByThree = false;
   bool fullscreen = false;
@@ -34,16 +28,14 @@ struct WindowSettings {
 // refresh, the PC keyboard typing the machine's keys, and the run paced to
 // a number of polls per second. While the program only waits for a key it
 // sleeps until an event comes.
-class SdlMachine final : public Machine {
+class SdlMachine final : public ScriptedMachine {
  public:
   // Nothing, with SDL's reason in `error`, when no window can be opened.
   static std::unique_ptr<SdlMachine> Open(WindowSettings settings, std::string& error);
   ~SdlMachine() override;
 
-  void keyboardPolled() override;
   void service() override;
   void waitForKey() override;
-  TimeOfDay timeOfDay() override;
 
   // One event of the window system: keys typed, the window's own keys, the
   // close button, the window shown anew.
@@ -62,28 +54,31 @@ class SdlMachine final : public Machine {
   bool openWindow(int scale, std::string& error);
   bool createWindow(int scale, std::string& error);
 
-  void aim();
+  // sdl_pacing.cpp
+  void polled() override;
+  std::uint64_t nextVisitPoll() const override;
+  TimeOfDay localTime() override;
   void idle();
   void pace(std::int64_t now);
   void visit(std::int64_t now);
   void takeEvents();
   void sleepUntil(std::int64_t deadline);
   void waitForEvent();
+  void restartPace();
+
+  // sdl_present.cpp
   bool framePending(std::int64_t now);
   void present(std::int64_t now);
   bool presentRendered();
   bool presentSurface();
-  void restartPace();
 
+  // sdl_keys.cpp
   void keyDown(const SDL_KeyboardEvent& key);
   void textTyped(const char* utf8);
   void setSpeed(std::uint64_t speed);
   void toggleFullscreen();
   void takeScreenshot();
 
-  ScriptPlayer script_;
-  std::optional<TimeOfDay> clock_;
-  std::uint64_t speed_;
   bool fourByThree_;
   bool fullscreen_;
 
@@ -97,11 +92,8 @@ class SdlMachine final : public Machine {
   // The screen composed for the next frame, and as the window shows it.
   std::vector<std::uint32_t> frame_ = std::vector<std::uint32_t>(kScreenWidth * kScreenHeight);
   std::vector<std::uint32_t> shown_ = std::vector<std::uint32_t>(kScreenWidth * kScreenHeight);
-  void* toShiftJis_;                  // an iconv_t: typed text to the machine's characters
 
-  // Pacing: poll paceFromPolls_ + n is due n / speed_ seconds after paceFrom_.
-  std::int64_t paceFrom_ = 0;
-  std::uint64_t paceFromPolls_ = 0;
+  Pacer pacer_;
   std::uint64_t pollsPerVisit_ = 1;
   std::int64_t nextEvents_ = 0;
 
@@ -111,7 +103,6 @@ class SdlMachine final : public Machine {
   bool exposed_ = true;  // the window needs drawing whatever changed
   std::uint64_t frames_ = 0;
 
-  IdleWatch idle_;
   // The key press just taken had a meaning of its own; the text it also
   // typed is dropped.
   bool dropText_ = false;

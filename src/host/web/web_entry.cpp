@@ -15,16 +15,6 @@ namespace {
 
 WebMachine* running = nullptr;
 
-// The options that choose another machine or write files have no meaning in
-// the page; "" when all of them are left out.
-std::string ForeignOption(const Options& o) {
-  if (o.headless) return "--headless";
-  if (o.screenshot) return "--screenshot";
-  if (o.fourByThree) return "--aspect";
-  if (o.fullscreen) return "--fullscreen";
-  return "";
-}
-
 void Fail(const std::string& message) {
   quolbrin_page_message(static_cast<int>(PageMessage::Error), ("quolbrin: " + message).c_str());
 }
@@ -45,12 +35,14 @@ extern "C" EMSCRIPTEN_KEEPALIVE int quolbrin_web_run(const char* query) {
     case ParsedCommandLine::Action::Run: break;
   }
   const Options& o = parsed.options;
-  if (const std::string foreign = ForeignOption(o); !foreign.empty()) {
-    Fail("option '" + foreign + "' is not for the web page");
+  // The options that choose another machine or write files have no meaning
+  // in the page.
+  if (const OptionRow* foreign = FirstOptionNotFor(parsed, kPageHost)) {
+    Fail("option '" + std::string(foreign->name) + "' is not for the web page");
     return 2;
   }
   quolbrin_page_options(o.scale, o.stats ? 1 : 0);
-  WebMachine web(WebSettings{!o.eightColour, o.clock, o.keys, o.polls, o.speed});
+  WebMachine web(MachineSettingsOf(o));
   running = &web;
   web.waitOutHold();
   ProgramEnd::Reason how = ProgramEnd::Reason::Ended;

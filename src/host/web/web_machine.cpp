@@ -6,44 +6,21 @@
 
 namespace {
 
-bool BlinkingTextShown(const MachineState& state) {
-  for (const auto& row : state.text)
-    for (const TextCell& cell : row)
-      if ((cell.attribute & 16) && cell.code != ' ') return true;
-  return false;
-}
-
 BlinkPhase BlinkAt(double now) { return BlinkPhaseAt(static_cast<std::uint64_t>(now < 0 ? 0 : now)); }
 
 }  // namespace
 
-WebMachine::WebMachine(WebSettings settings)
-    : Machine(settings.sixteenColour),
-      script_{std::move(settings.keys), settings.polls},
-      clock_(settings.clock),
-      frame_(kScreenWidth * kScreenHeight) {
-  SetPace(pace_, settings.speed, 0, quolbrin_page_now());
+WebMachine::WebMachine(MachineSettings settings)
+    : ScriptedMachine(std::move(settings)), frame_(kScreenWidth * kScreenHeight) {
+  SetPace(pace_, speed_, 0, quolbrin_page_now());
   nextVisit_ = pace_.pollsPerVisit;
-  TypeDueKeys(script_, state, 0);
-  aim();
-  quolbrin_page_speed(SpeedText(pace_.speed).c_str());
+  scheduleNextLook();
+  quolbrin_page_speed(SpeedText(speed_).c_str());
 }
 
-// The poll at which the machine looks in next: the script's or the visit's.
-void WebMachine::aim() {
-  const std::uint64_t at = NextScriptPoll(script_);
-  state.pollAttention = nextVisit_ < at ? nextVisit_ : at;
-}
-
-void WebMachine::keyboardPolled() {
-  if (PastPollLimit(script_, state)) {
-    --state.polls;  // that poll was never answered
-    throw ProgramEnd{ProgramEnd::Reason::PoweredOff};
-  }
-  TypeDueKeys(script_, state, state.polls - 1);
+void WebMachine::polled() {
   if (state.polls >= nextVisit_) visit();
   waitOutHold();
-  aim();
 }
 
 // The program is suspended only at its polls and before it starts, never
@@ -52,8 +29,7 @@ void WebMachine::keyboardPolled() {
 // the page, or by the script's last key, is waited out here, and the program
 // finds it released.
 void WebMachine::waitOutHold() {
-  while (state.holdPending && !state.holdReleased && !state.breakPending && !state.endRequested && !KeysLeft(script_))
-    waitForFrame();
+  while (state.holdPending && !holdOver() && !scriptKeysLeft()) waitForFrame();
 }
 
 // Events reach the machine only while the program is suspended, and it is
@@ -62,27 +38,20 @@ void WebMachine::service() {}
 
 // Never suspends the program (see waitOutHold).
 void WebMachine::waitForKey() {
-  if (state.holdReleased || state.breakPending || state.endRequested) return;
-  if (KeysLeft(script_)) {
-    // The polls stand still during the hold: the script goes on at once.
-    TypeNextKey(script_, state);
-    aim();
-    return;
-  }
+  if (holdOver() || typeScriptKeyInHold()) return;
   // Not reached, since holds are waited out at polls; ending the hold is
   // better than a page that hangs.
   state.holdReleased = true;
 }
 
-TimeOfDay WebMachine::timeOfDay() {
-  if (clock_) return *clock_;
+TimeOfDay WebMachine::localTime() {
   std::int32_t f[4] = {};
   quolbrin_page_local_time(f);
   return TimeOfDay{f[0], f[1], f[2], f[3]};
 }
 
 void WebMachine::visit() {
-  if (idle_.waiting(state, script_)) {
+  if (onlyWaited()) {
     // Nothing to run for until a key comes: the browser may have the thread
     // until its next frame.
     waitForFrame();
@@ -119,7 +88,7 @@ void WebMachine::yieldToBrowser() {
 
 bool WebMachine::framePending(double now) const {
   if (state.changes != shownChanges_) return true;
-  return BlinkAt(now) != shownBlink_ && BlinkingTextShown(state);
+  return BlinkAt(now) != shownBlink_ && TextBlinks(state);
 }
 
 void WebMachine::compose(const MachineState& shown, BlinkPhase blink, std::uint32_t* rgba) {
@@ -141,15 +110,16 @@ void WebMachine::present(double now) {
 
 void WebMachine::setSpeed(std::uint64_t speed) {
   SetPace(pace_, speed, state.polls, quolbrin_page_now());
+  speed_ = speed;
   nextVisit_ = state.polls + pace_.pollsPerVisit;
-  aim();
+  scheduleNextLook();
   quolbrin_page_speed(SpeedText(speed).c_str());
 }
 
 bool WebMachine::keyDown(const PageKey& key, bool repeat) {
   switch (key.kind) {
-    case PageKey::Kind::Faster: setSpeed(FasterSpeed(pace_.speed)); return true;
-    case PageKey::Kind::Slower: setSpeed(SlowerSpeed(pace_.speed)); return true;
+    case PageKey::Kind::Faster: setSpeed(FasterSpeed(speed_)); return true;
+    case PageKey::Kind::Slower: setSpeed(SlowerSpeed(speed_)); return true;
     case PageKey::Kind::Break: TypeBreak(state); return true;
     case PageKey::Kind::Pause:
       if (!repeat) TypePause(state);
@@ -172,24 +142,11 @@ bool WebMachine::keyDown(const PageKey& key, bool repeat) {
 }
 
 void WebMachine::showEnd(ProgramEnd::Reason how) {
-  // Once the display is off only the text screen is left to see. The
-  // graphics stay in the machine's memory, so they are hidden in a copy.
-  if (!state.graphicsShown) {
-    MachineState textOnly = state;
-    std::fill(textOnly.pages[textOnly.displayPage].begin(), textOnly.pages[textOnly.displayPage].end(), 0);
-    textOnly.palette[0] = 0;  // black in either colour mode
-    composeEnd(textOnly, how);
-  } else {
-    composeEnd(state, how);
-  }
-}
-
-void WebMachine::composeEnd(const MachineState& shown, ProgramEnd::Reason how) {
-  compose(shown, BlinkPhase::Shown, frame_.data());
-  const bool blinking = BlinkingTextShown(shown);
+  compose(state, BlinkPhase::Shown, frame_.data());
+  const bool blinking = TextBlinks(state);
   if (blinking) {
     hidden_.resize(frame_.size());
-    compose(shown, BlinkPhase::Hidden, hidden_.data());
+    compose(state, BlinkPhase::Hidden, hidden_.data());
   }
   const PageEnd end = how == ProgramEnd::Reason::Break        ? PageEnd::Break
                       : how == ProgramEnd::Reason::PoweredOff ? PageEnd::PoweredOff

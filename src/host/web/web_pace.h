@@ -1,7 +1,7 @@
 #pragma once
 #include <cstdint>
 
-#include "host/common/window_speed.h"
+#include "host/common/pacer.h"
 
 // How the page shares the browser's one thread with the program, which
 // never gives it back of its own accord. The machine looks in every
@@ -9,10 +9,7 @@
 // that costs hundreds of nanoseconds), and asks PaceVisit what to do.
 // Times are in milliseconds from any fixed start.
 struct WebPace {
-  std::uint64_t speed = kDefaultSpeed;  // polls per second, or kUnlimitedSpeed
-  // Paced, poll originPolls + n is due n / speed seconds after originTime.
-  double originTime = 0;
-  std::uint64_t originPolls = 0;
+  Pacer pacer;            // its speed: polls per second, or kUnlimitedSpeed
   double sliceStart = 0;  // when the browser last gave the thread back
   double lastVisit = 0;
   std::uint64_t pollsPerVisit = 1;
@@ -32,9 +29,6 @@ inline constexpr double kPacedSliceMilliseconds = 10;
 inline constexpr double kUnlimitedSliceMilliseconds = 8;
 // Unlimited, the visits come about this often, whatever the program does.
 inline constexpr double kVisitMilliseconds = 0.5;
-// A pace fallen further behind than this starts again from now instead of
-// catching up in a burst (after the tab was hidden, say).
-inline constexpr double kPaceSlackMilliseconds = 100;
 inline constexpr std::uint64_t kMostPollsPerVisit = std::uint64_t{1} << 20;
 
 // Starts the pace anew at `speed`: at the start, and when the speed changes

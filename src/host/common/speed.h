@@ -3,8 +3,8 @@
 #include <optional>
 #include <string>
 
-// The window's pace: keyboard polls per second, which while the board runs
-// are its processed cells per second.
+// The pace of the window and the page: keyboard polls per second, which
+// while the board runs are its processed cells per second.
 inline constexpr std::uint64_t kUnlimitedSpeed = 0;  // as fast as the computer can
 inline constexpr std::uint64_t kDefaultSpeed = 1000;
 // The top of the ladder that PageUp climbs; one step more is unlimited.
@@ -22,6 +22,6 @@ std::optional<std::uint64_t> ParseSpeed(const std::string& text);
 // "max" or the number, as ParseSpeed reads it.
 std::string SpeedText(std::uint64_t speed);
 
-// How many polls the paced window lets pass between its visits: every poll
+// How many polls a paced machine lets pass between its visits: every poll
 // at low speeds, about a thousand visits a second at high ones.
 inline std::uint64_t PollsPerVisit(std::uint64_t speed) { return speed < 2000 ? 1 : speed / 1000; }

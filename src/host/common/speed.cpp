@@ -1,4 +1,4 @@
-#include "host/common/window_speed.h"
+#include "host/common/speed.h"
 
 #include <charconv>
 

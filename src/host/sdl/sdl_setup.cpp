@@ -1,0 +1,145 @@
+#include <SDL.h>
+
+#include <cstdlib>
+#include <cstring>
+
+#include "host/sdl/sdl_clock.h"
+#include "host/sdl/sdl_machine.h"
+#include "host/sdl/window_view.h"
+
+namespace {
+
+// SDL counts a software OpenGL (Mesa's llvmpipe, as under Xvfb or in a
+// virtual machine) as accelerated; its name tells.
+bool RendersInSoftware(SDL_Renderer* renderer) {
+  SDL_RendererInfo info{};
+  if (SDL_GetRendererInfo(renderer, &info) != 0 || (info.flags & SDL_RENDERER_SOFTWARE)) return true;
+  if (std::strncmp(info.name, "opengl", 6) != 0) return false;
+  using GetString = const unsigned char* (*)(unsigned);
+  void* address = SDL_GL_GetProcAddress("glGetString");
+  if (!address) return false;
+  GetString getString = nullptr;
+  std::memcpy(&getString, &address, sizeof getString);
+  constexpr unsigned kGlRenderer = 0x1F01;
+  const auto* name = reinterpret_cast<const char*>(getString(kGlRenderer));
+  if (!name) return false;
+  for (const char* software : {"llvmpipe", "softpipe", "swrast", "Software Rasterizer"})
+    if (std::strstr(name, software)) return true;
+  return false;
+}
+
+}  // namespace
+
+std::string WindowTitle(std::uint64_t speed) { return "Quolbrin (speed " + SpeedText(speed) + ")"; }
+
+std::unique_ptr<SdlMachine> SdlMachine::Open(WindowSettings settings, std::string& error) {
+  // The signals are the host's own (the break key, the end of the run); SDL
+  // would make them a close request.
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+  // Left to itself SDL falls back to a window that nobody sees; unless asked
+  // for another, only the displays that the environment names, and the
+  // console's.
+  const char* x11 = std::getenv("DISPLAY");
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  const bool named = (x11 && *x11) || (wayland && *wayland);
+  if (!SDL_GetHint(SDL_HINT_VIDEODRIVER)) {
+    std::string drivers;
+    if (x11 && *x11) drivers += "x11,";
+    if (wayland && *wayland) drivers += "wayland,";
+    drivers += "KMSDRM";
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
+  }
+  if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+    error = named ? SDL_GetError() : std::string("no display, DISPLAY is not set (") + SDL_GetError() + ")";
+    SDL_Quit();
+    return nullptr;
+  }
+  const int scale = settings.scale;
+  std::unique_ptr<SdlMachine> m(new SdlMachine(std::move(settings)));
+  if (!m->openWindow(scale, error)) return nullptr;
+  return m;
+}
+
+SdlMachine::SdlMachine(WindowSettings settings)
+    : ScriptedMachine(static_cast<MachineSettings&&>(settings)),
+      fourByThree_(settings.fourByThree),
+      fullscreen_(settings.fullscreen) {
+  pacer_.speed = speed_;
+  pollsPerVisit_ = PollsPerVisit(speed_);
+  restartPace();
+  scheduleNextLook();
+}
+
+SdlMachine::~SdlMachine() {
+  if (source_) SDL_FreeSurface(source_);
+  if (texture_) SDL_DestroyTexture(texture_);
+  if (renderer_) SDL_DestroyRenderer(renderer_);
+  if (window_) SDL_DestroyWindow(window_);
+  SDL_Quit();
+}
+
+bool SdlMachine::createWindow(int scale, std::string& error) {
+  Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+  if (fullscreen_) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+  window_ = SDL_CreateWindow(WindowTitle(speed_).c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                             kWindowWidth * scale, WindowHeight(fourByThree_) * scale, flags);
+  if (!window_) error = SDL_GetError();
+  return window_ != nullptr;
+}
+
+bool SdlMachine::openWindow(int scale, std::string& error) {
+  if (scale == 0) {
+    SDL_Rect usable{};
+    scale = SDL_GetDisplayUsableBounds(0, &usable) == 0 ? DefaultScale(usable.w, usable.h, fourByThree_) : 1;
+  }
+  if (!createWindow(scale, error)) return false;
+  renderer_ = SDL_CreateRenderer(window_, -1, 0);
+  // A renderer asked for by name (SDL_RENDER_DRIVER) is kept whatever it costs.
+  const bool chosen = SDL_GetHint(SDL_HINT_RENDER_DRIVER) != nullptr;
+  if (!renderer_ || (!chosen && RendersInSoftware(renderer_))) {
+    // Without a graphics card SDL's renderers draw the whole window through
+    // a software OpenGL, at a cost of several times the program's own work;
+    // the window's plain surface takes only the rows that changed. The
+    // window is made anew, without the OpenGL visual.
+    if (renderer_) {
+      SDL_DestroyRenderer(renderer_);
+      renderer_ = nullptr;
+      SDL_DestroyWindow(window_);
+      window_ = nullptr;
+      if (!createWindow(scale, error)) return false;
+    }
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    if (SDL_GetWindowSurface(window_)) {
+      source_ = SDL_CreateRGBSurfaceWithFormatFrom(frame_.data(), kScreenWidth, kScreenHeight, 32, kScreenWidth * 4,
+                                                   SDL_PIXELFORMAT_RGB888);
+      if (!source_) {
+        error = SDL_GetError();
+        return false;
+      }
+    } else {
+      renderer_ = SDL_CreateRenderer(window_, -1, 0);
+    }
+  }
+  if (renderer_) {
+    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, kScreenWidth,
+                                 kScreenHeight);
+    if (!texture_) {
+      error = SDL_GetError();
+      return false;
+    }
+  }
+  int refresh = 60;
+  SDL_DisplayMode mode{};
+  if (SDL_GetWindowDisplayMode(window_, &mode) == 0 && mode.refresh_rate > 0) refresh = mode.refresh_rate;
+  frameInterval_ = kSecond / refresh;
+  SDL_StartTextInput();
+  // The mouse means nothing to the program; its motion would only wake the
+  // waits.
+  for (const Uint32 type : {SDL_MOUSEMOTION, SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP, SDL_MOUSEWHEEL})
+    SDL_EventState(type, SDL_IGNORE);
+  present(Now());
+  restartPace();
+  return true;
+}
+
