@@ -111,7 +111,7 @@ const DomKeyCase kDomKeys[] = {
     {"f", kAlt, PageKey::Kind::Ignored, {}},
     {"F5", kNone, PageKey::Kind::Ignored, {}},
     {"\xC3\xA9", kNone, PageKey::Kind::Ignored, {}},          // é: not the machine's
-    {"\xE3\x81\x82", kNone, PageKey::Kind::Ignored, {}},      // あ: full-width, no single key
+    {"\xE3\x81\x82", kNone, PageKey::Kind::Type, KeyString{2, {0x82, 0xA0}}},  // あ, as the window types it
     {"ab", kNone, PageKey::Kind::Ignored, {}},
     {"\x7F", kNone, PageKey::Kind::Ignored, {}},
     {"\xEF\xBD", kNone, PageKey::Kind::Ignored, {}},          // cut short

@@ -1,6 +1,9 @@
 #include "host/web/web_keys.h"
 
 #include <cstdint>
+#include <vector>
+
+#include "host/common/typed_text.h"
 
 namespace {
 
@@ -84,9 +87,8 @@ PageKey MapDomKey(std::string_view key, DomModifiers modifiers) {
     if (named.name == key) return named.key;
   if (command || modifiers.meta || (modifiers.alt && !modifiers.ctrl)) return {};
   const std::int32_t c = SoleCodePoint(key);
-  if (c >= ' ' && c < 0x7F) return {PageKey::Kind::Type, KeyString::Char(static_cast<std::uint8_t>(c))};
-  // Half-width katakana U+FF61-U+FF9F are Shift-JIS 0xA1-0xDF.
-  if (c >= 0xFF61 && c <= 0xFF9F)
-    return {PageKey::Kind::Type, KeyString::Char(static_cast<std::uint8_t>(c - 0xFF61 + 0xA1))};
-  return {};
+  if (c < 0) return {};
+  const std::vector<KeyString> typed = TypedKeys(key);
+  if (typed.size() != 1) return {};
+  return {PageKey::Kind::Type, typed[0]};
 }

@@ -25,6 +25,6 @@ struct DomModifiers {
 };
 
 // `key` is KeyboardEvent.key in UTF-8: "ArrowUp", "Enter", "a", "ｱ".
-// Printable ASCII and the half-width katakana type themselves; Ctrl with a
+// A character types what TypedKeys makes of it, as in the window; Ctrl with a
 // letter is a command, except where AltGr reports Ctrl and Alt together.
 PageKey MapDomKey(std::string_view key, DomModifiers modifiers);
