@@ -13,7 +13,7 @@ void Run(benchmark::State& bench, const char* titleKey) {
   for (auto _ : bench) {
     HeadlessMachine m(MachineSettings{true, TimeOfDay{12, 34, 56, 78}, ParseKeyScript(titleKey).keys, polls});
     RunProgram(m);
-    benchmark::DoNotOptimize(m.state.pages[0].data());
+    benchmark::DoNotOptimize(m.state.display.pages[0].data());
   }
   bench.SetItemsProcessed(bench.iterations() * static_cast<std::int64_t>(polls));
 }

@@ -76,7 +76,7 @@ using support::Mode;
 using Expected = support::UserModel;
 
 std::uint8_t Pixel(const MachineState& s, long x, long y) {
-  return s.pages[0][static_cast<std::size_t>(y * kScreenWidth + x)];
+  return s.display.pages[0][static_cast<std::size_t>(y * kScreenWidth + x)];
 }
 
 // Disc i shows colour i or 0 at its centre; nothing else ever.
@@ -129,8 +129,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // Powering off is the machine's doing; every end of the program's own
   // restores the console.
   if (how != ProgramEnd::Reason::PoweredOff)
-    FUZZ_CHECK(!s.graphicsShown && s.functionKeyRowShown && s.cursorShown, "the console was not restored");
-  FUZZ_CHECK(s.polls <= kPolls, "%llu polls answered", static_cast<unsigned long long>(s.polls));
+    FUZZ_CHECK(!s.display.graphicsShown && s.display.functionKeyRowShown && s.display.cursorShown, "the console was not restored");
+  FUZZ_CHECK(s.schedule.polls <= kPolls, "%llu polls answered", static_cast<unsigned long long>(s.schedule.polls));
   CheckLegendColours(s);
   if (plan.breaks) {
     // A break or a hold may cut a drawing short anywhere.
@@ -141,17 +141,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // The keys typed by the end are those due before the last poll; those
   // still waiting were never read.
   std::size_t typed = 0;
-  for (const ScriptKey& k : script.keys) typed += s.polls > 0 && k.at <= s.polls - 1;
-  FUZZ_CHECK(s.keys.count <= typed, "%zu keys waiting of %zu typed", s.keys.count, typed);
+  for (const ScriptKey& k : script.keys) typed += s.schedule.polls > 0 && k.at <= s.schedule.polls - 1;
+  FUZZ_CHECK(s.input.keys.count <= typed, "%zu keys waiting of %zu typed", s.input.keys.count, typed);
   Expected e;
-  for (std::size_t i = 0; i < typed - s.keys.count; ++i)
+  for (std::size_t i = 0; i < typed - s.input.keys.count; ++i)
     FUZZ_CHECK(e.read(script.keys[i].key), "a key read after Enter ended the run");
 
   if (e.mode == Mode::Ended) {
     FUZZ_CHECK(how == ProgramEnd::Reason::Ended, "Enter at the prompt, yet the run ended otherwise");
   } else {
     FUZZ_CHECK(how == ProgramEnd::Reason::PoweredOff, "ended with no Enter at the prompt (a failure?)");
-    FUZZ_CHECK(s.polls == kPolls, "powered off after %llu polls", static_cast<unsigned long long>(s.polls));
+    FUZZ_CHECK(s.schedule.polls == kPolls, "powered off after %llu polls", static_cast<unsigned long long>(s.schedule.polls));
   }
   if (e.mode == Mode::Title) {
     FUZZ_CHECK(boardRadius == 0, "a board before the title was left");
@@ -163,7 +163,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   CheckBoard(s, boardRadius);
   // The prompt stands in the bottom row while it waits and when Enter ends
   // the run; once left, it is erased.
-  const TextCell& prompt = s.text[kTextRows - 1][54];
+  const TextCell& prompt = s.display.text[kTextRows - 1][54];
   const bool shown = prompt.code == (static_cast<unsigned char>(kQuitPrompt[0]) << 8 |
                                      static_cast<unsigned char>(kQuitPrompt[1]));
   FUZZ_CHECK(shown == (e.mode == Mode::Prompt || e.mode == Mode::Ended), "prompt %s in mode %d",

@@ -43,11 +43,11 @@ std::vector<Glyph> Decode(std::string_view text) {
 
 // Not instrumented: its comparisons are the checks, not paths to explore.
 __attribute__((no_sanitize("coverage"))) void CheckScreen(const MachineState& s) {
-  FUZZ_CHECK(s.cursorRow >= 1 && s.cursorRow <= kTextRows, "cursor row %d", s.cursorRow);
-  FUZZ_CHECK(s.cursorColumn >= 1 && s.cursorColumn <= kTextColumns + 1, "cursor column %d", s.cursorColumn);
+  FUZZ_CHECK(s.display.cursorRow >= 1 && s.display.cursorRow <= kTextRows, "cursor row %d", s.display.cursorRow);
+  FUZZ_CHECK(s.display.cursorColumn >= 1 && s.display.cursorColumn <= kTextColumns + 1, "cursor column %d", s.display.cursorColumn);
   for (int row = 0; row < kTextRows; ++row) {
     for (int col = 0; col < kTextColumns; ++col) {
-      const TextCell& c = s.text[row][col];
+      const TextCell& c = s.display.text[row][col];
       FUZZ_CHECK(c.attribute <= 31, "row %d column %d: attribute %d", row + 1, col + 1, c.attribute);
       if (c.half == 0) {
         FUZZ_CHECK(c.code == kReplacementCode || (c.code <= 0xFF && IsSingle(c.code)), "row %d column %d: code %#x",
@@ -56,13 +56,13 @@ __attribute__((no_sanitize("coverage"))) void CheckScreen(const MachineState& s)
         FUZZ_CHECK(IsLead(c.code >> 8u) && IsTrail(c.code & 0xFFu), "row %d column %d: code %#x", row + 1, col + 1,
                    c.code);
         FUZZ_CHECK(col + 1 < kTextColumns, "row %d: a first half in the last column", row + 1);
-        const TextCell& right = s.text[row][col + 1];
+        const TextCell& right = s.display.text[row][col + 1];
         FUZZ_CHECK(right.half == 2 && right.code == c.code && right.attribute == c.attribute,
                    "row %d column %d: first half %#x, then half %d %#x", row + 1, col + 1, c.code, right.half,
                    right.code);
       } else {
         FUZZ_CHECK(c.half == 2, "row %d column %d: half %d", row + 1, col + 1, c.half);
-        FUZZ_CHECK(col > 0 && s.text[row][col - 1].half == 1 && s.text[row][col - 1].code == c.code,
+        FUZZ_CHECK(col > 0 && s.display.text[row][col - 1].half == 1 && s.display.text[row][col - 1].code == c.code,
                    "row %d column %d: a second half %#x without its first", row + 1, col + 1, c.code);
       }
     }
@@ -83,10 +83,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   static HeadlessMachine m{MachineSettings{true, TimeOfDay{12, 0, 0, 0}, {}, std::uint64_t{0}}};
   machine = &m;
   MachineState& s = m.state;
-  for (auto& row : s.text)
+  for (auto& row : s.display.text)
     for (TextCell& cell : row) cell = TextCell{};
-  s.cursorRow = s.cursorColumn = 1;
-  s.textColour = s.foregroundColour = 7;
+  s.display.cursorRow = s.display.cursorColumn = 1;
+  s.display.textColour = s.display.foregroundColour = 7;
   Reader in{data, size};
   while (in.more()) {
     const std::uint8_t op = in.next();
@@ -96,7 +96,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const auto row = static_cast<std::int16_t>(static_cast<std::int8_t>(in.next()));
         const auto column = static_cast<std::int16_t>(static_cast<std::int8_t>(in.next()) + 40);
         const bool valid = row >= 1 && row <= kTextRows && column >= 1 && column <= kTextColumns;
-        const std::int16_t oldRow = s.cursorRow, oldColumn = s.cursorColumn;
+        const std::int16_t oldRow = s.display.cursorRow, oldColumn = s.display.cursorColumn;
         bool refused = false;
         try {
           SetTextCursor(row, column);
@@ -105,8 +105,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
           FUZZ_CHECK(f.code == kIllegalFunctionCall);
         }
         FUZZ_CHECK(refused != valid, "row %d column %d %s", row, column, refused ? "refused" : "accepted");
-        FUZZ_CHECK(refused ? (s.cursorRow == oldRow && s.cursorColumn == oldColumn)
-                           : (s.cursorRow == row && s.cursorColumn == column));
+        FUZZ_CHECK(refused ? (s.display.cursorRow == oldRow && s.display.cursorColumn == oldColumn)
+                           : (s.display.cursorRow == row && s.display.cursorColumn == column));
         break;
       }
       case 1: {
@@ -129,7 +129,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const std::vector<Glyph> glyphs = Decode(text);
         int width = 0;
         for (const Glyph& g : glyphs) width += g.width;
-        const int row = s.cursorRow, column = s.cursorColumn;
+        const int row = s.display.cursorRow, column = s.display.cursorColumn;
         WriteText(text, endLine);
         // Text that fits before the end of its row needs no wrapping; ending
         // the line in row 24 scrolls it up into row 23.
@@ -138,26 +138,26 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
           int col = column;
           for (const Glyph& g : glyphs) {
             for (int h = 0; h < g.width; ++h) {
-              const TextCell& c = s.text[landed - 1][col - 1 + h];
+              const TextCell& c = s.display.text[landed - 1][col - 1 + h];
               const int half = g.width == 2 ? h + 1 : 0;
-              FUZZ_CHECK(c.code == g.code && c.half == half && c.attribute == s.textColour,
+              FUZZ_CHECK(c.code == g.code && c.half == half && c.attribute == s.display.textColour,
                          "row %d column %d: %#x half %d attribute %d, expected %#x half %d attribute %d", landed,
-                         col + h, c.code, c.half, c.attribute, g.code, half, s.textColour);
+                         col + h, c.code, c.half, c.attribute, g.code, half, s.display.textColour);
             }
             col += g.width;
           }
           const int rowAfter = endLine && row < kTextRows - 1 ? row + 1 : row;
-          FUZZ_CHECK(s.cursorRow == rowAfter && s.cursorColumn == (endLine ? 1 : col), "cursor at %d, %d", s.cursorRow,
-                     s.cursorColumn);
+          FUZZ_CHECK(s.display.cursorRow == rowAfter && s.display.cursorColumn == (endLine ? 1 : col), "cursor at %d, %d", s.display.cursorRow,
+                     s.display.cursorColumn);
         }
-        if (endLine) FUZZ_CHECK(s.cursorColumn == 1);
+        if (endLine) FUZZ_CHECK(s.display.cursorColumn == 1);
         break;
       }
       case 3:
         // The text window only: clearing the whole screen clears the
         // graphics too, slow under the sanitizers and beside the point.
         ClearScreen(ClearWhat::TextWindow);
-        FUZZ_CHECK(s.cursorRow == 1 && s.cursorColumn == 1);
+        FUZZ_CHECK(s.display.cursorRow == 1 && s.display.cursorColumn == 1);
         break;
     }
     CheckScreen(s);

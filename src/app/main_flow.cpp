@@ -19,7 +19,7 @@ namespace {
 // Everything a fresh load of the program starts with.
 void Load(Machine& on) {
   machine = &on;
-  on.state.stepsUntilService = 0;  // a break key typed before the start acts at once
+  on.state.schedule.stepsUntilService = 0;  // a break key typed before the start acts at once
   randomState = kRandomLoadState;
   titleKey = KeyString{};
   for (auto& v : paletteTable) v = 0;

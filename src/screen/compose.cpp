@@ -17,7 +17,7 @@ std::uint32_t TextColourRgb(int attribute) {
 }
 
 bool TextBlinks(const MachineState& state) {
-  for (const auto& row : state.text)
+  for (const auto& row : state.display.text)
     for (const TextCell& cell : row) {
       if (!(cell.attribute & kBlink)) continue;
       const std::uint8_t* glyph = CellGlyph(cell.code, cell.half);
@@ -38,7 +38,7 @@ void ComposeScreen(const MachineState& state, std::uint32_t* rgb, BlinkPhase bli
   // the text colour are written.
   for (int row = 0; row < kTextRows; ++row)
     for (int column = 0; column < kTextColumns; ++column) {
-      const TextCell& cell = state.text[row][column];
+      const TextCell& cell = state.display.text[row][column];
       if ((cell.attribute & kBlink) && blink == BlinkPhase::Hidden) continue;
       const std::uint8_t* glyph = CellGlyph(cell.code, cell.half);
       const std::uint8_t invert = (cell.attribute & kReverse) ? 0xFF : 0x00;

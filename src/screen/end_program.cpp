@@ -9,10 +9,10 @@ namespace {
 // screen as it was just before.
 [[noreturn]] void EndRun(ProgramEnd::Reason reason) {
   MachineState& s = machine->state;
-  s.graphicsShown = false;
-  s.functionKeyRowShown = true;
-  s.cursorShown = true;
-  ++s.changes;
+  s.display.graphicsShown = false;
+  s.display.functionKeyRowShown = true;
+  s.display.cursorShown = true;
+  ++s.display.changes;
   throw ProgramEnd{reason};
 }
 }  // namespace
@@ -29,13 +29,13 @@ void BreakProgram() {
 
 void ServiceMachine() {
   MachineState& s = machine->state;
-  s.stepsUntilService = kServiceInterval;
+  s.schedule.stepsUntilService = kServiceInterval;
   machine->service();
-  if (s.breakPending) BreakProgram();
-  if (s.holdPending) {
-    while (!s.holdReleased && !s.breakPending && !s.endRequested) machine->waitForKey();
-    s.holdPending = s.holdReleased = false;
-    if (s.breakPending) BreakProgram();
+  if (s.input.breakPending) BreakProgram();
+  if (s.input.holdPending) {
+    while (!s.input.holdReleased && !s.input.breakPending && !s.input.endRequested) machine->waitForKey();
+    s.input.holdPending = s.input.holdReleased = false;
+    if (s.input.breakPending) BreakProgram();
   }
-  if (s.endRequested) EndRun(ProgramEnd::Reason::Ended);
+  if (s.input.endRequested) EndRun(ProgramEnd::Reason::Ended);
 }

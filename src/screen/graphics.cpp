@@ -13,10 +13,10 @@ namespace {
 
 [[noreturn]] void Reject() { throw Failure{kIllegalFunctionCall}; }
 
-int EntryCount(const MachineState& s) { return s.colourMode == 0 ? 8 : 16; }
+int EntryCount(const MachineState& s) { return s.display.colourMode == 0 ? 8 : 16; }
 
 std::uint8_t DrawingColour(const MachineState& s, std::int16_t colour) {
-  if (colour == -1) colour = s.foregroundColour;
+  if (colour == -1) colour = s.display.foregroundColour;
   if (colour < 0 || colour >= EntryCount(s)) Reject();
   return static_cast<std::uint8_t>(colour);
 }
@@ -61,7 +61,7 @@ void Circle(std::int32_t cx, std::int32_t cy, float radius, std::int16_t colour)
     }
     ++x;
   }
-  ++s.changes;
+  ++s.display.changes;
 }
 
 void Fill(std::int32_t sx, std::int32_t sy, std::int16_t fill, std::int16_t border) {
@@ -107,7 +107,7 @@ void Fill(std::int32_t sx, std::int32_t sy, std::int16_t fill, std::int16_t bord
     for (std::int32_t y = top; y <= bottom; ++y)
       for (std::int32_t x = 0; x < kScreenWidth; ++x) plane[y * kScreenWidth + x] &= 0x7F;
   }
-  ++s.changes;
+  ++s.display.changes;
 }
 
 }  // namespace
@@ -130,44 +130,44 @@ void SetScreenMode(std::int16_t mode, std::int16_t colourMode, std::int16_t acti
       displayPage > 1)
     Reject();
   if (colourMode != 0 && !s.sixteenColour) Reject();
-  const bool modeChanges = mode != s.mode || colourMode != s.colourMode;
-  s.mode = mode;
-  s.colourMode = colourMode;
-  s.activePage = activePage;
-  s.displayPage = displayPage;
+  const bool modeChanges = mode != s.display.mode || colourMode != s.display.colourMode;
+  s.display.mode = mode;
+  s.display.colourMode = colourMode;
+  s.display.activePage = activePage;
+  s.display.displayPage = displayPage;
   if (modeChanges) {
-    for (auto& page : s.pages) std::fill(page.begin(), page.end(), 0);
-    for (int row = 0; row < kTextRows - 1; ++row) std::fill(std::begin(s.text[row]), std::end(s.text[row]), TextCell{});
-    s.cursorRow = 1;
-    s.cursorColumn = 1;
+    for (auto& page : s.display.pages) std::fill(page.begin(), page.end(), 0);
+    for (int row = 0; row < kTextRows - 1; ++row) std::fill(std::begin(s.display.text[row]), std::end(s.display.text[row]), TextCell{});
+    s.display.cursorRow = 1;
+    s.display.cursorColumn = 1;
     LoadDefaultPalette(s);
-    s.foregroundColour = 7;
+    s.display.foregroundColour = 7;
   }
-  ++s.changes;
+  ++s.display.changes;
 }
 
 void SetPaletteEntry(std::int16_t entry, std::int32_t colour) {
   CheckBreakKeys();
   MachineState& s = machine->state;
-  const std::int32_t colours = s.colourMode == 0 ? 8 : 4096;
+  const std::int32_t colours = s.display.colourMode == 0 ? 8 : 4096;
   if (entry < 0 || entry >= EntryCount(s) || colour < -1 || colour >= colours) Reject();
   if (colour == -1) return;
-  s.palette[entry] = static_cast<std::uint16_t>(colour);
-  ++s.changes;
+  s.display.palette[entry] = static_cast<std::uint16_t>(colour);
+  ++s.display.changes;
 }
 
 void LoadPalette(std::span<const std::int16_t> table, std::int16_t first) {
   CheckBreakKeys();
   MachineState& s = machine->state;
   const int entries = EntryCount(s);
-  const std::int16_t colours = s.colourMode == 0 ? 8 : 4096;
+  const std::int16_t colours = s.display.colourMode == 0 ? 8 : 4096;
   if (first < 0 || static_cast<std::size_t>(first) + static_cast<std::size_t>(entries) > table.size()) Reject();
   const auto values = table.subspan(static_cast<std::size_t>(first), static_cast<std::size_t>(entries));
   for (const std::int16_t v : values)
     if (v < -1 || v >= colours) Reject();
   for (int i = 0; i < entries; ++i)
-    if (values[static_cast<std::size_t>(i)] != -1) s.palette[i] = static_cast<std::uint16_t>(values[static_cast<std::size_t>(i)]);
-  ++s.changes;
+    if (values[static_cast<std::size_t>(i)] != -1) s.display.palette[i] = static_cast<std::uint16_t>(values[static_cast<std::size_t>(i)]);
+  ++s.display.changes;
 }
 
 void DrawLine(float x1, float y1, float x2, float y2, std::int16_t colour) {
@@ -194,7 +194,7 @@ void DrawLine(float x1, float y1, float x2, float y2, std::int16_t colour) {
       y += stepY;
     }
   }
-  ++s.changes;
+  ++s.display.changes;
 }
 
 void DrawCircle(float cx, float cy, float radius, std::int16_t colour) {

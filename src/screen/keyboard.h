@@ -12,7 +12,7 @@ void ServiceMachine();
 // Costs a decrement; the machine is visited only every kServiceInterval steps
 // or at once after a break or pause key was typed.
 inline void CheckBreakKeys() {
-  if (--machine->state.stepsUntilService <= 0) ServiceMachine();
+  if (--machine->state.schedule.stepsUntilService <= 0) ServiceMachine();
 }
 
 // Returns the oldest key typed and not yet read, or the empty string at once
@@ -20,6 +20,6 @@ inline void CheckBreakKeys() {
 inline KeyString PollKey() {
   CheckBreakKeys();
   MachineState& s = machine->state;
-  if (++s.polls >= s.pollAttention) machine->keyboardPolled();
-  return s.keys.empty() ? KeyString{} : s.keys.pop();
+  if (++s.schedule.polls >= s.schedule.pollAttention) machine->keyboardPolled();
+  return s.input.keys.empty() ? KeyString{} : s.input.keys.pop();
 }

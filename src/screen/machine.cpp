@@ -17,39 +17,38 @@ void KeyboardBuffer::push(KeyString key) {
 }
 
 MachineState::MachineState(bool sixteenColourCapable)
-    : pages{std::vector<std::uint8_t>(kScreenWidth * kScreenHeight),
-            std::vector<std::uint8_t>(kScreenWidth * kScreenHeight)},
-      sixteenColour(sixteenColourCapable) {
+    : sixteenColour(sixteenColourCapable) {
+  for (auto& page : display.pages) page.assign(kScreenWidth * kScreenHeight, 0);
   // Power-on: 16 colours where the hardware has them, eight otherwise.
-  colourMode = sixteenColourCapable ? 1 : 0;
+  display.colourMode = sixteenColourCapable ? 1 : 0;
   fillSeeds.reserve(4096);
   LoadDefaultPalette(*this);
 }
 
 void TypeKey(MachineState& state, KeyString key) {
-  if (state.holdPending && !state.holdReleased) {
-    state.holdReleased = true;  // the press that ends a hold is consumed
+  if (state.input.holdPending && !state.input.holdReleased) {
+    state.input.holdReleased = true;  // the press that ends a hold is consumed
   } else {
-    state.keys.push(key);
+    state.input.keys.push(key);
   }
 }
 
 void TypeBreak(MachineState& state) {
-  state.breakPending = true;
-  state.stepsUntilService = 0;
+  state.input.breakPending = true;
+  state.schedule.stepsUntilService = 0;
 }
 
 void TypePause(MachineState& state) {
-  if (state.holdPending) {
-    state.holdReleased = true;
+  if (state.input.holdPending) {
+    state.input.holdReleased = true;
   } else {
-    state.holdPending = true;
-    state.holdReleased = false;
+    state.input.holdPending = true;
+    state.input.holdReleased = false;
   }
-  state.stepsUntilService = 0;
+  state.schedule.stepsUntilService = 0;
 }
 
 void RequestEnd(MachineState& state) {
-  state.endRequested = true;
-  state.stepsUntilService = 0;
+  state.input.endRequested = true;
+  state.schedule.stepsUntilService = 0;
 }

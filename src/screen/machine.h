@@ -46,42 +46,52 @@ struct KeyboardBuffer {
 struct MachineState {
   explicit MachineState(bool sixteenColourCapable);
 
-  // Graphics: two pages of colour numbers, row by row.
-  std::vector<std::uint8_t> pages[2];
-  std::int16_t mode = 0, colourMode = 0, activePage = 0, displayPage = 0;
+  // What is shown: the graphics, the palette and the text screen.
+  struct Display {
+    // Graphics: two pages of colour numbers, row by row.
+    std::vector<std::uint8_t> pages[2];
+    std::int16_t mode = 0, colourMode = 0, activePage = 0, displayPage = 0;
+    // 12-bit 0xRGB values with 16 colours; digital colours 0-7 with eight.
+    std::uint16_t palette[16] = {};
+    std::int16_t foregroundColour = 7;
+    bool graphicsShown = true;
+
+    // Text screen, row by row from row 1.
+    TextCell text[kTextRows][kTextColumns];
+    std::int16_t cursorRow = 1, cursorColumn = 1;
+    std::int16_t textColour = 7;
+    bool functionKeyRowShown = false, cursorShown = false;
+
+    // Counts every change to what is shown, so a host can tell when to redraw.
+    std::uint64_t changes = 0;
+  } display;
+
   bool sixteenColour = false;  // the capability, fixed at power-on
-  // 12-bit 0xRGB values with 16 colours; digital colours 0-7 with eight.
-  std::uint16_t palette[16] = {};
-  std::int16_t foregroundColour = 7;
-  bool graphicsShown = true;
   // FloodFill's pending seeds (y * width + x); reserved once, grown if ever
   // needed, so that a fill always finishes.
   std::vector<std::uint32_t> fillSeeds;
 
-  // Text screen, row by row from row 1.
-  TextCell text[kTextRows][kTextColumns];
-  std::int16_t cursorRow = 1, cursorColumn = 1;
-  std::int16_t textColour = 7;
-  bool functionKeyRowShown = false, cursorShown = false;
+  // The input, changed by the hosts only through TypeKey, TypeBreak,
+  // TypePause and RequestEnd.
+  struct Input {
+    KeyboardBuffer keys;
+    bool breakPending = false;  // STOP or CTRL+C typed
+    bool holdPending = false;   // CTRL+S typed, not yet released
+    bool holdReleased = false;  // the press that ends the hold came
+    bool endRequested = false;  // the host asks the run to end as EndProgram does
+  } input;
 
-  // Counts every change to what is shown, so a host can tell when to redraw.
-  std::uint64_t changes = 0;
+  // When the machine is called, set by the machine itself.
+  struct Schedule {
+    std::uint64_t polls = 0;  // PollKey calls so far
+    // PollKey calls the machine's keyboardPolled() once polls reaches this.
+    std::uint64_t pollAttention = UINT64_MAX;
+    // The program's steps count down to the next visit to the machine.
+    std::int32_t stepsUntilService = 0;
+  } schedule;
 
-  // Keyboard.
-  KeyboardBuffer keys;
-  std::uint64_t polls = 0;  // PollKey calls so far
-  // PollKey calls the machine's keyboardPolled() once polls reaches this.
-  std::uint64_t pollAttention = UINT64_MAX;
-  bool breakPending = false;  // STOP or CTRL+C typed
-  bool holdPending = false;   // CTRL+S typed, not yet released
-  bool holdReleased = false;  // the press that ends the hold came
-  bool endRequested = false;  // the host asks the run to end as EndProgram does
-
-  // The program's steps count down to the next visit to the machine.
-  std::int32_t stepsUntilService = 0;
-
-  std::uint8_t* plane() { return pages[activePage].data(); }
-  const std::uint8_t* shownPlane() const { return pages[displayPage].data(); }
+  std::uint8_t* plane() { return display.pages[display.activePage].data(); }
+  const std::uint8_t* shownPlane() const { return display.pages[display.displayPage].data(); }
 };
 
 // What a step counts down from before the machine is visited again.

@@ -8,37 +8,37 @@
 namespace {
 
 void BlankRow(MachineState& s, int row) {
-  std::fill(std::begin(s.text[row - 1]), std::end(s.text[row - 1]), TextCell{});
+  std::fill(std::begin(s.display.text[row - 1]), std::end(s.display.text[row - 1]), TextCell{});
 }
 
 void NewLine(MachineState& s) {
-  s.cursorColumn = 1;
-  if (s.cursorRow == kTextRows) return;
-  if (s.cursorRow < kTextRows - 1) {
-    ++s.cursorRow;
+  s.display.cursorColumn = 1;
+  if (s.display.cursorRow == kTextRows) return;
+  if (s.display.cursorRow < kTextRows - 1) {
+    ++s.display.cursorRow;
     return;
   }
-  std::copy(&s.text[1][0], &s.text[kTextRows - 1][0], &s.text[0][0]);
+  std::copy(&s.display.text[1][0], &s.display.text[kTextRows - 1][0], &s.display.text[0][0]);
   BlankRow(s, kTextRows - 1);
 }
 
 // A double-byte character loses both halves when either is overwritten.
 void Unpair(MachineState& s, int row, int column) {
-  TextCell* line = s.text[row - 1];
+  TextCell* line = s.display.text[row - 1];
   const TextCell& cell = line[column - 1];
   if (cell.half == 1 && column < kTextColumns) line[column] = TextCell{};
   if (cell.half == 2 && column > 1) line[column - 2] = TextCell{};
 }
 
 void Put(MachineState& s, std::uint16_t code, int width) {
-  if (s.cursorColumn + width - 1 > kTextColumns) NewLine(s);
-  const auto attribute = static_cast<std::uint8_t>(s.textColour);
-  TextCell* line = s.text[s.cursorRow - 1];
+  if (s.display.cursorColumn + width - 1 > kTextColumns) NewLine(s);
+  const auto attribute = static_cast<std::uint8_t>(s.display.textColour);
+  TextCell* line = s.display.text[s.display.cursorRow - 1];
   for (int i = 0; i < width; ++i) {
-    Unpair(s, s.cursorRow, s.cursorColumn + i);
-    line[s.cursorColumn - 1 + i] = TextCell{code, attribute, static_cast<std::uint8_t>(width == 2 ? i + 1 : 0)};
+    Unpair(s, s.display.cursorRow, s.display.cursorColumn + i);
+    line[s.display.cursorColumn - 1 + i] = TextCell{code, attribute, static_cast<std::uint8_t>(width == 2 ? i + 1 : 0)};
   }
-  s.cursorColumn = static_cast<std::int16_t>(s.cursorColumn + width);
+  s.display.cursorColumn = static_cast<std::int16_t>(s.display.cursorColumn + width);
 }
 
 bool IsLeadByte(unsigned b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
@@ -52,24 +52,24 @@ void ClearScreen(ClearWhat what) {
   MachineState& s = machine->state;
   const int rows = what == ClearWhat::Whole ? kTextRows : kTextRows - 1;
   for (int row = 1; row <= rows; ++row) BlankRow(s, row);
-  if (what == ClearWhat::Whole) std::fill(s.pages[s.activePage].begin(), s.pages[s.activePage].end(), 0);
-  s.cursorRow = 1;
-  s.cursorColumn = 1;
-  ++s.changes;
+  if (what == ClearWhat::Whole) std::fill(s.display.pages[s.display.activePage].begin(), s.display.pages[s.display.activePage].end(), 0);
+  s.display.cursorRow = 1;
+  s.display.cursorColumn = 1;
+  ++s.display.changes;
 }
 
 void SetTextCursor(std::int16_t row, std::int16_t column) {
   CheckBreakKeys();
   if (row < 1 || row > kTextRows || column < 1 || column > kTextColumns) throw Failure{kIllegalFunctionCall};
-  machine->state.cursorRow = row;
-  machine->state.cursorColumn = column;
+  machine->state.display.cursorRow = row;
+  machine->state.display.cursorColumn = column;
 }
 
 void SetTextColour(std::int16_t value) {
   CheckBreakKeys();
   if (value < 0 || value > 31) throw Failure{kIllegalFunctionCall};
-  machine->state.textColour = value;
-  machine->state.foregroundColour = value;
+  machine->state.display.textColour = value;
+  machine->state.display.foregroundColour = value;
 }
 
 void WriteText(std::string_view text, bool endLine) {
@@ -89,5 +89,5 @@ void PutText(std::string_view text, bool endLine) {
     }
   }
   if (endLine) NewLine(s);
-  ++s.changes;
+  ++s.display.changes;
 }

@@ -32,8 +32,8 @@ TEST(InitPalette, WritesEveryElement) {
 TEST(MainFlow, SixteenColourPalette) {
   const harness::Run run = harness::RunScript("1", 100);
   EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(run.state().colourMode, 3);
-  for (int i = 0; i < 16; ++i) EXPECT_EQ(run.state().palette[i], kShownWith16[i]) << "entry " << i;
+  EXPECT_EQ(run.state().display.colourMode, 3);
+  for (int i = 0; i < 16; ++i) EXPECT_EQ(run.state().display.palette[i], kShownWith16[i]) << "entry " << i;
   for (int i = 0; i < 16; ++i) EXPECT_EQ(paletteTable[i], kPaletteTable[i]) << "element " << i;
 }
 
@@ -43,15 +43,15 @@ TEST(MainFlow, EightColourFallback) {
   {
     const harness::Run run = harness::RunScript("", 3, false);
     EXPECT_EQ(run.how, ProgramEnd::Reason::PoweredOff);
-    EXPECT_EQ(run.state().colourMode, 0);
-    for (int i = 0; i < 8; ++i) EXPECT_EQ(run.state().palette[i], kFallback[i]) << "entry " << i;
+    EXPECT_EQ(run.state().display.colourMode, 0);
+    for (int i = 0; i < 8; ++i) EXPECT_EQ(run.state().display.palette[i], kFallback[i]) << "entry " << i;
     harness::ExpectText(run.state(), 10, 16, kTitleLine, 7);
     harness::ExpectText(run.state(), 16, 33, kHitAnyKey, 28);
-    EXPECT_EQ(run.state().cursorRow, 17);
+    EXPECT_EQ(run.state().display.cursorRow, 17);
   }
   const harness::Run run = harness::RunScript("0,@100,right", 2000, false);
   EXPECT_EQ(run.how, ProgramEnd::Reason::PoweredOff);
-  for (int i = 0; i < 8; ++i) EXPECT_EQ(run.state().palette[i], kFallback[i]) << "entry " << i;
+  for (int i = 0; i < 8; ++i) EXPECT_EQ(run.state().display.palette[i], kFallback[i]) << "entry " << i;
   EXPECT_EQ(boardRadius, 30);
   EXPECT_EQ(harness::Pixel(run.state(), 320, 6), 7);  // the outer outline's top corner
   harness::ExpectLegend(run.state(), 2, 3);
@@ -68,10 +68,10 @@ TEST(HandleFailure, PaletteSetUpFallsBackToEightColours) {
     }
     const StartupStep next = HandleFailure(Failure{kIllegalFunctionCall}, StartupStep::PaletteSetUp);
     EXPECT_EQ(next, StartupStep::Title);
-    EXPECT_EQ(bound.state().colourMode, 0);
-    for (int i = 0; i < 8; ++i) EXPECT_EQ(bound.state().palette[i], kFallback[i]) << "entry " << i;
+    EXPECT_EQ(bound.state().display.colourMode, 0);
+    for (int i = 0; i < 8; ++i) EXPECT_EQ(bound.state().display.palette[i], kFallback[i]) << "entry " << i;
     for (int row = 1; row <= kTextRows; ++row) EXPECT_EQ(harness::NonBlankCells(bound.state(), row), 0);
-    EXPECT_TRUE(bound.state().graphicsShown);
+    EXPECT_TRUE(bound.state().display.graphicsShown);
   }
 }
 
@@ -85,7 +85,7 @@ TEST(HandleFailure, EveryOtherStepEndsTheRunSilently) {
     harness::BoundMachine bound;
     SetScreenMode(0, 3, 0, 0);
     SetTextCursor(25, 55);
-    const std::uint16_t palette2 = bound.state().palette[2];
+    const std::uint16_t palette2 = bound.state().display.palette[2];
     std::optional<ProgramEnd::Reason> how;
     try {
       HandleFailure(Failure{kSubscriptOutOfRange}, step);
@@ -94,12 +94,12 @@ TEST(HandleFailure, EveryOtherStepEndsTheRunSilently) {
     }
     ASSERT_TRUE(how.has_value());
     EXPECT_EQ(*how, ProgramEnd::Reason::Ended);
-    EXPECT_FALSE(bound.state().graphicsShown);
-    EXPECT_EQ(bound.state().colourMode, 3);
-    EXPECT_EQ(bound.state().palette[2], palette2);
+    EXPECT_FALSE(bound.state().display.graphicsShown);
+    EXPECT_EQ(bound.state().display.colourMode, 3);
+    EXPECT_EQ(bound.state().display.palette[2], palette2);
     for (int row = 1; row <= kTextRows; ++row) EXPECT_EQ(harness::NonBlankCells(bound.state(), row), 0);
-    EXPECT_EQ(bound.state().cursorRow, 25);
-    EXPECT_EQ(bound.state().cursorColumn, 55);
+    EXPECT_EQ(bound.state().display.cursorRow, 25);
+    EXPECT_EQ(bound.state().display.cursorColumn, 55);
   }
 }
 
@@ -109,16 +109,16 @@ class FailingKeyboard final : public Machine {
  public:
   FailingKeyboard(std::vector<KeyString> keys, std::uint64_t failAt, std::uint64_t polls)
       : Machine(true), keys_(std::move(keys)), failAt_(failAt), polls_(polls) {
-    state.pollAttention = 1;
+    state.schedule.pollAttention = 1;
   }
   void keyboardPolled() override {
-    if (state.polls == failAt_) {
-      textBefore.assign(&state.text[0][0], &state.text[0][0] + kTextRows * kTextColumns);
-      cursorBefore = {state.cursorRow, state.cursorColumn};
+    if (state.schedule.polls == failAt_) {
+      textBefore.assign(&state.display.text[0][0], &state.display.text[0][0] + kTextRows * kTextColumns);
+      cursorBefore = {state.display.cursorRow, state.display.cursorColumn};
       throw Failure{kIllegalFunctionCall};
     }
-    if (state.polls > polls_) throw ProgramEnd{ProgramEnd::Reason::PoweredOff};
-    if (state.polls <= keys_.size()) TypeKey(state, keys_[state.polls - 1]);
+    if (state.schedule.polls > polls_) throw ProgramEnd{ProgramEnd::Reason::PoweredOff};
+    if (state.schedule.polls <= keys_.size()) TypeKey(state, keys_[state.schedule.polls - 1]);
   }
   void service() override {}
   void waitForKey() override { throw ProgramEnd{ProgramEnd::Reason::PoweredOff}; }
@@ -150,19 +150,19 @@ TEST(MainFlow, FailureAfterThePaletteEndsTheRunSilently) {
     ProgramEnd::Reason how = ProgramEnd::Reason::PoweredOff;
     EXPECT_EQ(RunProgram(m, &how), 0);
     EXPECT_EQ(how, ProgramEnd::Reason::Ended);
-    EXPECT_EQ(m.state.polls, c.failAt);
-    EXPECT_FALSE(m.state.graphicsShown);
+    EXPECT_EQ(m.state.schedule.polls, c.failAt);
+    EXPECT_FALSE(m.state.display.graphicsShown);
     // Nothing written on the way out.
     ASSERT_EQ(m.textBefore.size(), static_cast<std::size_t>(kTextRows * kTextColumns));
     int changed = 0;
     for (int i = 0; i < kTextRows * kTextColumns; ++i) {
-      const TextCell& now = m.state.text[i / kTextColumns][i % kTextColumns];
+      const TextCell& now = m.state.display.text[i / kTextColumns][i % kTextColumns];
       const TextCell& before = m.textBefore[static_cast<std::size_t>(i)];
       changed += now.code != before.code || now.attribute != before.attribute || now.half != before.half;
     }
     EXPECT_EQ(changed, 0);
-    EXPECT_EQ(m.state.cursorRow, m.cursorBefore.first);
-    EXPECT_EQ(m.state.cursorColumn, m.cursorBefore.second);
+    EXPECT_EQ(m.state.display.cursorRow, m.cursorBefore.first);
+    EXPECT_EQ(m.state.display.cursorColumn, m.cursorBefore.second);
   }
 }
 
@@ -174,7 +174,7 @@ TEST(MainFlow, RunsDoNotShareState) {
   harness::RunScript("1,@10,up,up", 5000, false);
   const harness::Run again = harness::RunWith(keys, 3000);
   EXPECT_TRUE(cellGrid.cells == grid);
-  EXPECT_TRUE(again.state().pages[0] == first.state().pages[0]);
+  EXPECT_TRUE(again.state().display.pages[0] == first.state().display.pages[0]);
 }
 
 }  // namespace

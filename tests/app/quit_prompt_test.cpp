@@ -15,17 +15,17 @@ namespace {
 void ExpectPromptShown(const MachineState& s) {
   harness::ExpectText(s, 25, 55, kQuitPrompt, 28);
   EXPECT_EQ(harness::NonBlankCells(s, 25), 6);
-  EXPECT_EQ(s.cursorRow, 25);
-  EXPECT_EQ(s.cursorColumn, 61);
+  EXPECT_EQ(s.display.cursorRow, 25);
+  EXPECT_EQ(s.display.cursorColumn, 61);
 }
 
 void ExpectPromptErased(const MachineState& s) {
   harness::ExpectText(s, 25, 55, kQuitEraser, 7);
   EXPECT_EQ(harness::NonBlankCells(s, 25), 0);
-  EXPECT_EQ(s.cursorRow, 25);
-  EXPECT_EQ(s.cursorColumn, 61);
-  EXPECT_EQ(s.textColour, 7);
-  EXPECT_EQ(s.foregroundColour, 7);
+  EXPECT_EQ(s.display.cursorRow, 25);
+  EXPECT_EQ(s.display.cursorColumn, 61);
+  EXPECT_EQ(s.display.textColour, 7);
+  EXPECT_EQ(s.display.foregroundColour, 7);
 }
 
 std::optional<ProgramEnd::Reason> Confirm() {
@@ -59,11 +59,11 @@ TEST(ConfirmQuit, KeysAtThePrompt) {
     for (const KeyString& k : c.keys) TypeKey(bound.state(), k);
     SetTextColour(7);
     EXPECT_EQ(Confirm(), c.end);
-    EXPECT_EQ(bound.state().keys.count, c.left);
+    EXPECT_EQ(bound.state().input.keys.count, c.left);
     if (c.end) {
       ExpectPromptShown(bound.state());
-      EXPECT_FALSE(bound.state().graphicsShown);
-      EXPECT_EQ(bound.state().textColour, 7);
+      EXPECT_FALSE(bound.state().display.graphicsShown);
+      EXPECT_EQ(bound.state().display.textColour, 7);
     } else {
       ExpectPromptErased(bound.state());
     }
@@ -75,7 +75,7 @@ TEST(ConfirmQuit, PromptWhileWaiting) {
   harness::BoundMachine bound(true, {}, 20);
   EXPECT_EQ(Confirm(), ProgramEnd::Reason::PoweredOff);
   ExpectPromptShown(bound.state());
-  EXPECT_EQ(bound.state().polls, 20u);
+  EXPECT_EQ(bound.state().schedule.polls, 20u);
 }
 
 // Whole runs with the prompt: the board stands still while it waits, the
@@ -109,8 +109,8 @@ TEST(QuitPromptInARun, Outcomes) {
     if (c.how == ProgramEnd::Reason::Break) {
       // "*Break*" follows the prompt in the bottom row.
       harness::ExpectText(s, 25, 55, kQuitPrompt, 28);
-      EXPECT_EQ(s.text[24][60].code, '*');
-      EXPECT_FALSE(s.graphicsShown);
+      EXPECT_EQ(s.display.text[24][60].code, '*');
+      EXPECT_FALSE(s.display.graphicsShown);
       harness::ExpectLegend(s, c.low, c.high);
       continue;
     }
@@ -119,7 +119,7 @@ TEST(QuitPromptInARun, Outcomes) {
     } else {
       ExpectPromptErased(s);
     }
-    EXPECT_EQ(s.graphicsShown, c.how == ProgramEnd::Reason::PoweredOff);
+    EXPECT_EQ(s.display.graphicsShown, c.how == ProgramEnd::Reason::PoweredOff);
     // The board and the window, pass by pass, as the reference has them.
     const harness::ReferenceRun ref = harness::ReferenceProgram(keys, c.polls, harness::kClock);
     EXPECT_EQ(ref.quit, c.how == ProgramEnd::Reason::Ended);

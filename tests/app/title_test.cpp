@@ -31,7 +31,7 @@ TEST(Title, FourLinesAndTheCursor) {
     SCOPED_TRACE(sixteenColour ? "16 colours" : "8 colours");
     const harness::Run run = harness::RunScript("", 5, sixteenColour);
     EXPECT_EQ(run.how, ProgramEnd::Reason::PoweredOff);
-    EXPECT_EQ(run.state().polls, 5u);
+    EXPECT_EQ(run.state().schedule.polls, 5u);
     const MachineState& s = run.state();
     for (const Line& line : kTitleLines) {
       SCOPED_TRACE(testing::Message() << "row " << line.row);
@@ -43,10 +43,10 @@ TEST(Title, FourLinesAndTheCursor) {
       if (row == 10 || row == 13 || row == 16 || row == 19) continue;
       EXPECT_EQ(harness::NonBlankCells(s, row), 0) << row;
     }
-    EXPECT_EQ(s.cursorRow, 17);
-    EXPECT_EQ(s.cursorColumn, 1);
-    EXPECT_EQ(s.textColour, 7);
-    EXPECT_EQ(s.foregroundColour, 7);
+    EXPECT_EQ(s.display.cursorRow, 17);
+    EXPECT_EQ(s.display.cursorColumn, 1);
+    EXPECT_EQ(s.display.textColour, 7);
+    EXPECT_EQ(s.display.foregroundColour, 7);
     EXPECT_EQ(harness::CountNonZero(s), 0) << "the title draws no graphics";
   }
 }
@@ -90,7 +90,7 @@ TEST(Title, KeyWaitingEndsItAtOnce) {
   EXPECT_EQ(boardRadius, 30);
   EXPECT_EQ(titleKey, KeyString::Char('0'));
   // The first pass has already updated its cell when its poll powers off.
-  EXPECT_EQ(run.state().polls, 1u);
+  EXPECT_EQ(run.state().schedule.polls, 1u);
 }
 
 }  // namespace

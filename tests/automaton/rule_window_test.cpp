@@ -50,7 +50,7 @@ TEST(HandleKeys, EveryKeyAtItsLimits) {
       HandleKeys(high, low);
       EXPECT_EQ(low, c.endLow);
       EXPECT_EQ(high, c.endHigh);
-      EXPECT_TRUE(bound.state().keys.empty()) << "the key is consumed";
+      EXPECT_TRUE(bound.state().input.keys.empty()) << "the key is consumed";
       EXPECT_EQ(harness::CountNonZero(bound.state()) != 0, c.redrawn);
       if (c.redrawn) harness::ExpectLegend(bound.state(), c.endLow, c.endHigh);
     }
@@ -75,7 +75,7 @@ TEST(HandleKeys, OneKeyPerCall) {
   HandleKeys(high, low);
   EXPECT_EQ(low, 2);
   EXPECT_EQ(high, 3);
-  EXPECT_EQ(bound.state().keys.count, 1u);
+  EXPECT_EQ(bound.state().input.keys.count, 1u);
   HandleKeys(high, low);
   EXPECT_EQ(high, 4);
   HandleKeys(high, low);

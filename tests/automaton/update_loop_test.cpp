@@ -23,7 +23,7 @@ std::vector<std::uint8_t> BoardOnly(std::int16_t n) {
   harness::SetUpBoard(n);
   SetTextColour(7);
   DrawBoard();
-  return bound.state().pages[0];
+  return bound.state().display.pages[0];
 }
 
 // The program's cell grid, colours and screen after a run against the
@@ -71,7 +71,7 @@ void ExpectRunMatches(const harness::Run& run, const ReferenceRun& ref) {
       }
   for (int i = 1; i <= 6; ++i) mark(20 * i + 140, 385, 7);
   long differs = 0;
-  for (std::size_t i = 0; i < board.size(); ++i) differs += !discs[i] && s.pages[0][i] != board[i];
+  for (std::size_t i = 0; i < board.size(); ++i) differs += !discs[i] && s.display.pages[0][i] != board[i];
   EXPECT_EQ(differs, 0);
 }
 
@@ -100,7 +100,7 @@ TEST(UpdateLoop, KnownLiveCounts) {
     const harness::Run run = harness::RunWith(keys, k.passes);
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.how, ProgramEnd::Reason::PoweredOff);
-    EXPECT_EQ(run.state().polls, k.passes);
+    EXPECT_EQ(run.state().schedule.polls, k.passes);
     long live = 0;
     for (const std::int16_t v : cellGrid.cells) live += v;
     EXPECT_EQ(live, k.live);

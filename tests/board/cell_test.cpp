@@ -142,7 +142,7 @@ TEST(DrawCell, RedrawingACellLeavesItsNeighbours) {
         const auto x = static_cast<std::int16_t>(cx + d[0]), y = static_cast<std::int16_t>(cy + d[1]);
         if (x >= 0 && y >= 0 && x <= 2 * n && y <= 2 * n && x + y >= n && x + y <= 3 * n) DrawCell(x, y, std::int16_t{6});
       }
-      const std::vector<std::uint8_t> around = bound.state().pages[0];
+      const std::vector<std::uint8_t> around = bound.state().display.pages[0];
       const auto x = static_cast<std::int16_t>(cx), y = static_cast<std::int16_t>(cy);
       const int radius = n == 18 ? 4 : 2;
       const int ownX = cx == n ? 320 : 476, ownY = cx == n ? 200 : 110;
@@ -178,13 +178,13 @@ TEST(DrawCell, DrawingOverADisc) {
         BoundMachine bound;
         harness::SetUpBoard(n);
         DrawCell(boardRadius, boardRadius, c.second);
-        once = bound.state().pages[0];
+        once = bound.state().display.pages[0];
       }
       BoundMachine bound;
       harness::SetUpBoard(n);
       DrawCell(boardRadius, boardRadius, c.first);
       DrawCell(boardRadius, boardRadius, c.second);
-      EXPECT_TRUE(bound.state().pages[0] == once);
+      EXPECT_TRUE(bound.state().display.pages[0] == once);
       if (c.second == 0) {
         EXPECT_EQ(harness::CountNonZero(bound.state()), 0);
       } else {

@@ -145,8 +145,8 @@ TEST_P(DrawBoardTest, TextWindowClearedBottomRowKept) {
   const MachineState& s = bound.state();
   for (int row = 1; row < kTextRows; ++row) EXPECT_EQ(harness::NonBlankCells(s, row), 0) << "row " << row;
   harness::ExpectText(s, kTextRows, 16, "QUOLBRIN", 7);
-  EXPECT_EQ(s.cursorRow, 1);
-  EXPECT_EQ(s.cursorColumn, 1);
+  EXPECT_EQ(s.display.cursorRow, 1);
+  EXPECT_EQ(s.display.cursorColumn, 1);
 }
 
 std::string SizeName(const testing::TestParamInfo<FrameCase>& param) { return param.param.n == 18 ? "N18" : "N30"; }

@@ -92,7 +92,7 @@ TEST_P(TextScreen, ScreenshotShowsTheTextInFrontOfTheBoard) {
   // The graphics behind the text, from the same run in-process.
   const harness::Run same = harness::RunWith(harness::Keys(s.keys), s.polls, true, TimeOfDay{12, 0, 0, 0});
   auto behind = [&](int x, int y) {
-    const std::uint8_t colour = same.state().pages[0][static_cast<std::size_t>(y * kScreenWidth + x)];
+    const std::uint8_t colour = same.state().display.pages[0][static_cast<std::size_t>(y * kScreenWidth + x)];
     const std::uint32_t c = EntryRgb(same.state(), colour);
     return Rgb{static_cast<int>(c >> 16 & 255), static_cast<int>(c >> 8 & 255), static_cast<int>(c & 255)};
   };

@@ -44,7 +44,7 @@ TEST(HeadlessMachine, KeysAtNAreSeenByPollNPlusOne) {
   for (std::size_t i = 0; i < std::size(expected); ++i) {
     SCOPED_TRACE(i + 1);
     EXPECT_EQ(Poll(), expected[i]);
-    EXPECT_EQ(b.m.state.polls, i + 1);
+    EXPECT_EQ(b.m.state.schedule.polls, i + 1);
   }
 }
 
@@ -59,7 +59,7 @@ TEST(HeadlessMachine, AnswersExactlyTheGivenPollsThenPowersOff) {
     Bound b{script.c_str(), n};
     for (std::uint64_t i = 0; i < n; ++i) ASSERT_EQ(Poll(), "");
     EXPECT_EQ(EndOfPoll(), ProgramEnd::Reason::PoweredOff);
-    EXPECT_EQ(b.m.state.polls, n);
+    EXPECT_EQ(b.m.state.schedule.polls, n);
   }
 }
 
@@ -70,7 +70,7 @@ TEST(HeadlessMachine, WholeProgramPowersOffAfterItsPolls) {
     ProgramEnd::Reason how = ProgramEnd::Reason::Ended;
     EXPECT_EQ(RunProgram(m, &how), 0);
     EXPECT_EQ(how, ProgramEnd::Reason::PoweredOff);
-    EXPECT_EQ(m.state.polls, 2500u);
+    EXPECT_EQ(m.state.schedule.polls, 2500u);
   }
 }
 
@@ -78,7 +78,7 @@ TEST(HeadlessMachine, HoldConsumesTheNextKeyWhateverItsCount) {
   {
     Bound b{"ctrl-s,@1000,a,b", std::nullopt};
     EXPECT_EQ(Poll(), "");  // "a" ended the hold and was consumed
-    EXPECT_EQ(b.m.state.polls, 1u);
+    EXPECT_EQ(b.m.state.schedule.polls, 1u);
     for (int i = 2; i <= 1000; ++i) ASSERT_EQ(Poll(), "") << i;
     EXPECT_EQ(Poll(), "b");
   }
@@ -89,7 +89,7 @@ TEST(HeadlessMachine, HoldConsumesTheNextKeyWhateverItsCount) {
     EXPECT_EQ(Poll(), "");  // the pause key comes with poll 3 and holds the next step
     for (int i = 4; i <= 50; ++i) ASSERT_EQ(Poll(), "") << i;
     EXPECT_EQ(Poll(), "c");
-    EXPECT_EQ(b.m.state.polls, 51u);
+    EXPECT_EQ(b.m.state.schedule.polls, 51u);
   }
 }
 
@@ -100,7 +100,7 @@ TEST(HeadlessMachine, BreakKeys) {
     EXPECT_EQ(Poll(), "a");
     for (int i = 2; i <= 6; ++i) ASSERT_EQ(Poll(), "") << i;
     EXPECT_EQ(EndOfPoll(), ProgramEnd::Reason::Break);
-    EXPECT_EQ(b.m.state.polls, 6u);
+    EXPECT_EQ(b.m.state.schedule.polls, 6u);
   }
 }
 
@@ -108,14 +108,14 @@ TEST(HeadlessMachine, HoldWithNoKeyLeftPowersOff) {
   {
     Bound b{"ctrl-s", std::nullopt};
     EXPECT_EQ(EndOfPoll(), ProgramEnd::Reason::PoweredOff);
-    EXPECT_EQ(b.m.state.polls, 0u);
+    EXPECT_EQ(b.m.state.schedule.polls, 0u);
   }
   {
     Bound b{"a,@3,ctrl-s", std::nullopt};
     EXPECT_EQ(Poll(), "a");
     for (int i = 2; i <= 4; ++i) ASSERT_EQ(Poll(), "") << i;
     EXPECT_EQ(EndOfPoll(), ProgramEnd::Reason::PoweredOff);
-    EXPECT_EQ(b.m.state.polls, 4u);
+    EXPECT_EQ(b.m.state.schedule.polls, 4u);
   }
 }
 
@@ -138,7 +138,7 @@ TEST(HeadlessMachine, WholeProgramHolds) {
     ProgramEnd::Reason how = ProgramEnd::Reason::Ended;
     RunProgram(m, &how);
     EXPECT_EQ(how, c.reason);
-    EXPECT_EQ(m.state.polls, c.polls);
+    EXPECT_EQ(m.state.schedule.polls, c.polls);
   }
 }
 
@@ -147,7 +147,7 @@ TEST(HeadlessMachine, LastCountsNeverWrapRound) {
   // the machine.
   Bound b{"a,@18446744073709551615,b", UINT64_MAX};
   EXPECT_EQ(Poll(), "a");
-  EXPECT_EQ(b.m.state.pollAttention, UINT64_MAX);
+  EXPECT_EQ(b.m.state.schedule.pollAttention, UINT64_MAX);
 }
 
 }  // namespace

@@ -63,7 +63,7 @@ void Press(SdlMachine& m, SDL_Keycode key, const char* text = nullptr, Uint16 mo
 
 std::vector<KeyString> Typed(MachineState& state) {
   std::vector<KeyString> keys;
-  while (!state.keys.empty()) keys.push_back(state.keys.pop());
+  while (!state.input.keys.empty()) keys.push_back(state.input.keys.pop());
   return keys;
 }
 
@@ -117,8 +117,8 @@ TEST(SdlMachine, KeysTypeTheMachinesKeyStrings) {
     Press(*m, c.key, c.text);
     EXPECT_EQ(Show(Typed(m->state)), Show(c.typed));
   }
-  EXPECT_FALSE(m->state.breakPending);
-  EXPECT_FALSE(m->state.holdPending);
+  EXPECT_FALSE(m->state.input.breakPending);
+  EXPECT_FALSE(m->state.input.holdPending);
 }
 
 TEST(SdlMachine, CtrlWithALetterTypesNoCharacter) {
@@ -136,8 +136,8 @@ TEST(SdlMachine, BreakAndPauseKeysGoPastTheBuffer) {
     ASSERT_TRUE(m);
     m->handleEvent(e);
     m->handleEvent(Text("c"));  // what some systems type with it
-    EXPECT_TRUE(m->state.breakPending);
-    EXPECT_EQ(m->state.stepsUntilService, 0) << "acts at the next step";
+    EXPECT_TRUE(m->state.input.breakPending);
+    EXPECT_EQ(m->state.schedule.stepsUntilService, 0) << "acts at the next step";
     EXPECT_EQ(Show(Typed(m->state)), "");
   }
 }
@@ -148,24 +148,24 @@ TEST(SdlMachine, PauseHoldsUntilTheNextKeyPressWhichIsConsumed) {
   MachineState& s = m->state;
   m->handleEvent(KeyDown(SDLK_s, KMOD_LCTRL));
   m->handleEvent(Text("s"));
-  ASSERT_TRUE(s.holdPending);
+  ASSERT_TRUE(s.input.holdPending);
   m->handleEvent(KeyDown(SDLK_s, KMOD_LCTRL, true));
-  EXPECT_FALSE(s.holdReleased) << "the pause key's repeat";
+  EXPECT_FALSE(s.input.holdReleased) << "the pause key's repeat";
   Press(*m, SDLK_LSHIFT);
   Press(*m, SDLK_CAPSLOCK);
   Press(*m, SDLK_INSERT);
-  EXPECT_FALSE(s.holdReleased) << "modifiers and lock keys";
+  EXPECT_FALSE(s.input.holdReleased) << "modifiers and lock keys";
   Press(*m, SDLK_PAGEUP);
-  EXPECT_FALSE(s.holdReleased) << "the window's own keys";
+  EXPECT_FALSE(s.input.holdReleased) << "the window's own keys";
   Press(*m, SDLK_a, "a");
-  EXPECT_TRUE(s.holdReleased);
+  EXPECT_TRUE(s.input.holdReleased);
   EXPECT_EQ(Show(Typed(s)), "") << "the releasing press is consumed, its text too";
 
   // A key that types nothing ends a hold as well.
-  s.holdPending = s.holdReleased = false;
+  s.input.holdPending = s.input.holdReleased = false;
   m->handleEvent(KeyDown(SDLK_s, KMOD_LCTRL));
   Press(*m, SDLK_F1);
-  EXPECT_TRUE(s.holdReleased);
+  EXPECT_TRUE(s.input.holdReleased);
   Press(*m, SDLK_b, "b");
   EXPECT_EQ(Show(Typed(s)), Show({KeyString::Char('b')}));
 }
@@ -182,11 +182,11 @@ TEST(SdlMachine, PageUpAndDownClimbTheSpeedLadderAndReachNoProgram) {
   for (int i = 0; i < 30; ++i) m->handleEvent(KeyDown(SDLK_PAGEUP));
   EXPECT_EQ(m->speed(), kUnlimitedSpeed);
   EXPECT_EQ(std::string(SDL_GetWindowTitle(m->window())), "Quolbrin (speed max)");
-  EXPECT_EQ(m->state.pollAttention, UINT64_MAX) << "unpaced, the polls are not looked at";
+  EXPECT_EQ(m->state.schedule.pollAttention, UINT64_MAX) << "unpaced, the polls are not looked at";
   m->handleEvent(KeyDown(SDLK_PAGEDOWN));
   EXPECT_EQ(m->speed(), 1048576u);
   EXPECT_EQ(std::string(SDL_GetWindowTitle(m->window())), "Quolbrin (speed 1048576)");
-  EXPECT_LT(m->state.pollAttention, UINT64_MAX);
+  EXPECT_LT(m->state.schedule.pollAttention, UINT64_MAX);
   EXPECT_EQ(Show(Typed(m->state)), "");
 }
 
@@ -246,7 +246,7 @@ TEST(SdlMachine, TheCloseButtonEndsTheRunAsEndProgramDoes) {
     ProgramEnd::Reason how = ProgramEnd::Reason::PoweredOff;
     RunProgram(*m, &how);
     EXPECT_EQ(how, ProgramEnd::Reason::Ended);
-    EXPECT_FALSE(m->state.graphicsShown);
+    EXPECT_FALSE(m->state.display.graphicsShown);
   }
 }
 
@@ -292,7 +292,7 @@ TEST(SdlMachine, TheWindowShowsTheComposedScreenScaledAndLetterboxed) {
   ProgramEnd::Reason how = ProgramEnd::Reason::Ended;
   RunProgram(*m, &how);
   EXPECT_EQ(how, ProgramEnd::Reason::PoweredOff);
-  EXPECT_EQ(m->state.polls, 600000u);
+  EXPECT_EQ(m->state.schedule.polls, 600000u);
   EXPECT_GT(m->frames(), 0u);
   {
     SCOPED_TRACE("after the run, frame by changed frame");
@@ -321,8 +321,8 @@ TEST(SdlMachine, APauseKeyInTheScriptIsReleasedByTheScriptsNextKey) {
   ProgramEnd::Reason how = ProgramEnd::Reason::Ended;
   RunProgram(*m, &how);
   EXPECT_EQ(how, ProgramEnd::Reason::PoweredOff);
-  EXPECT_EQ(m->state.polls, 5000u);
-  EXPECT_FALSE(m->state.holdPending);
+  EXPECT_EQ(m->state.schedule.polls, 5000u);
+  EXPECT_FALSE(m->state.input.holdPending);
 }
 
 TEST(SdlMachine, ABreakKeyInTheScriptBreaksTheRun) {
@@ -335,7 +335,7 @@ TEST(SdlMachine, ABreakKeyInTheScriptBreaksTheRun) {
   ProgramEnd::Reason how = ProgramEnd::Reason::Ended;
   RunProgram(*m, &how);
   EXPECT_EQ(how, ProgramEnd::Reason::Break);
-  EXPECT_GE(m->state.polls, 300u);
+  EXPECT_GE(m->state.schedule.polls, 300u);
 }
 
 }  // namespace

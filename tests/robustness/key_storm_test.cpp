@@ -49,7 +49,7 @@ class StormMachine final : public Machine {
   StormMachine(std::mt19937_64& random, const std::vector<KeyString>& keys, std::uint64_t pollBudget,
                StormCounts& counts)
       : Machine(random() % 4 != 0), random_(random), keys_(keys), budget_(pollBudget), counts_(counts) {
-    state.pollAttention = 1;  // every poll
+    state.schedule.pollAttention = 1;  // every poll
     clock_ = TimeOfDay{static_cast<int>(random_() % 24), static_cast<int>(random_() % 60),
                        static_cast<int>(random_() % 60), static_cast<int>(random_() % 100)};
   }
@@ -65,8 +65,8 @@ class StormMachine final : public Machine {
       if (!failure.empty()) throw ProgramEnd{ProgramEnd::Reason::PoweredOff};
       ++counts_.windowsSeen[expected.low][expected.high];
     }
-    if (counts_.polls + state.polls > budget_) {
-      --state.polls;
+    if (counts_.polls + state.schedule.polls > budget_) {
+      --state.schedule.polls;
       throw ProgramEnd{ProgramEnd::Reason::PoweredOff};
     }
     if (gap_ > 0) {
@@ -137,7 +137,7 @@ class StormMachine final : public Machine {
     return random_() % 5000;
   }
 
-  std::uint8_t pixel(long x, long y) const { return state.pages[0][static_cast<std::size_t>(y * kScreenWidth + x)]; }
+  std::uint8_t pixel(long x, long y) const { return state.display.pages[0][static_cast<std::size_t>(y * kScreenWidth + x)]; }
 
   void fail(const std::string& what) {
     if (failure.empty()) failure = what + " (" + history() + ")";
@@ -174,7 +174,7 @@ class StormMachine final : public Machine {
       }
     }
     // The quit prompt stands in the bottom row exactly while it waits.
-    const TextCell& prompt = state.text[kTextRows - 1][54];
+    const TextCell& prompt = state.display.text[kTextRows - 1][54];
     const bool shown = prompt.half == 1 && prompt.code == (static_cast<unsigned char>(kQuitPrompt[0]) << 8 |
                                                            static_cast<unsigned char>(kQuitPrompt[1]));
     if (shown != (e.mode == Mode::Prompt)) fail(shown ? "the quit prompt after Esc left it" : "no quit prompt");
@@ -204,7 +204,7 @@ StormCounts Storm(std::uint64_t polls, std::uint64_t seed) {
     ProgramEnd::Reason how = ProgramEnd::Reason::Break;
     EXPECT_EQ(RunProgram(m, &how), 0);
     m.finish();
-    counts.polls += m.state.polls;
+    counts.polls += m.state.schedule.polls;
     ++counts.runs;
     EXPECT_EQ(m.failure, "") << "seed " << seed << ", run " << counts.runs;
     if (!m.failure.empty()) break;

@@ -43,7 +43,7 @@ class SamplingMachine final : public Machine {
   long peakAtFirst = -1, peakAtLast = -1;
 
   void keyboardPolled() override {
-    const std::uint64_t p = state.polls;
+    const std::uint64_t p = state.schedule.polls;
     if (p == first_) {
       // From here on the peak is this run's alone, whatever ran before it in
       // this process.
@@ -65,11 +65,11 @@ class SamplingMachine final : public Machine {
 
  private:
   void aim() {
-    const std::uint64_t p = state.polls;
+    const std::uint64_t p = state.schedule.polls;
     std::uint64_t at = std::min(nextKey_, last_ + 1);
     if (p < first_) at = std::min(at, first_);
     if (p < last_) at = std::min(at, last_);
-    state.pollAttention = std::max(at, p + 1);
+    state.schedule.pollAttention = std::max(at, p + 1);
   }
   std::uint64_t first_, last_, nextKey_ = 1000;
   std::size_t keys_ = 0;

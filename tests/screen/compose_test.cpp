@@ -22,15 +22,15 @@ class ComposeTest : public ::testing::Test {
   std::vector<std::uint32_t> rgb = std::vector<std::uint32_t>(kScreenWidth * kScreenHeight);
 
   ComposeTest() {
-    state.colourMode = 3;
-    for (int i = 0; i < 16; ++i) state.palette[i] = static_cast<std::uint16_t>((0x135 * (i + 1)) & 0xFFF);
+    state.display.colourMode = 3;
+    for (int i = 0; i < 16; ++i) state.display.palette[i] = static_cast<std::uint16_t>((0x135 * (i + 1)) & 0xFFF);
     for (int y = 0; y < kScreenHeight; ++y)
       for (int x = 0; x < kScreenWidth; ++x)
-        state.pages[0][static_cast<std::size_t>(y * kScreenWidth + x)] = static_cast<std::uint8_t>((x + 3 * y) % 16);
+        state.display.pages[0][static_cast<std::size_t>(y * kScreenWidth + x)] = static_cast<std::uint8_t>((x + 3 * y) % 16);
   }
 
   std::uint32_t behind(int x, int y) const {
-    return EntryRgb(state, state.pages[0][static_cast<std::size_t>(y * kScreenWidth + x)]);
+    return EntryRgb(state, state.display.pages[0][static_cast<std::size_t>(y * kScreenWidth + x)]);
   }
   std::uint32_t at(int x, int y) const { return rgb[static_cast<std::size_t>(y * kScreenWidth + x)]; }
 
@@ -74,9 +74,9 @@ TEST_F(ComposeTest, OneCellInEachAttributeAndPhase) {
   for (std::uint8_t colour = 0; colour < 8; ++colour) {
     for (const Case& c : cases) {
       const std::uint8_t attribute = static_cast<std::uint8_t>((c.attribute & ~7) | colour);
-      state.text[c.row][c.column] = TextCell{c.code, attribute, 0};
+      state.display.text[c.row][c.column] = TextCell{c.code, attribute, 0};
       ComposeScreen(state, rgb.data(), c.phase);
-      state.text[c.row][c.column] = TextCell{};
+      state.display.text[c.row][c.column] = TextCell{};
 
       const std::uint8_t* glyph = CellGlyph(c.code, 0);
       std::uint8_t inverted[16];
@@ -92,8 +92,8 @@ TEST_F(ComposeTest, OneCellInEachAttributeAndPhase) {
 TEST_F(ComposeTest, DoubleByteCharacterSpansItsTwoCells) {
   // '終' in blinking reverse red, as the quit prompt writes it.
   const std::uint16_t code = 0x8F49;
-  state.text[24][54] = TextCell{code, 28, 1};
-  state.text[24][55] = TextCell{code, 28, 2};
+  state.display.text[24][54] = TextCell{code, 28, 1};
+  state.display.text[24][55] = TextCell{code, 28, 2};
   ComposeScreen(state, rgb.data());
   int wrong = 0, red = 0;
   for (int y = 384; y < 400; ++y)
@@ -109,7 +109,7 @@ TEST_F(ComposeTest, DoubleByteCharacterSpansItsTwoCells) {
 }
 
 TEST_F(ComposeTest, TextCellsCoverTheScreenExactly) {
-  for (auto& line : state.text)
+  for (auto& line : state.display.text)
     for (TextCell& cell : line) cell = TextCell{' ', 8 + 2, 0};  // reverse green blanks
   ComposeScreen(state, rgb.data());
   int other = 0;
@@ -118,19 +118,19 @@ TEST_F(ComposeTest, TextCellsCoverTheScreenExactly) {
 }
 
 TEST_F(ComposeTest, GraphicsOfTheDisplayedPageThroughThePalette) {
-  for (std::size_t i = 0; i < state.pages[1].size(); ++i) state.pages[1][i] = static_cast<std::uint8_t>(15 - i % 16);
+  for (std::size_t i = 0; i < state.display.pages[1].size(); ++i) state.display.pages[1][i] = static_cast<std::uint8_t>(15 - i % 16);
   struct Case {
     std::int16_t colourMode, displayPage;
   } cases[] = {{3, 0}, {3, 1}, {0, 1}};
   for (const Case& c : cases) {
-    state.colourMode = c.colourMode;
-    state.displayPage = c.displayPage;
+    state.display.colourMode = c.colourMode;
+    state.display.displayPage = c.displayPage;
     if (c.colourMode == 0)
-      for (int i = 0; i < 8; ++i) state.palette[i] = static_cast<std::uint16_t>(7 - i);
+      for (int i = 0; i < 8; ++i) state.display.palette[i] = static_cast<std::uint16_t>(7 - i);
     ComposeScreen(state, rgb.data());
     int wrong = 0;
     for (std::size_t i = 0; i < rgb.size(); ++i) {
-      const int colour = state.pages[static_cast<std::size_t>(c.displayPage)][i];
+      const int colour = state.display.pages[static_cast<std::size_t>(c.displayPage)][i];
       wrong += rgb[i] != EntryRgb(state, colour);
     }
     EXPECT_EQ(wrong, 0) << "colour mode " << c.colourMode << " page " << c.displayPage;

@@ -53,15 +53,15 @@ TEST_F(GraphicsTest, SingleCoordinatesBecomePixels) {
 
 // Something on every layer that a change of mode would clear or reset.
 void Scribble(MachineState& s) {
-  s.pages[0][1234] = 5;
-  s.pages[1][4321] = 6;
-  s.pages[0][static_cast<std::size_t>(kScreenWidth * kScreenHeight - 1)] = 3;
-  for (int r = 0; r < kTextRows; ++r) s.text[r][r] = TextCell{'A', 7, 0};
-  s.cursorRow = 12;
-  s.cursorColumn = 34;
-  s.palette[1] = 0x123;
-  s.palette[7] = 0;
-  s.foregroundColour = 4;
+  s.display.pages[0][1234] = 5;
+  s.display.pages[1][4321] = 6;
+  s.display.pages[0][static_cast<std::size_t>(kScreenWidth * kScreenHeight - 1)] = 3;
+  for (int r = 0; r < kTextRows; ++r) s.display.text[r][r] = TextCell{'A', 7, 0};
+  s.display.cursorRow = 12;
+  s.display.cursorColumn = 34;
+  s.display.palette[1] = 0x123;
+  s.display.palette[7] = 0;
+  s.display.foregroundColour = 4;
 }
 
 struct ScreenModeTest : ScreenTest {
@@ -77,13 +77,13 @@ TEST_F(ScreenModeTest, EqualSettingsChangeNothing) {
 TEST_F(ScreenModeTest, PageChangeKeepsTheScreen) {
   const MachineState before = s;
   SetScreenMode(0, 1, 1, 1);
-  EXPECT_EQ(s.activePage, 1);
-  EXPECT_EQ(s.displayPage, 1);
-  EXPECT_TRUE(before.pages[0] == s.pages[0]);
-  EXPECT_TRUE(before.pages[1] == s.pages[1]);
-  EXPECT_EQ(s.palette[1], 0x123);
-  EXPECT_EQ(s.foregroundColour, 4);
-  EXPECT_EQ(s.cursorRow, 12);
+  EXPECT_EQ(s.display.activePage, 1);
+  EXPECT_EQ(s.display.displayPage, 1);
+  EXPECT_TRUE(before.display.pages[0] == s.display.pages[0]);
+  EXPECT_TRUE(before.display.pages[1] == s.display.pages[1]);
+  EXPECT_EQ(s.display.palette[1], 0x123);
+  EXPECT_EQ(s.display.foregroundColour, 4);
+  EXPECT_EQ(s.display.cursorRow, 12);
 }
 
 TEST_F(ScreenModeTest, ChangeOfColourModeResetsTheScreen) {
@@ -95,20 +95,20 @@ TEST_F(ScreenModeTest, ChangeOfColourModeResetsTheScreen) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.colourMode);
     Scribble(s);
-    s.text[24][5] = TextCell{'Z', 7, 0};
+    s.display.text[24][5] = TextCell{'Z', 7, 0};
     SetScreenMode(0, c.colourMode, 0, 0);
-    EXPECT_EQ(s.colourMode, c.colourMode);
+    EXPECT_EQ(s.display.colourMode, c.colourMode);
     EXPECT_EQ(CountPixels(0, 0), kScreenWidth * kScreenHeight);
     EXPECT_EQ(CountPixels(0, 1), kScreenWidth * kScreenHeight);
     for (int r = 0; r < kTextRows - 1; ++r)
-      for (int col = 0; col < kTextColumns; ++col) EXPECT_EQ(s.text[r][col].code, ' ');
+      for (int col = 0; col < kTextColumns; ++col) EXPECT_EQ(s.display.text[r][col].code, ' ');
     // Row 25 lies below the text window.
-    EXPECT_EQ(s.text[24][24].code, 'A');
-    EXPECT_EQ(s.text[24][5].code, 'Z');
-    EXPECT_EQ(s.cursorRow, 1);
-    EXPECT_EQ(s.cursorColumn, 1);
-    for (int i = 0; i < c.entries; ++i) EXPECT_EQ(s.palette[i], c.palette[i]) << "entry " << i;
-    EXPECT_EQ(s.foregroundColour, 7);
+    EXPECT_EQ(s.display.text[24][24].code, 'A');
+    EXPECT_EQ(s.display.text[24][5].code, 'Z');
+    EXPECT_EQ(s.display.cursorRow, 1);
+    EXPECT_EQ(s.display.cursorColumn, 1);
+    for (int i = 0; i < c.entries; ++i) EXPECT_EQ(s.display.palette[i], c.palette[i]) << "entry " << i;
+    EXPECT_EQ(s.display.foregroundColour, 7);
   }
 }
 
@@ -146,8 +146,8 @@ TEST_F(EightColourModeTest, SixteenColoursFailWithoutTheCapability) {
 }
 
 TEST_F(EightColourGraphicsTest, StartsWithEightDigitalColours) {
-  EXPECT_EQ(s.colourMode, 0);
-  for (int i = 0; i < 8; ++i) EXPECT_EQ(s.palette[i], kDefault8[i]);
+  EXPECT_EQ(s.display.colourMode, 0);
+  for (int i = 0; i < 8; ++i) EXPECT_EQ(s.display.palette[i], kDefault8[i]);
 }
 
 // ---------------------------------------------------------------- palette
@@ -172,7 +172,7 @@ TEST_F(GraphicsTest, SetPaletteEntryRanges) {
     const std::int16_t code = FailureCode([&] { SetPaletteEntry(c.entry, c.colour); });
     if (c.ok) {
       EXPECT_EQ(code, 0);
-      EXPECT_EQ(fresh.state.palette[c.entry], c.colour);
+      EXPECT_EQ(fresh.state.display.palette[c.entry], c.colour);
     } else {
       EXPECT_EQ(code, kIllegalFunctionCall);
       ExpectSameScreen(before, fresh.state);
@@ -183,30 +183,30 @@ TEST_F(GraphicsTest, SetPaletteEntryRanges) {
 
 TEST_F(GraphicsTest, SetPaletteEntryMinusOneLeavesTheEntry) {
   SetPaletteEntry(4, -1);
-  EXPECT_EQ(s.palette[4], 0xF00);
+  EXPECT_EQ(s.display.palette[4], 0xF00);
   FakeMachine eight(false);
   machine = &eight;
   SetPaletteEntry(7, -1);
-  EXPECT_EQ(eight.state.palette[7], 7);
+  EXPECT_EQ(eight.state.display.palette[7], 7);
 }
 
 TEST_F(GraphicsTest, LoadPaletteTakesEveryEntryFromFirstOn) {
   std::vector<std::int16_t> table(20);
   for (std::size_t i = 0; i < table.size(); ++i) table[i] = static_cast<std::int16_t>(0x100 + i);
   LoadPalette(table, 4);
-  for (int i = 0; i < 16; ++i) EXPECT_EQ(s.palette[i], 0x104 + i);
+  for (int i = 0; i < 16; ++i) EXPECT_EQ(s.display.palette[i], 0x104 + i);
   LoadPalette(std::vector<std::int16_t>(16, 4095), 0);
-  for (int i = 0; i < 16; ++i) EXPECT_EQ(s.palette[i], 4095);
+  for (int i = 0; i < 16; ++i) EXPECT_EQ(s.display.palette[i], 4095);
 }
 
 TEST_F(GraphicsTest, LoadPaletteMinusOneKeepsBlackWhiteAndGrey) {
   std::vector<std::int16_t> table(16, 0x123);
   table[0] = table[7] = table[8] = -1;
   LoadPalette(table, 0);
-  EXPECT_EQ(s.palette[0], 0x000);
-  EXPECT_EQ(s.palette[7], 0xFFF);
-  EXPECT_EQ(s.palette[8], 0x777);
-  for (const int i : {1, 6, 9, 15}) EXPECT_EQ(s.palette[i], 0x123);
+  EXPECT_EQ(s.display.palette[0], 0x000);
+  EXPECT_EQ(s.display.palette[7], 0xFFF);
+  EXPECT_EQ(s.display.palette[8], 0x777);
+  for (const int i : {1, 6, 9, 15}) EXPECT_EQ(s.display.palette[i], 0x123);
 }
 
 TEST_F(GraphicsTest, LoadPaletteChecksEverythingBeforeChangingAnything) {
@@ -241,14 +241,14 @@ TEST_F(GraphicsTest, LoadPaletteChecksEverythingBeforeChangingAnything) {
   }
   // Elements before first are no entries and are not checked.
   LoadPalette(table(17, 0, 4096), 1);
-  EXPECT_EQ(s.palette[0], 0x321);
+  EXPECT_EQ(s.display.palette[0], 0x321);
 }
 
 TEST_F(EightColourGraphicsTest, LoadPaletteTakesEightElements) {
   const std::vector<std::int16_t> table = {9, 7, 6, 5, 4, 3, 2, -1, 0};
   LoadPalette(table, 1);
   const std::uint16_t expected[8] = {7, 6, 5, 4, 3, 2, 6, 0};
-  for (int i = 0; i < 8; ++i) EXPECT_EQ(s.palette[i], expected[i]) << "entry " << i;
+  for (int i = 0; i < 8; ++i) EXPECT_EQ(s.display.palette[i], expected[i]) << "entry " << i;
 }
 
 // ------------------------------------------------------------------ lines
@@ -262,7 +262,7 @@ std::vector<std::pair<int, int>> PixelsOf(const MachineState& s, std::uint8_t c)
   std::vector<std::pair<int, int>> out;
   for (int y = 0; y < kScreenHeight; ++y)
     for (int x = 0; x < kScreenWidth; ++x)
-      if (s.pages[0][static_cast<std::size_t>(y * kScreenWidth + x)] == c) out.emplace_back(x, y);
+      if (s.display.pages[0][static_cast<std::size_t>(y * kScreenWidth + x)] == c) out.emplace_back(x, y);
   return out;
 }
 
@@ -274,7 +274,7 @@ TEST_F(GraphicsTest, DrawLineIsThinAndIncludesBothEnds) {
   };
   for (const Line& l : cases) {
     SCOPED_TRACE(testing::Message() << l.x1 << "," << l.y1 << " - " << l.x2 << "," << l.y2);
-    std::fill(s.pages[0].begin(), s.pages[0].end(), 0);
+    std::fill(s.display.pages[0].begin(), s.display.pages[0].end(), 0);
     DrawLine(l.x1, l.y1, l.x2, l.y2, 2);
     const int x1 = RoundToPixel(l.x1), y1 = RoundToPixel(l.y1);
     const int x2 = RoundToPixel(l.x2), y2 = RoundToPixel(l.y2);
@@ -305,7 +305,7 @@ TEST_F(GraphicsTest, DrawLineIsClippedToTheScreen) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.line.x1 << "," << c.line.y1 << " - " << c.line.x2 << "," << c.line.y2);
-    std::fill(s.pages[0].begin(), s.pages[0].end(), 0);
+    std::fill(s.display.pages[0].begin(), s.display.pages[0].end(), 0);
     DrawLine(c.line.x1, c.line.y1, c.line.x2, c.line.y2, 1);
     EXPECT_EQ(CountPixels(1), c.pixels);
   }
@@ -342,7 +342,7 @@ TEST_F(GraphicsTest, DrawingColours) {
 // `border`, as a mask; the walk stays on the screen.
 std::vector<bool> Reach(const MachineState& s, int x, int y, std::uint8_t border) {
   std::vector<bool> seen(static_cast<std::size_t>(kScreenWidth * kScreenHeight), false);
-  const std::uint8_t* plane = s.pages[0].data();
+  const std::uint8_t* plane = s.display.pages[0].data();
   std::vector<int> todo;
   const auto visit = [&](int px, int py) {
     if (px < 0 || px >= kScreenWidth || py < 0 || py >= kScreenHeight) return;
@@ -381,7 +381,7 @@ TEST_F(GraphicsTest, CircleOutlinesAreRoundSymmetricAndClosed) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.cx << "," << c.cy << " r " << c.radius);
-    std::fill(s.pages[0].begin(), s.pages[0].end(), 0);
+    std::fill(s.display.pages[0].begin(), s.display.pages[0].end(), 0);
     DrawCircle(c.cx, c.cy, c.radius, 6);
     const int cx = RoundToPixel(c.cx), cy = RoundToPixel(c.cy), r = RoundToPixel(c.radius);
     int count = 0;
@@ -446,15 +446,15 @@ struct FloodFillTest : ScreenTest {
   // changed.
   void ExpectFillsExactly(int x, int y, std::uint8_t fill, std::uint8_t border) {
     const auto region = Reach(s, x, y, border);
-    std::vector<std::uint8_t> expected = s.pages[0];
+    std::vector<std::uint8_t> expected = s.display.pages[0];
     for (std::size_t i = 0; i < expected.size(); ++i)
       if (region[i]) expected[i] = fill;
     FloodFill(static_cast<std::int16_t>(x), static_cast<std::int16_t>(y), fill, border);
     std::size_t wrong = 0, first = 0;
     for (std::size_t i = 0; i < expected.size(); ++i)
-      if (expected[i] != s.pages[0][i] && wrong++ == 0) first = i;
+      if (expected[i] != s.display.pages[0][i] && wrong++ == 0) first = i;
     EXPECT_EQ(wrong, 0u) << "first wrong pixel " << first % kScreenWidth << "," << first / kScreenWidth
-                         << " is " << int(s.pages[0][first]) << ", expected " << int(expected[first]);
+                         << " is " << int(s.display.pages[0][first]) << ", expected " << int(expected[first]);
   }
 };
 
@@ -513,13 +513,13 @@ TEST_F(FloodFillTest, FillColourInsideTheRegionIsStillFilledAndBounded) {
   for (int y = 51; y < 150; ++y)
     for (int x = 51; x < 250; ++x) EXPECT_EQ(Pixel(x, y), 4) << x << "," << y;
   for (int i = 0; i < 40; ++i) EXPECT_EQ(Pixel(10 + i, 200), 4);
-  for (const std::uint8_t p : s.pages[0]) ASSERT_LT(p, 16);
+  for (const std::uint8_t p : s.display.pages[0]) ASSERT_LT(p, 16);
 }
 
 TEST_F(FloodFillTest, TheWholeScreen) {
   ExpectFillsExactly(320, 200, 3, 7);
   EXPECT_EQ(CountPixels(3), kScreenWidth * kScreenHeight);
-  std::fill(s.pages[0].begin(), s.pages[0].end(), 0);
+  std::fill(s.display.pages[0].begin(), s.display.pages[0].end(), 0);
   ExpectFillsExactly(0, 399, 9, 9);
   EXPECT_EQ(CountPixels(9), kScreenWidth * kScreenHeight);
 }
@@ -552,7 +552,7 @@ TEST_F(FloodFillTest, PatternsThatNeedManyPendingSeeds) {
       for (int x = 0; x < kScreenWidth; ++x)
         Pixel(x, y) = p.border(x, y) ? 7 : ((x + y) % 2 == 0 && p.fill == 4 ? 4 : 0);
     ExpectFillsExactly(0, 0, p.fill, 7);
-    for (const std::uint8_t px : s.pages[0]) ASSERT_LT(px, 16);
+    for (const std::uint8_t px : s.display.pages[0]) ASSERT_LT(px, 16);
   }
 }
 

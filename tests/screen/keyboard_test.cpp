@@ -27,7 +27,7 @@ struct KeyboardServiceTest : ScreenTest {
   std::string TextAt(int row, int column, std::size_t length) const {
     std::string out;
     for (std::size_t i = 0; i < length; ++i)
-      out.push_back(static_cast<char>(s.text[row - 1][column - 1 + static_cast<int>(i)].code));
+      out.push_back(static_cast<char>(s.display.text[row - 1][column - 1 + static_cast<int>(i)].code));
     return out;
   }
   // Runs `step` and returns why the run ended, failing the test if it goes on.
@@ -102,21 +102,21 @@ TEST_F(KeyboardServiceTest, BreakEndsTheRunAtTheNextServiceCall) {
     MachineState& state = fresh.state;
     CheckBreakKeys();  // the first service visit has been
     TypeKey(state, KeyString::Char('a'));
-    state.cursorRow = 12;
-    state.cursorColumn = 30;
-    state.pages[0][0] = 2;
+    state.display.cursorRow = 12;
+    state.display.cursorColumn = 30;
+    state.display.pages[0][0] = 2;
     TypeBreak(state);
     EXPECT_EQ(EndOf(call), ProgramEnd::Reason::Break);
     std::string shown;
-    for (int i = 0; i < 7; ++i) shown.push_back(static_cast<char>(state.text[11][29 + i].code));
+    for (int i = 0; i < 7; ++i) shown.push_back(static_cast<char>(state.display.text[11][29 + i].code));
     EXPECT_EQ(shown, "*Break*");
     // The call itself never ran, and the run ended as EndProgram ends it.
-    EXPECT_EQ(state.pages[0][0], 2);
-    EXPECT_EQ(state.keys.count, 1u);
-    EXPECT_EQ(state.palette[1], 0x00F);
-    EXPECT_FALSE(state.graphicsShown);
-    EXPECT_TRUE(state.functionKeyRowShown);
-    EXPECT_TRUE(state.cursorShown);
+    EXPECT_EQ(state.display.pages[0][0], 2);
+    EXPECT_EQ(state.input.keys.count, 1u);
+    EXPECT_EQ(state.display.palette[1], 0x00F);
+    EXPECT_FALSE(state.display.graphicsShown);
+    EXPECT_TRUE(state.display.functionKeyRowShown);
+    EXPECT_TRUE(state.display.cursorShown);
     machine = &m;
   }
 }
@@ -126,9 +126,9 @@ TEST_F(KeyboardServiceTest, EndProgramWritesNoText) {
   const MachineState before = s;
   EXPECT_EQ(EndOf([] { EndProgram(); }), ProgramEnd::Reason::Ended);
   ExpectSameScreen(before, s);
-  EXPECT_FALSE(s.graphicsShown);
-  EXPECT_TRUE(s.functionKeyRowShown);
-  EXPECT_TRUE(s.cursorShown);
+  EXPECT_FALSE(s.display.graphicsShown);
+  EXPECT_TRUE(s.display.functionKeyRowShown);
+  EXPECT_TRUE(s.display.cursorShown);
 }
 
 TEST_F(KeyboardServiceTest, BreakAtTheBottomOfTheScreen) {
@@ -171,8 +171,8 @@ TEST_F(KeyboardServiceTest, PauseHoldsUntilTheNextKeyAndConsumesIt) {
 TEST_F(KeyboardServiceTest, BreakDuringAPauseBreaks) {
   m.whileWaiting = {{}, {Event::Kind::Break, {}}};
   CheckBreakKeys();
-  s.cursorRow = 3;
-  s.cursorColumn = 1;
+  s.display.cursorRow = 3;
+  s.display.cursorColumn = 1;
   TypePause(s);
   EXPECT_EQ(EndOf([] { DrawLine(0, 0, 5, 0, 1); }), ProgramEnd::Reason::Break);
   EXPECT_EQ(m.waits, 2u);

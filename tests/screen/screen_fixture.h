@@ -49,11 +49,11 @@ class ScreenTest : public ::testing::Test {
   ~ScreenTest() override { machine = nullptr; }
 
   std::uint8_t& Pixel(int x, int y, int page = 0) {
-    return s.pages[page][static_cast<std::size_t>(y * kScreenWidth + x)];
+    return s.display.pages[page][static_cast<std::size_t>(y * kScreenWidth + x)];
   }
   int CountPixels(std::uint8_t colour, int page = 0) const {
     int n = 0;
-    for (const std::uint8_t p : s.pages[page]) n += p == colour;
+    for (const std::uint8_t p : s.display.pages[page]) n += p == colour;
     return n;
   }
 
@@ -79,21 +79,21 @@ std::int16_t FailureCode(F&& f) {
 
 // Everything a person could see of the machine, for "nothing changed".
 inline void ExpectSameScreen(const MachineState& before, const MachineState& after) {
-  EXPECT_EQ(before.mode, after.mode);
-  EXPECT_EQ(before.colourMode, after.colourMode);
-  EXPECT_EQ(before.activePage, after.activePage);
-  EXPECT_EQ(before.displayPage, after.displayPage);
-  EXPECT_TRUE(before.pages[0] == after.pages[0]);
-  EXPECT_TRUE(before.pages[1] == after.pages[1]);
-  for (int i = 0; i < 16; ++i) EXPECT_EQ(before.palette[i], after.palette[i]) << "palette entry " << i;
-  EXPECT_EQ(before.foregroundColour, after.foregroundColour);
-  EXPECT_EQ(before.textColour, after.textColour);
-  EXPECT_EQ(before.cursorRow, after.cursorRow);
-  EXPECT_EQ(before.cursorColumn, after.cursorColumn);
+  EXPECT_EQ(before.display.mode, after.display.mode);
+  EXPECT_EQ(before.display.colourMode, after.display.colourMode);
+  EXPECT_EQ(before.display.activePage, after.display.activePage);
+  EXPECT_EQ(before.display.displayPage, after.display.displayPage);
+  EXPECT_TRUE(before.display.pages[0] == after.display.pages[0]);
+  EXPECT_TRUE(before.display.pages[1] == after.display.pages[1]);
+  for (int i = 0; i < 16; ++i) EXPECT_EQ(before.display.palette[i], after.display.palette[i]) << "palette entry " << i;
+  EXPECT_EQ(before.display.foregroundColour, after.display.foregroundColour);
+  EXPECT_EQ(before.display.textColour, after.display.textColour);
+  EXPECT_EQ(before.display.cursorRow, after.display.cursorRow);
+  EXPECT_EQ(before.display.cursorColumn, after.display.cursorColumn);
   for (int r = 0; r < kTextRows; ++r)
     for (int c = 0; c < kTextColumns; ++c) {
-      const TextCell& a = before.text[r][c];
-      const TextCell& b = after.text[r][c];
+      const TextCell& a = before.display.text[r][c];
+      const TextCell& b = after.display.text[r][c];
       EXPECT_TRUE(a.code == b.code && a.attribute == b.attribute && a.half == b.half)
           << "text cell row " << r + 1 << " column " << c + 1;
     }

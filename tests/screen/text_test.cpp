@@ -16,10 +16,10 @@ constexpr std::string_view kQuitPrompt = "\x8F\x49\x97\xB9\x81\x48";  // 終了�
 constexpr std::uint16_t kR = kReplacementCode;
 
 struct TextScreenTest : ScreenTest {
-  const TextCell& Cell(int row, int column) const { return s.text[row - 1][column - 1]; }
+  const TextCell& Cell(int row, int column) const { return s.display.text[row - 1][column - 1]; }
   void ExpectCursor(int row, int column) {
-    EXPECT_EQ(s.cursorRow, row);
-    EXPECT_EQ(s.cursorColumn, column);
+    EXPECT_EQ(s.display.cursorRow, row);
+    EXPECT_EQ(s.display.cursorColumn, column);
   }
   void ExpectBlank(int row, int column) {
     const TextCell& c = Cell(row, column);
@@ -33,7 +33,7 @@ struct TextScreenTest : ScreenTest {
   }
   // Row r holds a letter of its own in column 1.
   void LetterEveryRow() {
-    for (int r = 1; r <= kTextRows; ++r) s.text[r - 1][0] = TextCell{static_cast<std::uint16_t>('@' + r), 7, 0};
+    for (int r = 1; r <= kTextRows; ++r) s.display.text[r - 1][0] = TextCell{static_cast<std::uint16_t>('@' + r), 7, 0};
   }
   void WriteAt(int row, int column, std::string_view text, bool endLine = false) {
     SetTextCursor(static_cast<std::int16_t>(row), static_cast<std::int16_t>(column));
@@ -49,11 +49,11 @@ TEST_F(TextScreenTest, ClearScreenWholeOrTextWindow) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what == ClearWhat::Whole ? "whole" : "text window");
     LetterEveryRow();
-    s.text[0][79] = TextCell{'z', 28, 0};
+    s.display.text[0][79] = TextCell{'z', 28, 0};
     Pixel(0, 0) = 3;
     Pixel(639, 399) = 4;
-    s.cursorRow = 10;
-    s.cursorColumn = 10;
+    s.display.cursorRow = 10;
+    s.display.cursorColumn = 10;
     ClearScreen(c.what);
     for (int r = 1; r < kTextRows; ++r) ExpectBlank(r, 1);
     ExpectBlank(1, 80);
@@ -73,8 +73,8 @@ TEST_F(TextScreenTest, SetTextCursorRange) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.row << "," << c.column);
-    s.cursorRow = 3;
-    s.cursorColumn = 4;
+    s.display.cursorRow = 3;
+    s.display.cursorColumn = 4;
     EXPECT_EQ(FailureCode([&] { SetTextCursor(c.row, c.column); }), c.ok ? 0 : kIllegalFunctionCall);
     if (c.ok) {
       ExpectCursor(c.row, c.column);
@@ -91,11 +91,11 @@ TEST_F(TextScreenTest, SetTextColourRangeAndForeground) {
   } cases[] = {{0, true}, {7, true}, {28, true}, {31, true}, {-1, false}, {32, false}, {255, false}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.value);
-    s.textColour = 5;
-    s.foregroundColour = 5;
+    s.display.textColour = 5;
+    s.display.foregroundColour = 5;
     EXPECT_EQ(FailureCode([&] { SetTextColour(c.value); }), c.ok ? 0 : kIllegalFunctionCall);
-    EXPECT_EQ(s.textColour, c.ok ? c.value : 5);
-    EXPECT_EQ(s.foregroundColour, c.ok ? c.value : 5);
+    EXPECT_EQ(s.display.textColour, c.ok ? c.value : 5);
+    EXPECT_EQ(s.display.foregroundColour, c.ok ? c.value : 5);
   }
   SetTextColour(28);
   WriteAt(2, 2, "a");

@@ -74,10 +74,10 @@ inline Run RunScript(std::string_view script, std::uint64_t polls, bool sixteenC
 }
 
 inline std::uint8_t Pixel(const MachineState& s, int x, int y) {
-  return s.pages[0][static_cast<std::size_t>(y * kScreenWidth + x)];
+  return s.display.pages[0][static_cast<std::size_t>(y * kScreenWidth + x)];
 }
 inline void SetPixel(MachineState& s, int x, int y, std::uint8_t colour) {
-  s.pages[0][static_cast<std::size_t>(y * kScreenWidth + x)] = colour;
+  s.display.pages[0][static_cast<std::size_t>(y * kScreenWidth + x)] = colour;
 }
 
 // The smallest rectangle holding every pixel of one colour on page 0.
@@ -103,7 +103,7 @@ inline Box FindColour(const MachineState& s, std::uint8_t colour) {
 
 inline long CountNonZero(const MachineState& s) {
   long n = 0;
-  for (const std::uint8_t p : s.pages[0]) n += p != 0;
+  for (const std::uint8_t p : s.display.pages[0]) n += p != 0;
   return n;
 }
 
@@ -134,10 +134,10 @@ inline void ExpectText(const MachineState& s, int row, int column, std::string_v
     const auto b = static_cast<unsigned char>(bytes[i]);
     const bool lead = (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
     ASSERT_LE(col, kTextColumns);
-    const TextCell& cell = s.text[row - 1][col - 1];
+    const TextCell& cell = s.display.text[row - 1][col - 1];
     if (lead) {
       const auto code = static_cast<std::uint16_t>(b << 8 | static_cast<unsigned char>(bytes[i + 1]));
-      const TextCell& right = s.text[row - 1][col];
+      const TextCell& right = s.display.text[row - 1][col];
       EXPECT_EQ(cell.code, code) << "row " << row << " column " << col;
       EXPECT_EQ(cell.half, 1) << "row " << row << " column " << col;
       EXPECT_EQ(right.code, code) << "row " << row << " column " << col + 1;
@@ -160,7 +160,7 @@ inline bool BlankCell(const TextCell& c) { return c.code == ' ' && c.half == 0; 
 // Columns [first, last] of a row are blank.
 inline int NonBlankCells(const MachineState& s, int row, int first = 1, int last = kTextColumns) {
   int n = 0;
-  for (int col = first; col <= last; ++col) n += !BlankCell(s.text[row - 1][col - 1]);
+  for (int col = first; col <= last; ++col) n += !BlankCell(s.display.text[row - 1][col - 1]);
   return n;
 }
 

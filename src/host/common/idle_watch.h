@@ -11,13 +11,13 @@ struct IdleWatch {
   std::uint64_t seenPolls = 0, seenChanges = 0;  // what the last look saw
 
   void look(const MachineState& state) {
-    seenPolls = state.polls;
-    seenChanges = state.changes;
+    seenPolls = state.schedule.polls;
+    seenChanges = state.display.changes;
   }
   // Whether the program has only waited since the last look; looks again.
   bool waiting(const MachineState& state, const ScriptPlayer& script) {
-    const bool idle = state.keys.empty() && !KeysLeft(script) && state.polls != seenPolls &&
-                      state.changes == seenChanges;
+    const bool idle = state.input.keys.empty() && !KeysLeft(script) && state.schedule.polls != seenPolls &&
+                      state.display.changes == seenChanges;
     look(state);
     return idle;
   }

@@ -32,5 +32,5 @@ std::uint64_t NextScriptPoll(const ScriptPlayer& player);
 
 // The poll just made is one more than the limit allows: it is not answered.
 inline bool PastPollLimit(const ScriptPlayer& player, const MachineState& state) {
-  return player.polls && state.polls > *player.polls;
+  return player.polls && state.schedule.polls > *player.polls;
 }

@@ -8,15 +8,15 @@ ScriptedMachine::ScriptedMachine(MachineSettings settings)
       script_{std::move(settings.keys), settings.polls, 0},
       clock_(settings.clock) {
   TypeDueKeys(script_, state, 0);
-  state.pollAttention = NextScriptPoll(script_);
+  state.schedule.pollAttention = NextScriptPoll(script_);
 }
 
 void ScriptedMachine::keyboardPolled() {
   if (PastPollLimit(script_, state)) {
-    --state.polls;  // that poll was never answered
+    --state.schedule.polls;  // that poll was never answered
     throw ProgramEnd{ProgramEnd::Reason::PoweredOff};
   }
-  TypeDueKeys(script_, state, state.polls - 1);
+  TypeDueKeys(script_, state, state.schedule.polls - 1);
   polled();
   scheduleNextLook();
 }
@@ -25,7 +25,7 @@ TimeOfDay ScriptedMachine::timeOfDay() { return clock_ ? *clock_ : localTime(); 
 
 void ScriptedMachine::scheduleNextLook() {
   const std::uint64_t script = NextScriptPoll(script_), visit = nextVisitPoll();
-  state.pollAttention = visit < script ? visit : script;
+  state.schedule.pollAttention = visit < script ? visit : script;
 }
 
 bool ScriptedMachine::typeScriptKeyInHold() {

@@ -47,7 +47,7 @@ class ScriptedMachine : public Machine {
   bool typeScriptKeyInHold();
   bool scriptKeysLeft() const { return KeysLeft(script_); }
   // The hold is released, or a break or the end makes it moot.
-  bool holdOver() const { return state.holdReleased || state.breakPending || state.endRequested; }
+  bool holdOver() const { return state.input.holdReleased || state.input.breakPending || state.input.endRequested; }
   // The program has only waited for a key since the last look (IdleWatch).
   bool onlyWaited() { return idle_.waiting(state, script_); }
   void lookAgainLater() { idle_.look(state); }

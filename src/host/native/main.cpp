@@ -35,7 +35,7 @@ int Run(Machine& on, const Options& o, const SdlMachine* window) {
     }
   }
   if (o.stats) {
-    const auto polls = static_cast<unsigned long long>(on.state.polls);
+    const auto polls = static_cast<unsigned long long>(on.state.schedule.polls);
     std::fprintf(stderr, "stats: polls=%llu seconds=%.3f polls_per_second=%.0f", polls, seconds,
                  seconds > 0 ? static_cast<double>(polls) / seconds : 0.0);
     if (window) {

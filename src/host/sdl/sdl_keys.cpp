@@ -90,7 +90,7 @@ void SdlMachine::keyDown(const SDL_KeyboardEvent& key) {
     dropText_ = true;
     return;
   }
-  if (state.holdPending && !state.holdReleased) {
+  if (state.input.holdPending && !state.input.holdReleased) {
     // Whatever key ends the hold is consumed, also one that types nothing.
     if (!repeat && !IsModifierKey(key.keysym.scancode)) {
       TypeKey(state, KeyString{});

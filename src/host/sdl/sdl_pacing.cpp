@@ -21,7 +21,7 @@ constexpr std::int64_t kLongestWait = 100 * kMillisecond;
 
 // While paced, every pollsPerVisit_ polls.
 std::uint64_t SdlMachine::nextVisitPoll() const {
-  return speed_ == kUnlimitedSpeed ? UINT64_MAX : state.polls + pollsPerVisit_;
+  return speed_ == kUnlimitedSpeed ? UINT64_MAX : state.schedule.polls + pollsPerVisit_;
 }
 
 void SdlMachine::polled() {
@@ -80,17 +80,17 @@ void SdlMachine::waitForEvent() {
 
 void SdlMachine::pace(std::int64_t now) {
   const std::int64_t due =
-      now + static_cast<std::int64_t>(PaceSleep(pacer_, state.polls, Milliseconds(now)) * kMillisecond);
+      now + static_cast<std::int64_t>(PaceSleep(pacer_, state.schedule.polls, Milliseconds(now)) * kMillisecond);
   for (;;) {
     visit(now);
     // A break, pause or end typed during the wait acts at once.
-    if (now >= due || state.breakPending || state.holdPending || state.endRequested) break;
+    if (now >= due || state.input.breakPending || state.input.holdPending || state.input.endRequested) break;
     sleepUntil(framePending(now) ? std::min(due, nextFrame_) : due);
     now = Now();
   }
 }
 
-void SdlMachine::restartPace() { RestartPace(pacer_, state.polls, Milliseconds(Now())); }
+void SdlMachine::restartPace() { RestartPace(pacer_, state.schedule.polls, Milliseconds(Now())); }
 
 void SdlMachine::visit(std::int64_t now) {
   DeliverSignals(state);

@@ -9,7 +9,7 @@
 #include "screen/compose.h"
 
 bool SdlMachine::framePending(std::int64_t now) {
-  if (state.changes != shownChanges_ || exposed_) return true;
+  if (state.display.changes != shownChanges_ || exposed_) return true;
   const BlinkPhase blink = BlinkPhaseAt(BlinkMilliseconds(now));
   if (blink == shownBlink_) return false;
   if (TextBlinks(state)) return true;
@@ -21,7 +21,7 @@ void SdlMachine::present(std::int64_t now) {
   ComposeScreen(state, frame_.data(), BlinkPhaseAt(BlinkMilliseconds(now)));
   const bool drawn = renderer_ ? presentRendered() : presentSurface();
   if (drawn) ++frames_;
-  shownChanges_ = state.changes;
+  shownChanges_ = state.display.changes;
   shownBlink_ = BlinkPhaseAt(BlinkMilliseconds(now));
   exposed_ = false;
   // A steady cadence while the visits come often; after a quiet spell the

@@ -19,7 +19,7 @@ WebMachine::WebMachine(MachineSettings settings)
 }
 
 void WebMachine::polled() {
-  if (state.polls >= nextVisit_) visit();
+  if (state.schedule.polls >= nextVisit_) visit();
   waitOutHold();
 }
 
@@ -29,7 +29,7 @@ void WebMachine::polled() {
 // the page, or by the script's last key, is waited out here, and the program
 // finds it released.
 void WebMachine::waitOutHold() {
-  while (state.holdPending && !holdOver() && !scriptKeysLeft()) waitForFrame();
+  while (state.input.holdPending && !holdOver() && !scriptKeysLeft()) waitForFrame();
 }
 
 // Events reach the machine only while the program is suspended, and it is
@@ -41,7 +41,7 @@ void WebMachine::waitForKey() {
   if (holdOver() || typeScriptKeyInHold()) return;
   // Not reached, since holds are waited out at polls; ending the hold is
   // better than a page that hangs.
-  state.holdReleased = true;
+  TypeKey(state, KeyString{});
 }
 
 TimeOfDay WebMachine::localTime() {
@@ -57,19 +57,19 @@ void WebMachine::visit() {
     waitForFrame();
   } else {
     double now = quolbrin_page_now();
-    for (PaceStep step = PaceVisit(pace_, state.polls, now); step != PaceStep::Run;
-         step = PaceVisit(pace_, state.polls, now)) {
+    for (PaceStep step = PaceVisit(pace_, state.schedule.polls, now); step != PaceStep::Run;
+         step = PaceVisit(pace_, state.schedule.polls, now)) {
       if (step == PaceStep::WaitForFrame) {
         waitForFrame();
       } else {
         yieldToBrowser();
       }
       // A break, hold or end typed meanwhile acts at once.
-      if (state.breakPending || state.holdPending || state.endRequested) break;
+      if (state.input.breakPending || state.input.holdPending || state.input.endRequested) break;
       now = quolbrin_page_now();
     }
   }
-  nextVisit_ = state.polls + pace_.pollsPerVisit;
+  nextVisit_ = state.schedule.polls + pace_.pollsPerVisit;
 }
 
 void WebMachine::waitForFrame() {
@@ -87,7 +87,7 @@ void WebMachine::yieldToBrowser() {
 }
 
 bool WebMachine::framePending(double now) const {
-  if (state.changes != shownChanges_) return true;
+  if (state.display.changes != shownChanges_) return true;
   return BlinkAt(now) != shownBlink_ && TextBlinks(state);
 }
 
@@ -104,14 +104,14 @@ void WebMachine::compose(const MachineState& shown, BlinkPhase blink, std::uint3
 void WebMachine::present(double now) {
   shownBlink_ = BlinkAt(now);
   compose(state, shownBlink_, frame_.data());
-  shownChanges_ = state.changes;
-  quolbrin_page_present(frame_.data(), static_cast<double>(state.polls));
+  shownChanges_ = state.display.changes;
+  quolbrin_page_present(frame_.data(), static_cast<double>(state.schedule.polls));
 }
 
 void WebMachine::setSpeed(std::uint64_t speed) {
-  SetPace(pace_, speed, state.polls, quolbrin_page_now());
+  SetPace(pace_, speed, state.schedule.polls, quolbrin_page_now());
   speed_ = speed;
-  nextVisit_ = state.polls + pace_.pollsPerVisit;
+  nextVisit_ = state.schedule.polls + pace_.pollsPerVisit;
   scheduleNextLook();
   quolbrin_page_speed(SpeedText(speed).c_str());
 }
@@ -130,7 +130,7 @@ bool WebMachine::keyDown(const PageKey& key, bool repeat) {
     case PageKey::Kind::Modifier:
     case PageKey::Kind::Type: break;
   }
-  if (state.holdPending && !state.holdReleased) {
+  if (state.input.holdPending && !state.input.holdReleased) {
     // Whatever key ends the hold is consumed, also one that types nothing.
     if (repeat || key.kind == PageKey::Kind::Modifier) return key.kind == PageKey::Kind::Type;
     TypeKey(state, KeyString{});
@@ -152,5 +152,5 @@ void WebMachine::showEnd(ProgramEnd::Reason how) {
                       : how == ProgramEnd::Reason::PoweredOff ? PageEnd::PoweredOff
                                                               : PageEnd::Ended;
   quolbrin_page_ended(static_cast<int>(end), frame_.data(), blinking ? hidden_.data() : nullptr,
-                      static_cast<double>(state.polls));
+                      static_cast<double>(state.schedule.polls));
 }
