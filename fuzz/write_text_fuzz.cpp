@@ -81,7 +81,7 @@ struct Reader {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   // One machine for all inputs, its text screen as at power-on for each.
   static HeadlessMachine m{MachineSettings{true, TimeOfDay{12, 0, 0, 0}, {}, std::uint64_t{0}}};
-  machine = &m;
+  const MachineBinding bound(m);
   MachineState& s = m.state;
   for (auto& row : s.display.text)
     for (TextCell& cell : row) cell = TextCell{};
@@ -162,6 +162,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     CheckScreen(s);
   }
-  machine = nullptr;
   return 0;
 }

@@ -6,7 +6,7 @@
 #include "automaton/update_loop.h"
 #include "board/frame.h"
 #include "board/geometry.h"
-#include "screen/end_program.h"
+#include "screen/program_run.h"
 #include "screen/graphics.h"
 #include "screen/keyboard.h"
 #include "screen/text.h"
@@ -18,7 +18,6 @@ namespace {
 
 // Everything a fresh load of the program starts with.
 void Load(Machine& on) {
-  machine = &on;
   on.state.schedule.stepsUntilService = 0;  // a break key typed before the start acts at once
   randomState = kRandomLoadState;
   titleKey = KeyString{};
@@ -78,6 +77,7 @@ StartupStep HandleFailure(const Failure&, StartupStep step) {
 }
 
 int RunProgram(Machine& on, ProgramEnd::Reason* how) {
+  const MachineBinding bound(on);
   Load(on);
   try {
     StartupStep step = StartupStep::ClearScreen;
@@ -103,6 +103,5 @@ int RunProgram(Machine& on, ProgramEnd::Reason* how) {
     // Before the handler is registered; the start-up's first steps cannot fail.
     if (how) *how = ProgramEnd::Reason::Ended;
   }
-  machine = nullptr;
   return 0;
 }

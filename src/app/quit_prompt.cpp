@@ -1,7 +1,7 @@
 #include "app/quit_prompt.h"
 
 #include "app/texts.h"
-#include "screen/end_program.h"
+#include "screen/program_run.h"
 #include "screen/keyboard.h"
 #include "screen/text.h"
 

@@ -1,9 +1,6 @@
 #include "screen/machine.h"
 
-#include "screen/keyboard.h"
 #include "screen/palette.h"
-
-Machine* machine = nullptr;
 
 void KeyboardBuffer::push(KeyString key) {
   if (count == ring.size()) {

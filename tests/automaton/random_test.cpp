@@ -8,11 +8,8 @@ namespace {
 
 struct RandomTest : ::testing::Test {
   HeadlessMachine m{MachineSettings{true, TimeOfDay{12, 34, 56, 78}, {}, {}}};
-  void SetUp() override {
-    machine = &m;
-    randomState = kRandomLoadState;
-  }
-  void TearDown() override { machine = nullptr; }
+  MachineBinding bound{m};
+  void SetUp() override { randomState = kRandomLoadState; }
 };
 
 TEST_F(RandomTest, SequenceFromTheLoadValue) {

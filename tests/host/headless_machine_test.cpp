@@ -14,11 +14,9 @@ namespace {
 // A machine bound for direct polling, as the program's own loops poll it.
 struct Bound {
   HeadlessMachine m;
+  MachineBinding bound;
   Bound(const char* script, std::optional<std::uint64_t> polls)
-      : m(MachineSettings{true, TimeOfDay{12, 0, 0, 0}, ParseKeyScript(script).keys, polls}) {
-    machine = &m;
-  }
-  ~Bound() { machine = nullptr; }
+      : m(MachineSettings{true, TimeOfDay{12, 0, 0, 0}, ParseKeyScript(script).keys, polls}), bound(m) {}
   Bound(const Bound&) = delete;
   Bound& operator=(const Bound&) = delete;
 };

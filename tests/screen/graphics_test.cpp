@@ -167,7 +167,7 @@ TEST_F(GraphicsTest, SetPaletteEntryRanges) {
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.sixteen << " entry " << c.entry << " colour " << c.colour);
     FakeMachine fresh(c.sixteen);
-    machine = &fresh;
+    const MachineBinding freshBound(fresh);
     const MachineState before = fresh.state;
     const std::int16_t code = FailureCode([&] { SetPaletteEntry(c.entry, c.colour); });
     if (c.ok) {
@@ -177,7 +177,6 @@ TEST_F(GraphicsTest, SetPaletteEntryRanges) {
       EXPECT_EQ(code, kIllegalFunctionCall);
       ExpectSameScreen(before, fresh.state);
     }
-    machine = &m;
   }
 }
 
@@ -185,7 +184,7 @@ TEST_F(GraphicsTest, SetPaletteEntryMinusOneLeavesTheEntry) {
   SetPaletteEntry(4, -1);
   EXPECT_EQ(s.display.palette[4], 0xF00);
   FakeMachine eight(false);
-  machine = &eight;
+  const MachineBinding eightBound(eight);
   SetPaletteEntry(7, -1);
   EXPECT_EQ(eight.state.display.palette[7], 7);
 }
@@ -233,11 +232,10 @@ TEST_F(GraphicsTest, LoadPaletteChecksEverythingBeforeChangingAnything) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.why);
     FakeMachine fresh(c.sixteen);
-    machine = &fresh;
+    const MachineBinding freshBound(fresh);
     const MachineState before = fresh.state;
     EXPECT_EQ(FailureCode([&] { LoadPalette(c.table, c.first); }), kIllegalFunctionCall);
     ExpectSameScreen(before, fresh.state);
-    machine = &m;
   }
   // Elements before first are no entries and are not checked.
   LoadPalette(table(17, 0, 4096), 1);
@@ -325,14 +323,13 @@ TEST_F(GraphicsTest, DrawingColours) {
   for (const auto& c : bad) {
     SCOPED_TRACE(testing::Message() << c.sixteen << " colour " << c.colour);
     FakeMachine fresh(c.sixteen);
-    machine = &fresh;
+    const MachineBinding freshBound(fresh);
     const MachineState clean = fresh.state;
     EXPECT_EQ(FailureCode([&] { DrawLine(0, 0, 10, 10, c.colour); }), kIllegalFunctionCall);
     EXPECT_EQ(FailureCode([&] { DrawCircle(50.0f, 50.0f, 5.0f, c.colour); }), kIllegalFunctionCall);
     EXPECT_EQ(FailureCode([&] { FloodFill(50.0f, 50.0f, c.colour, 1); }), kIllegalFunctionCall);
     EXPECT_EQ(FailureCode([&] { FloodFill(50.0f, 50.0f, 1, c.colour); }), kIllegalFunctionCall);
     ExpectSameScreen(clean, fresh.state);
-    machine = &m;
   }
 }
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "screen/end_program.h"
+#include "screen/program_run.h"
 #include "screen/graphics.h"
 #include "screen/keyboard.h"
 #include "screen/text.h"
@@ -68,14 +68,13 @@ TEST_F(KeyboardServiceTest, TheBufferGrowsRatherThanDropKeys) {
     SCOPED_TRACE(testing::Message() << c.typedFirst << ", read " << c.readBetween << ", " << c.typedThen);
     // A fresh buffer each time: the one before has grown already.
     FakeMachine fresh(true);
-    machine = &fresh;
+    const MachineBinding freshBound(fresh);
     int typed = 0, read = 0;
     for (; typed < c.typedFirst; ++typed) TypeKey(fresh.state, NthKey(typed));
     for (; read < c.readBetween; ++read) EXPECT_EQ(PollKey(), NthKey(read)) << read;
     for (; typed < c.typedFirst + c.typedThen; ++typed) TypeKey(fresh.state, NthKey(typed));
     for (; read < typed; ++read) EXPECT_EQ(PollKey(), NthKey(read)) << read;
     EXPECT_TRUE(PollKey().empty());
-    machine = &m;
   }
 }
 
@@ -98,7 +97,7 @@ TEST_F(KeyboardServiceTest, BreakEndsTheRunAtTheNextServiceCall) {
   for (const auto& [name, call] : calls) {
     SCOPED_TRACE(name);
     FakeMachine fresh(true);
-    machine = &fresh;
+    const MachineBinding freshBound(fresh);
     MachineState& state = fresh.state;
     CheckBreakKeys();  // the first service visit has been
     TypeKey(state, KeyString::Char('a'));
@@ -117,7 +116,6 @@ TEST_F(KeyboardServiceTest, BreakEndsTheRunAtTheNextServiceCall) {
     EXPECT_FALSE(state.display.graphicsShown);
     EXPECT_TRUE(state.display.functionKeyRowShown);
     EXPECT_TRUE(state.display.cursorShown);
-    machine = &m;
   }
 }
 
@@ -151,7 +149,7 @@ TEST_F(KeyboardServiceTest, PauseHoldsUntilTheNextKeyAndConsumesIt) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.why);
     FakeMachine fresh(true);
-    machine = &fresh;
+    const MachineBinding freshBound(fresh);
     fresh.whileWaiting = c.whileWaiting;
     CheckBreakKeys();
     TypeKey(fresh.state, KeyString::Char('a'));  // typed before the pause: kept
@@ -164,7 +162,6 @@ TEST_F(KeyboardServiceTest, PauseHoldsUntilTheNextKeyAndConsumesIt) {
     for (int i = 0; i < 3 * kServiceInterval; ++i) CheckBreakKeys();
     EXPECT_EQ(PollKey(), KeyString::Char('b'));
     EXPECT_EQ(fresh.waits, c.whileWaiting.size());
-    machine = &m;
   }
 }
 

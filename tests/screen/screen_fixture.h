@@ -45,8 +45,7 @@ class FakeMachine final : public Machine {
 // derived fixture says otherwise.
 class ScreenTest : public ::testing::Test {
  protected:
-  explicit ScreenTest(bool sixteenColourCapable = true) : m(sixteenColourCapable), s(m.state) { machine = &m; }
-  ~ScreenTest() override { machine = nullptr; }
+  explicit ScreenTest(bool sixteenColourCapable = true) : m(sixteenColourCapable), s(m.state), bound(m) {}
 
   std::uint8_t& Pixel(int x, int y, int page = 0) {
     return s.display.pages[page][static_cast<std::size_t>(y * kScreenWidth + x)];
@@ -59,6 +58,7 @@ class ScreenTest : public ::testing::Test {
 
   FakeMachine m;
   MachineState& s;
+  MachineBinding bound;
 };
 
 class EightColourTest : public ScreenTest {

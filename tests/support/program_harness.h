@@ -35,11 +35,9 @@ inline std::vector<ScriptKey> Keys(std::string_view script) {
 // The poll limit keeps a routine that waits for a key from waiting forever.
 struct BoundMachine {
   HeadlessMachine m;
+  MachineBinding bound;
   explicit BoundMachine(bool sixteenColour = true, std::vector<ScriptKey> keys = {}, std::uint64_t polls = 1000)
-      : m(MachineSettings{sixteenColour, kClock, std::move(keys), polls}) {
-    machine = &m;
-  }
-  ~BoundMachine() { machine = nullptr; }
+      : m(MachineSettings{sixteenColour, kClock, std::move(keys), polls}), bound(m) {}
   BoundMachine(const BoundMachine&) = delete;
   BoundMachine& operator=(const BoundMachine&) = delete;
   MachineState& state() { return m.state; }

@@ -1,12 +1,13 @@
-#include "screen/end_program.h"
+#include "screen/program_run.h"
 
 #include "screen/failure.h"
-#include "screen/keyboard.h"
 #include "screen/text.h"
 
+Machine* machine = nullptr;
+
 namespace {
-// The graphics stay in memory: what a screenshot of the end shows is the
-// screen as it was just before.
+// The graphics stay in memory: every host's last picture of the run shows
+// the screen as it was just before.
 [[noreturn]] void EndRun(ProgramEnd::Reason reason) {
   MachineState& s = machine->state;
   s.display.graphicsShown = false;
