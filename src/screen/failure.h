@@ -1,14 +1,13 @@
 #pragma once
 #include <cstdint>
 
-// A failure raised by a service, by integer arithmetic or by an index out of
-// bounds. Only the main flow's handler catches it.
+// A failure raised by a service or by an index out of bounds. Only the main
+// flow's handler catches it.
 struct Failure {
   std::int16_t code;
 };
 
 inline constexpr std::int16_t kIllegalFunctionCall = 5;
-inline constexpr std::int16_t kOverflow = 6;
 inline constexpr std::int16_t kSubscriptOutOfRange = 9;
 
 // Unwinds the whole program to its entry point; no handler sees it.

@@ -4,7 +4,9 @@
 // that is meant must re-pin the digest, after looking at the new picture.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -22,6 +24,20 @@ std::uint64_t Digest(const support::Image& image) {
     h *= 1099511628211ull;
   }
   return h;
+}
+
+// A picture that no longer matches its digest, kept where a person can look
+// at it: "pinned-radius-30.png" in the folder the test runs in.
+std::string KeepForALook(const std::string& shot, const char* name) {
+  std::string file = "pinned-";
+  for (const char* c = name; *c; ++c)
+    file += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '-';
+  const std::filesystem::path target = std::filesystem::absolute(file + ".png");
+  const std::filesystem::path part = target.string() + ".part";
+  std::error_code error;
+  std::filesystem::copy_file(shot, part, std::filesystem::copy_options::overwrite_existing, error);
+  if (!error) std::filesystem::rename(part, target, error);
+  return error ? "(not kept: " + error.message() + ")" : target.string();
 }
 
 struct PinnedRun {
@@ -50,7 +66,9 @@ TEST(PinnedScreen, FixedRunsDrawTheSamePixels) {
     ASSERT_TRUE(finished.exited && finished.status == 0) << support::Describe(finished);
     const support::Image image = support::ReadPng(shot);
     ASSERT_TRUE(image.ok()) << image.error;
-    EXPECT_EQ(Digest(image), run.digest) << "0x" << std::hex << Digest(image);
+    if (Digest(image) != run.digest)
+      ADD_FAILURE() << "the digest is 0x" << std::hex << Digest(image) << ", pinned 0x" << run.digest
+                    << "; the picture: " << KeepForALook(shot, run.name);
   }
 }
 

@@ -172,33 +172,50 @@ TEST_F(TextScreenTest, WrappingAtColumn80) {
 }
 
 TEST_F(TextScreenTest, OverwritingHalfADoubleByteCharacterBlanksTheOther) {
+  constexpr std::string_view kTwo = "\x8F\x49\x8F\x49", kOne = "\x8F\x49";
   const struct {
     const char* why;
-    int column;
+    int at;                 // where the double-byte text stands
+    std::string_view under;
+    int column;             // where the overwriting text goes
     std::string_view text;
     std::vector<int> blanked;
   } cases[] = {
-      {"left half", 10, "x", {11}},
-      {"right half", 11, "x", {10}},
-      {"straddling two", 11, "\x97\xB9", {10, 13}},
-      {"exactly over", 10, "\x97\xB9", {}},
+      {"left half", 10, kTwo, 10, "x", {11}},
+      {"right half", 10, kTwo, 11, "x", {10}},
+      {"straddling two", 10, kTwo, 11, "\x97\xB9", {10, 13}},
+      {"exactly over", 10, kTwo, 10, "\x97\xB9", {}},
+      // At the edges of the row the other half has a neighbour on one side only.
+      {"left half at column 1", 1, kOne, 1, "x", {2}},
+      {"right half at column 2", 1, kOne, 2, "x", {1}},
+      {"left half at column 79", 79, kOne, 79, "x", {80}},
+      {"right half at column 80", 79, kOne, 80, "x", {79}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.why);
     ClearScreen(ClearWhat::TextWindow);
-    WriteAt(2, 10, "\x8F\x49\x8F\x49");
+    // The cells just before and after the row, which a blanking that runs
+    // over its ends would hit.
+    WriteAt(1, 80, "y");
+    WriteAt(3, 1, "y");
+    WriteAt(2, c.at, c.under);
     WriteAt(2, c.column, c.text);
     for (const int col : c.blanked) ExpectBlank(2, col);
-    for (int col = 10; col <= 13; ++col) {
+    const int last = c.at + static_cast<int>(c.under.size()) - 1;
+    for (int col = c.at; col <= last; ++col) {
       const TextCell& cell = Cell(2, col);
       if (cell.half == 1) {
+        ASSERT_LT(col, 80);
         EXPECT_EQ(Cell(2, col + 1).half, 2) << col;
         EXPECT_EQ(Cell(2, col + 1).code, cell.code) << col;
       }
       if (cell.half == 2) {
+        ASSERT_GT(col, 1);
         EXPECT_EQ(Cell(2, col - 1).half, 1) << col;
       }
     }
+    EXPECT_EQ(Cell(1, 80).code, 'y');
+    EXPECT_EQ(Cell(3, 1).code, 'y');
   }
 }
 
