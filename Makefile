@@ -1,8 +1,11 @@
 # The commands of the README. Each installs what it needs first.
-.PHONY: deps build run test bench fuzz web serve web-measure clean
+.PHONY: deps build run check test format format-check bench fuzz web serve web-measure clean
 
 # How long `make fuzz` runs each fuzz target, in seconds.
 FUZZ_SECONDS ?= 60
+
+# The C++ sources that .clang-format governs.
+SOURCES = $(shell find src tests fuzz bench tools -name '*.cpp' -o -name '*.h')
 
 deps:
 	@scripts/install-deps
@@ -14,7 +17,14 @@ build: deps
 run: build
 	build/release/quolbrin
 
-test: deps
+# The quick loop while developing: the release build and its suite.
+check: deps
+	cmake --preset release
+	cmake --build --preset release
+	ctest --preset release
+
+# The whole suite, as .ci/run runs it.
+test: deps format-check
 	cmake --preset release
 	cmake --build --preset release
 	ctest --preset release
@@ -27,6 +37,13 @@ test: deps
 	$(MAKE) web
 	npm ci --prefix web --no-audit --no-fund
 	ctest --preset web
+
+format: deps
+	clang-format -i $(SOURCES)
+
+# Fails on any source that `make format` would change.
+format-check: deps
+	clang-format --dry-run --Werror $(SOURCES)
 
 bench: deps
 	cmake --preset bench
