@@ -138,3 +138,33 @@ TEST_F(ComposeTest, GraphicsOfTheDisplayedPageThroughThePalette) {
 }
 
 }  // namespace
+
+namespace {
+
+// Whether the blink shows is told by the screen itself: the two phases
+// compose differently exactly when TextBlinks says so.
+TEST_F(ComposeTest, TextBlinksExactlyWhenThePhasesDiffer) {
+  const struct {
+    const char* why;
+    std::uint16_t code;
+    std::uint8_t attribute;
+  } cases[] = {
+      {"nothing blinks", 'A', 7 | 8},
+      {"a blinking space", ' ', 7 | 16},
+      {"a blinking space in reverse video", ' ', 7 | 8 | 16},
+      {"a blinking letter", 'A', 7 | 16},
+      {"a blinking letter in reverse video", 'A', 7 | 8 | 16},
+  };
+  std::vector<std::uint32_t> hidden(rgb.size());
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    for (auto& row : state.display.text)
+      for (TextCell& cell : row) cell = TextCell{};
+    state.display.text[12][40] = TextCell{c.code, c.attribute, 0};
+    ComposeScreen(state, rgb.data(), BlinkPhase::Shown);
+    ComposeScreen(state, hidden.data(), BlinkPhase::Hidden);
+    EXPECT_EQ(TextBlinks(state), rgb != hidden);
+  }
+}
+
+}  // namespace

@@ -1,5 +1,6 @@
 #include <SDL.h>
 
+#include <chrono>
 #include <cstdio>
 #include <ctime>
 #include <sys/stat.h>
@@ -130,7 +131,7 @@ void SdlMachine::toggleFullscreen() {
 }
 
 void SdlMachine::takeScreenshot() {
-  const std::time_t now = std::time(nullptr);
+  const std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
   std::tm local{};
   localtime_r(&now, &local);
   const std::string base = ScreenshotName(local);

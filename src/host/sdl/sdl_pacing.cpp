@@ -1,7 +1,8 @@
 #include <SDL.h>
 
 #include <algorithm>
-#include <ctime>
+#include <chrono>
+#include <thread>
 
 #include "host/native/local_time.h"
 #include "host/native/signals.h"
@@ -115,8 +116,7 @@ void SdlMachine::sleepUntil(std::int64_t deadline) {
       takeEvents();
     }
   } else {
-    const timespec pause{0, static_cast<long>(left)};
-    nanosleep(&pause, nullptr);
+    std::this_thread::sleep_for(std::chrono::nanoseconds(left));
   }
 }
 
