@@ -38,7 +38,9 @@ test: deps format-check
 	npm ci --prefix web --no-audit --no-fund
 	ctest --preset web
 
+# Twice: clang-format 14 settles some aligned tables only on a second pass.
 format: deps
+	clang-format -i $(SOURCES)
 	clang-format -i $(SOURCES)
 
 # Fails on any source that `make format` would change.
