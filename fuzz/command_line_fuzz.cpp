@@ -22,8 +22,8 @@ std::string ClockText(const TimeOfDay& t) {
 
 bool SameClock(const std::optional<TimeOfDay>& a, const std::optional<TimeOfDay>& b) {
   if (a.has_value() != b.has_value()) return false;
-  return !a || (a->hour == b->hour && a->minute == b->minute && a->second == b->second &&
-                a->hundredths == b->hundredths);
+  return !a ||
+         (a->hour == b->hour && a->minute == b->minute && a->second == b->second && a->hundredths == b->hundredths);
 }
 
 std::vector<std::string> WrittenBack(const Options& o) {

@@ -28,8 +28,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         ++counts;
     }
   }
-  FUZZ_CHECK(parsed.keys.size() == tokens - counts, "%zu keys from %zu tokens, %zu of them counts",
-             parsed.keys.size(), tokens, counts);
+  FUZZ_CHECK(parsed.keys.size() == tokens - counts, "%zu keys from %zu tokens, %zu of them counts", parsed.keys.size(),
+             tokens, counts);
   for (std::size_t i = 1; i < parsed.keys.size(); ++i) FUZZ_CHECK(parsed.keys[i - 1].at <= parsed.keys[i].at);
 
   const auto text = fuzz::ScriptText(parsed.keys);

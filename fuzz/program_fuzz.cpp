@@ -13,8 +13,8 @@
 #include "automaton/grid.h"
 #include "board/geometry.h"
 #include "check.h"
-#include "host/native/headless_machine.h"
 #include "host/common/key_script.h"
+#include "host/native/headless_machine.h"
 #include "script_text.h"
 #include "support/user_model.h"
 
@@ -107,8 +107,8 @@ void CheckBoard(const MachineState& s, std::int16_t n) {
       const long py = std::lround(200.0 + double{cellApothem} * (x + 2 * y - 3 * n));
       const std::uint8_t c = Pixel(s, px, py);
       const bool live = cellGrid(static_cast<std::int16_t>(x), static_cast<std::int16_t>(y)) == 1;
-      FUZZ_CHECK(c <= 6 && (c != 0) == live, "cell (%d, %d) %s, colour %d at (%ld, %ld)", x, y,
-                 live ? "live" : "dead", c, px, py);
+      FUZZ_CHECK(c <= 6 && (c != 0) == live, "cell (%d, %d) %s, colour %d at (%ld, %ld)", x, y, live ? "live" : "dead",
+                 c, px, py);
     }
   }
 }
@@ -129,7 +129,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // Powering off is the machine's doing; every end of the program's own
   // restores the console.
   if (how != ProgramEnd::Reason::PoweredOff)
-    FUZZ_CHECK(!s.display.graphicsShown && s.display.functionKeyRowShown && s.display.cursorShown, "the console was not restored");
+    FUZZ_CHECK(!s.display.graphicsShown && s.display.functionKeyRowShown && s.display.cursorShown,
+               "the console was not restored");
   FUZZ_CHECK(s.schedule.polls <= kPolls, "%llu polls answered", static_cast<unsigned long long>(s.schedule.polls));
   CheckLegendColours(s);
   if (plan.breaks) {
@@ -151,7 +152,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(how == ProgramEnd::Reason::Ended, "Enter at the prompt, yet the run ended otherwise");
   } else {
     FUZZ_CHECK(how == ProgramEnd::Reason::PoweredOff, "ended with no Enter at the prompt (a failure?)");
-    FUZZ_CHECK(s.schedule.polls == kPolls, "powered off after %llu polls", static_cast<unsigned long long>(s.schedule.polls));
+    FUZZ_CHECK(s.schedule.polls == kPolls, "powered off after %llu polls",
+               static_cast<unsigned long long>(s.schedule.polls));
   }
   if (e.mode == Mode::Title) {
     FUZZ_CHECK(boardRadius == 0, "a board before the title was left");
@@ -164,8 +166,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // The prompt stands in the bottom row while it waits and when Enter ends
   // the run; once left, it is erased.
   const TextCell& prompt = s.display.text[kTextRows - 1][54];
-  const bool shown = prompt.code == (static_cast<unsigned char>(kQuitPrompt[0]) << 8 |
-                                     static_cast<unsigned char>(kQuitPrompt[1]));
+  const bool shown =
+      prompt.code == (static_cast<unsigned char>(kQuitPrompt[0]) << 8 | static_cast<unsigned char>(kQuitPrompt[1]));
   FUZZ_CHECK(shown == (e.mode == Mode::Prompt || e.mode == Mode::Ended), "prompt %s in mode %d",
              shown ? "shown" : "not shown", static_cast<int>(e.mode));
   return 0;

@@ -44,7 +44,8 @@ std::vector<Glyph> Decode(std::string_view text) {
 // Not instrumented: its comparisons are the checks, not paths to explore.
 __attribute__((no_sanitize("coverage"))) void CheckScreen(const MachineState& s) {
   FUZZ_CHECK(s.display.cursorRow >= 1 && s.display.cursorRow <= kTextRows, "cursor row %d", s.display.cursorRow);
-  FUZZ_CHECK(s.display.cursorColumn >= 1 && s.display.cursorColumn <= kTextColumns + 1, "cursor column %d", s.display.cursorColumn);
+  FUZZ_CHECK(s.display.cursorColumn >= 1 && s.display.cursorColumn <= kTextColumns + 1, "cursor column %d",
+             s.display.cursorColumn);
   for (int row = 0; row < kTextRows; ++row) {
     for (int col = 0; col < kTextColumns; ++col) {
       const TextCell& c = s.display.text[row][col];
@@ -147,8 +148,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             col += g.width;
           }
           const int rowAfter = endLine && row < kTextRows - 1 ? row + 1 : row;
-          FUZZ_CHECK(s.display.cursorRow == rowAfter && s.display.cursorColumn == (endLine ? 1 : col), "cursor at %d, %d", s.display.cursorRow,
-                     s.display.cursorColumn);
+          FUZZ_CHECK(s.display.cursorRow == rowAfter && s.display.cursorColumn == (endLine ? 1 : col),
+                     "cursor at %d, %d", s.display.cursorRow, s.display.cursorColumn);
         }
         if (endLine) FUZZ_CHECK(s.display.cursorColumn == 1);
         break;

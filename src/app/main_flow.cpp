@@ -6,9 +6,9 @@
 #include "automaton/update_loop.h"
 #include "board/frame.h"
 #include "board/geometry.h"
-#include "screen/program_run.h"
 #include "screen/graphics.h"
 #include "screen/keyboard.h"
+#include "screen/program_run.h"
 #include "screen/text.h"
 
 KeyString titleKey;
@@ -58,8 +58,8 @@ void Load(Machine& on) {
 }  // namespace
 
 void InitPalette(std::int16_t (&table)[16]) {
-  static constexpr std::int16_t kValues[16] = {-1,    0x00F, 0x0AF, 0x0FF, 0x0FA, 0x0F0, 0xFF0, -1,
-                                               -1,    0x00F, 0x0F0, 0x0FF, 0xF00, 0xF0F, 0xFF0, 0x999};
+  static constexpr std::int16_t kValues[16] = {-1, 0x00F, 0x0AF, 0x0FF, 0x0FA, 0x0F0, 0xFF0, -1,
+                                               -1, 0x00F, 0x0F0, 0x0FF, 0xF00, 0xF0F, 0xFF0, 0x999};
   for (int i = 0; i < 16; ++i) table[i] = kValues[i];
 }
 

@@ -1,8 +1,8 @@
 #include "app/quit_prompt.h"
 
 #include "app/texts.h"
-#include "screen/program_run.h"
 #include "screen/keyboard.h"
+#include "screen/program_run.h"
 #include "screen/text.h"
 
 void ConfirmQuit() {

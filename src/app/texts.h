@@ -6,7 +6,9 @@
 // "           『Quolbrin　Ver.1.00』" (33 columns)
 inline constexpr std::string_view kTitleLine = "           \x81\x77Quolbrin\x81\x40Ver.1.00\x81\x78";
 // "         Quolbrin Project  ･　2026" (34 columns)
-inline constexpr std::string_view kCreditLine = "         Quolbrin Project  \xA5\x81\x40" "2026";
+inline constexpr std::string_view kCreditLine =
+    "         Quolbrin Project  \xA5\x81\x40"
+    "2026";
 // "▲  　めくるめく増殖、分裂と結合の世界  　▲" (44 columns)
 inline constexpr std::string_view kSubtitleLine =
     "\x81\xA3  \x81\x40\x82\xDF\x82\xAD\x82\xE9\x82\xDF\x82\xAD\x91\x9D\x90\x42\x81\x41\x95"

@@ -26,7 +26,6 @@ float SecondsSinceMidnight() {
   const TimeOfDay t = machine->timeOfDay();
   const int m = 60 * t.hour + t.minute;
   // Exact in single precision up to the last step: 8,639,999 < 2^24.
-  return ((static_cast<float>(m) * 60.0f + static_cast<float>(t.second)) * 100.0f +
-          static_cast<float>(t.hundredths)) /
+  return ((static_cast<float>(m) * 60.0f + static_cast<float>(t.second)) * 100.0f + static_cast<float>(t.hundredths)) /
          100.0f;
 }

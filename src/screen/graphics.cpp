@@ -21,9 +21,7 @@ std::uint8_t DrawingColour(const MachineState& s, std::int16_t colour) {
   return static_cast<std::uint8_t>(colour);
 }
 
-bool OnScreen(std::int32_t x, std::int32_t y) {
-  return x >= 0 && x < kScreenWidth && y >= 0 && y < kScreenHeight;
-}
+bool OnScreen(std::int32_t x, std::int32_t y) { return x >= 0 && x < kScreenWidth && y >= 0 && y < kScreenHeight; }
 
 void Plot(std::uint8_t* plane, std::int32_t x, std::int32_t y, std::uint8_t colour) {
   if (OnScreen(x, y)) plane[y * kScreenWidth + x] = colour;
@@ -137,7 +135,8 @@ void SetScreenMode(std::int16_t mode, std::int16_t colourMode, std::int16_t acti
   s.display.displayPage = displayPage;
   if (modeChanges) {
     for (auto& page : s.display.pages) std::fill(page.begin(), page.end(), 0);
-    for (int row = 0; row < kTextRows - 1; ++row) std::fill(std::begin(s.display.text[row]), std::end(s.display.text[row]), TextCell{});
+    for (int row = 0; row < kTextRows - 1; ++row)
+      std::fill(std::begin(s.display.text[row]), std::end(s.display.text[row]), TextCell{});
     s.display.cursorRow = 1;
     s.display.cursorColumn = 1;
     LoadDefaultPalette(s);
@@ -166,7 +165,8 @@ void LoadPalette(std::span<const std::int16_t> table, std::int16_t first) {
   for (const std::int16_t v : values)
     if (v < -1 || v >= colours) Reject();
   for (int i = 0; i < entries; ++i)
-    if (values[static_cast<std::size_t>(i)] != -1) s.display.palette[i] = static_cast<std::uint16_t>(values[static_cast<std::size_t>(i)]);
+    if (values[static_cast<std::size_t>(i)] != -1)
+      s.display.palette[i] = static_cast<std::uint16_t>(values[static_cast<std::size_t>(i)]);
   ++s.display.changes;
 }
 
@@ -200,12 +200,8 @@ void DrawLine(float x1, float y1, float x2, float y2, std::int16_t colour) {
 void DrawCircle(float cx, float cy, float radius, std::int16_t colour) {
   Circle(RoundToPixel(cx), RoundToPixel(cy), radius, colour);
 }
-void DrawCircle(std::int16_t cx, std::int16_t cy, float radius, std::int16_t colour) {
-  Circle(cx, cy, radius, colour);
-}
+void DrawCircle(std::int16_t cx, std::int16_t cy, float radius, std::int16_t colour) { Circle(cx, cy, radius, colour); }
 void FloodFill(float sx, float sy, std::int16_t fill, std::int16_t border) {
   Fill(RoundToPixel(sx), RoundToPixel(sy), fill, border);
 }
-void FloodFill(std::int16_t sx, std::int16_t sy, std::int16_t fill, std::int16_t border) {
-  Fill(sx, sy, fill, border);
-}
+void FloodFill(std::int16_t sx, std::int16_t sy, std::int16_t fill, std::int16_t border) { Fill(sx, sy, fill, border); }

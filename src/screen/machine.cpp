@@ -13,8 +13,7 @@ void KeyboardBuffer::push(KeyString key) {
   ++count;
 }
 
-MachineState::MachineState(bool sixteenColourCapable)
-    : sixteenColour(sixteenColourCapable) {
+MachineState::MachineState(bool sixteenColourCapable) : sixteenColour(sixteenColourCapable) {
   for (auto& page : display.pages) page.assign(kScreenWidth * kScreenHeight, 0);
   // Power-on: 16 colours where the hardware has them, eight otherwise.
   display.colourMode = sixteenColourCapable ? 1 : 0;

@@ -52,7 +52,8 @@ void ClearScreen(ClearWhat what) {
   MachineState& s = machine->state;
   const int rows = what == ClearWhat::Whole ? kTextRows : kTextRows - 1;
   for (int row = 1; row <= rows; ++row) BlankRow(s, row);
-  if (what == ClearWhat::Whole) std::fill(s.display.pages[s.display.activePage].begin(), s.display.pages[s.display.activePage].end(), 0);
+  if (what == ClearWhat::Whole)
+    std::fill(s.display.pages[s.display.activePage].begin(), s.display.pages[s.display.activePage].end(), 0);
   s.display.cursorRow = 1;
   s.display.cursorColumn = 1;
   ++s.display.changes;

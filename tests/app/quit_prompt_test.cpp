@@ -86,7 +86,7 @@ TEST(QuitPromptInARun, Outcomes) {
     const char* script;
     std::uint64_t polls;
     ProgramEnd::Reason how;
-    bool open;  // the prompt still shown at the end
+    bool open;      // the prompt still shown at the end
     int low, high;  // the window at the end
   };
   const Case cases[] = {

@@ -15,10 +15,10 @@ TEST(CellGrid, BoundsAreMinusOneTo2NPlusOne) {
     bool inside;
   };
   const Case cases[] = {
-      {18, -1, -1, true},  {18, 37, 37, true},  {18, -1, 37, true},  {18, 37, -1, true},  {18, 18, 18, true},
-      {18, -2, 0, false},  {18, 0, -2, false},  {18, 38, 0, false},  {18, 0, 38, false},  {18, 38, 38, false},
-      {30, -1, -1, true},  {30, 61, 61, true},  {30, 61, -1, true},  {30, 62, 30, false}, {30, 30, 62, false},
-      {30, -2, -2, false}, {30, 37, 38, true},  {18, 32767, 0, false}, {18, 0, -32768, false},
+      {18, -1, -1, true},  {18, 37, 37, true}, {18, -1, 37, true},    {18, 37, -1, true},     {18, 18, 18, true},
+      {18, -2, 0, false},  {18, 0, -2, false}, {18, 38, 0, false},    {18, 0, 38, false},     {18, 38, 38, false},
+      {30, -1, -1, true},  {30, 61, 61, true}, {30, 61, -1, true},    {30, 62, 30, false},    {30, 30, 62, false},
+      {30, -2, -2, false}, {30, 37, 38, true}, {18, 32767, 0, false}, {18, 0, -32768, false},
   };
   for (const Case& c : cases) {
     CreateCellGrid(-1, static_cast<std::int16_t>(2 * c.n + 1));

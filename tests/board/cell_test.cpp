@@ -29,9 +29,9 @@ TEST(BoardGeometry, LengthsForBothSizes) {
 }
 
 struct CellAt {
-  int x, y;      // axial, relative to the centre (N, N) where `relative`
+  int x, y;  // axial, relative to the centre (N, N) where `relative`
   bool relative;
-  int px, py;    // the pixel its disc is centred on
+  int px, py;  // the pixel its disc is centred on
 };
 
 struct SizeCells {
@@ -130,8 +130,8 @@ TEST(DrawCell, WholeBoardDiscsStayApart) {
 
 // Redrawing one cell, in any colour, leaves every pixel outside its own disc
 // as it was (the neighbours' colour 6 is kept out of the sequence, so that a
-// neighbour's edge cannot pass for a stray pixel of the redrawn disc): the centre among its six neighbours and a corner cell by the
-// frame's side of the board.
+// neighbour's edge cannot pass for a stray pixel of the redrawn disc): the centre among its six neighbours and a corner
+// cell by the frame's side of the board.
 TEST(DrawCell, RedrawingACellLeavesItsNeighbours) {
   for (const std::int16_t n : {std::int16_t{18}, std::int16_t{30}}) {
     for (const auto& [cx, cy] : {std::pair<int, int>{n, n}, std::pair<int, int>{2 * n, 0}}) {
@@ -140,14 +140,15 @@ TEST(DrawCell, RedrawingACellLeavesItsNeighbours) {
       const int dirs[6][2] = {{0, -1}, {1, -1}, {1, 0}, {0, 1}, {-1, 1}, {-1, 0}};
       for (const auto& d : dirs) {
         const auto x = static_cast<std::int16_t>(cx + d[0]), y = static_cast<std::int16_t>(cy + d[1]);
-        if (x >= 0 && y >= 0 && x <= 2 * n && y <= 2 * n && x + y >= n && x + y <= 3 * n) DrawCell(x, y, std::int16_t{6});
+        if (x >= 0 && y >= 0 && x <= 2 * n && y <= 2 * n && x + y >= n && x + y <= 3 * n)
+          DrawCell(x, y, std::int16_t{6});
       }
       const std::vector<std::uint8_t> around = bound.state().display.pages[0];
       const auto x = static_cast<std::int16_t>(cx), y = static_cast<std::int16_t>(cy);
       const int radius = n == 18 ? 4 : 2;
       const int ownX = cx == n ? 320 : 476, ownY = cx == n ? 200 : 110;
       for (const std::int16_t colour : {std::int16_t{1}, std::int16_t{4}, std::int16_t{2}, std::int16_t{0},
-                                         std::int16_t{0}, std::int16_t{5}, std::int16_t{5}}) {
+                                        std::int16_t{0}, std::int16_t{5}, std::int16_t{5}}) {
         DrawCell(x, y, colour);
         int changed = 0;
         for (int py = 0; py < kScreenHeight; ++py)

@@ -30,8 +30,7 @@ std::uint64_t Digest(const support::Image& image) {
 // at it: "pinned-radius-30.png" in the folder the test runs in.
 std::string KeepForALook(const std::string& shot, const char* name) {
   std::string file = "pinned-";
-  for (const char* c = name; *c; ++c)
-    file += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '-';
+  for (const char* c = name; *c; ++c) file += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '-';
   const std::filesystem::path target = std::filesystem::absolute(file + ".png");
   const std::filesystem::path part = target.string() + ".part";
   std::error_code error;
@@ -49,10 +48,13 @@ struct PinnedRun {
 TEST(PinnedScreen, FixedRunsDrawTheSamePixels) {
   const PinnedRun runs[] = {
       {"title", {"--clock", "12:00:00", "--polls", "5"}, 0xbdc77fba75621d87ull},
-      {"radius 30", {"--clock", "12:34:56.78", "--keys", "0,@20000,right,@40000,up", "--polls", "60000"}, 0xa755062fe9ed8fb9ull},
+      {"radius 30",
+       {"--clock", "12:34:56.78", "--keys", "0,@20000,right,@40000,up", "--polls", "60000"},
+       0xa755062fe9ed8fb9ull},
       {"radius 18", {"--clock", "07:05:03.01", "--keys", "1,@15000,right", "--polls", "30000"}, 0x145ddd353ab5547eull},
       {"eight colours, quit prompt",
-       {"--eight-colour", "--clock", "23:59:59.99", "--keys", "0,@30000,right,right,right,@40000,esc", "--polls", "41000"},
+       {"--eight-colour", "--clock", "23:59:59.99", "--keys", "0,@30000,right,right,right,@40000,esc", "--polls",
+        "41000"},
        0x16c375da93dea11aull},
       {"break", {"--clock", "00:00:00.00", "--keys", "1,@8000,stop"}, 0xccb19f33329a3e0eull},
   };

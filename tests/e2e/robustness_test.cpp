@@ -154,9 +154,8 @@ TEST(Robustness, FullDiskLeavesNoFileBehindAndKeepsTheOldOne) {
   )";
   const std::string folder = dir.file("disk");
   std::filesystem::create_directory(folder);
-  support::Child child =
-      support::Spawn({"/usr/bin/unshare", "--mount", "--propagation", "private", "/bin/sh", "-c", script, "sh",
-                      folder, QUOLBRIN_BINARY});
+  support::Child child = support::Spawn({"/usr/bin/unshare", "--mount", "--propagation", "private", "/bin/sh", "-c",
+                                         script, "sh", folder, QUOLBRIN_BINARY});
   if (child.pid < 0) GTEST_SKIP() << child.spawnError;
   const Finished run = support::Wait(child, support::kRunTimeout);
   if (!run.exited || run.status == 77 || run.err.find("unshare") != std::string::npos)

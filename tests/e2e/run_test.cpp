@@ -26,8 +26,8 @@ using support::TempDir;
 TEST(Run, QuitPromptEndsTheRunByItself) {
   TempDir dir;
   const std::string shot = dir.file("quit.png");
-  const Finished run = RunQuolbrin(
-      {"--headless", "--clock", "12:00:00", "--keys", "0,@100,esc,@200,enter", "--screenshot", shot});
+  const Finished run =
+      RunQuolbrin({"--headless", "--clock", "12:00:00", "--keys", "0,@100,esc,@200,enter", "--screenshot", shot});
   ASSERT_TRUE(run.exited) << Describe(run);
   EXPECT_EQ(run.status, 0) << Describe(run);
   EXPECT_EQ(run.out, "");
@@ -45,8 +45,8 @@ TEST(Run, BreakKeyPrintsBreak) {
     SCOPED_TRACE(key);
     TempDir dir;
     const std::string shot = dir.file("break.png");
-    const Finished run = RunQuolbrin({"--headless", "--clock", "12:00:00", "--keys", std::string("0,@100,") + key,
-                                      "--screenshot", shot});
+    const Finished run = RunQuolbrin(
+        {"--headless", "--clock", "12:00:00", "--keys", std::string("0,@100,") + key, "--screenshot", shot});
     ASSERT_TRUE(run.exited) << Describe(run);
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.out, "*Break*\n");

@@ -3,8 +3,8 @@
 
 #include <cmath>
 #include <optional>
-#include <utility>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "support/png_reader.h"
@@ -53,14 +53,22 @@ struct FrameCase {
 };
 
 const FrameCase kFrames[] = {
-    {"1", 18,
+    {"1",
+     18,
      {{320, 3}, {150, 101}, {150, 299}, {320, 397}, {490, 299}, {490, 101}},
      {{320, 12}, {157, 105}, {157, 295}, {320, 388}, {483, 295}, {483, 105}},
-     160, 480, 16, 384},
-    {"0", 30,
+     160,
+     480,
+     16,
+     384},
+    {"0",
+     30,
      {{320, 6}, {152, 102}, {152, 298}, {320, 394}, {488, 298}, {488, 102}},
      {{320, 15}, {159, 106}, {159, 294}, {320, 385}, {481, 294}, {481, 106}},
-     162, 478, 18, 382},
+     162,
+     478,
+     18,
+     382},
 };
 
 void PrintTo(const FrameCase& f, std::ostream* out) { *out << "radius " << f.radius; }
@@ -176,8 +184,7 @@ TEST_P(Legend, DiscsShowTheWindow) {
     const int x = 20 * i + 140;
     // Solid within the outline, which lies 7 pixels out.
     const std::pair<int, int> inside[] = {{0, 0}, {-5, 0}, {5, 0}, {0, -5}, {0, 5}, {3, 3}, {-3, -3}};
-    for (const auto& [dx, dy] : inside)
-      EXPECT_EQ(image.at(x + dx, 385 + dy), c.discs[i - 1]) << dx << "," << dy;
+    for (const auto& [dx, dy] : inside) EXPECT_EQ(image.at(x + dx, 385 + dy), c.discs[i - 1]) << dx << "," << dy;
   }
   // The frame stays white whatever the palette.
   EXPECT_EQ(image.at(320, 6), kWhite);

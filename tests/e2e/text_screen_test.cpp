@@ -20,8 +20,8 @@ namespace {
 
 using support::Rgb;
 
-constexpr Rgb kTextRgb[8] = {{0, 0, 0},     {0, 0, 255},   {0, 255, 0},   {0, 255, 255},
-                             {255, 0, 0},   {255, 0, 255}, {255, 255, 0}, {255, 255, 255}};
+constexpr Rgb kTextRgb[8] = {{0, 0, 0},   {0, 0, 255},   {0, 255, 0},   {0, 255, 255},
+                             {255, 0, 0}, {255, 0, 255}, {255, 255, 0}, {255, 255, 255}};
 
 struct Text {
   int row, column;
@@ -78,7 +78,7 @@ TEST_P(TextScreen, ScreenshotShowsTheTextInFrontOfTheBoard) {
   const Scenario& s = GetParam();
   support::TempDir dir;
   const std::string path = dir.file("screen.png");
-  std::vector<std::string> arguments{"--headless", "--clock", "12:00:00", "--polls", std::to_string(s.polls),
+  std::vector<std::string> arguments{"--headless",   "--clock", "12:00:00", "--polls", std::to_string(s.polls),
                                      "--screenshot", path};
   if (*s.keys) arguments.insert(arguments.end(), {"--keys", s.keys});
   const support::Finished run = support::RunQuolbrin(arguments);

@@ -56,7 +56,8 @@ struct VirtualDisplay {
     std::string number;
     const auto deadline = std::chrono::steady_clock::now() + kToolTimeout;
     while (number.find('\n') == std::string::npos) {
-      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+      const auto left =
+          std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
       pollfd p{server.out, POLLIN, 0};
       if (left.count() <= 0 || poll(&p, 1, static_cast<int>(left.count())) <= 0) {
         error = "Xvfb did not start";
@@ -122,8 +123,7 @@ class WindowTest : public testing::Test {
     program_ = support::Spawn(support::QuolbrinCommand(arguments));
     std::filesystem::current_path(before);
     ASSERT_GE(program_.pid, 0) << program_.spawnError;
-    const support::Finished search =
-        RunTool({xdotool_, "search", "--sync", "--onlyvisible", "--name", "^Quolbrin"});
+    const support::Finished search = RunTool({xdotool_, "search", "--sync", "--onlyvisible", "--name", "^Quolbrin"});
     ASSERT_TRUE(search.exited && search.status == 0) << "no window showed: " << search.err;
     window_ = search.out.substr(0, search.out.find('\n'));
     const support::Finished focus = RunTool({xdotool_, "windowfocus", "--sync", window_});
@@ -155,9 +155,9 @@ class WindowTest : public testing::Test {
 TEST_F(WindowTest, KeysTypedIntoTheWindowRunTheBoardAndTheQuitPromptEndsIt) {
   support::TempDir dir;
   const std::string shot = dir.file("end.png");
-  ASSERT_NO_FATAL_FAILURE(Start({"--clock", "12:00:00", "--speed", "max", "--polls", std::to_string(kPollLimit),
-                                 "--screenshot", shot, "--stats"},
-                                dir.path));
+  ASSERT_NO_FATAL_FAILURE(Start(
+      {"--clock", "12:00:00", "--speed", "max", "--polls", std::to_string(kPollLimit), "--screenshot", shot, "--stats"},
+      dir.path));
   // The large board; the rule window from [1, 2] to [3, 5]; a screenshot of
   // the window's own; the quit prompt and its Enter.
   ASSERT_NO_FATAL_FAILURE(Type({"0"}));
@@ -188,7 +188,7 @@ TEST_F(WindowTest, KeysTypedIntoTheWindowRunTheBoardAndTheQuitPromptEndsIt) {
   for (const Point p : {Point{0, 0}, Point{100, 200}, Point{600, 50}})
     EXPECT_EQ(image.at(p.x, p.y), support::kBlack) << p.x << "," << p.y;
   // The legend: discs 3 to 5 lit, in their colours; 1, 2 and 6 dark.
-  const Rgb legend[6] = {support::kBlack, support::kBlack, Rgb{0, 255, 255},
+  const Rgb legend[6] = {support::kBlack,  support::kBlack, Rgb{0, 255, 255},
                          Rgb{0, 255, 170}, Rgb{0, 255, 0},  support::kBlack};
   for (int i = 1; i <= 6; ++i) EXPECT_EQ(image.at(20 * i + 140, 385), legend[i - 1]) << "disc " << i;
 

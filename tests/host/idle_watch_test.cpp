@@ -10,10 +10,10 @@ namespace {
 TEST(IdleWatch, WaitingOnlyWhenNothingButPollsHappened) {
   const struct {
     const char* why;
-    bool keyTyped;      // a key is in the buffer, not yet read
-    bool scriptLeft;    // the script has a key still to type
-    bool polled;        // polls went by since the last look
-    bool changed;       // something shown changed since the last look
+    bool keyTyped;    // a key is in the buffer, not yet read
+    bool scriptLeft;  // the script has a key still to type
+    bool polled;      // polls went by since the last look
+    bool changed;     // something shown changed since the last look
     bool waiting;
   } cases[] = {
       {"only polls went by", false, false, true, false, true},

@@ -24,14 +24,23 @@ struct ParseCase {
 const ParseCase kParseCases[] = {
     {"", {}},
     {"0", {{Kind::Key, KeyString::Char('0'), 0}}},
-    {"a,Z,~,!,@", {{Kind::Key, KeyString::Char('a'), 0}, {Kind::Key, KeyString::Char('Z'), 0},
-                   {Kind::Key, KeyString::Char('~'), 0}, {Kind::Key, KeyString::Char('!'), 0},
-                   // "@" alone is the key, not a count.
-                   {Kind::Key, KeyString::Char('@'), 0}}},
-    {"enter,esc,space,comma", {{Kind::Key, kKeyEnter, 0}, {Kind::Key, kKeyEsc, 0},
-                               {Kind::Key, KeyString::Char(' '), 0}, {Kind::Key, KeyString::Char(','), 0}}},
-    {"up,down,left,right", {{Kind::Key, KeyString::Special(72), 0}, {Kind::Key, KeyString::Special(80), 0},
-                            {Kind::Key, KeyString::Special(75), 0}, {Kind::Key, KeyString::Special(77), 0}}},
+    {"a,Z,~,!,@",
+     {{Kind::Key, KeyString::Char('a'), 0},
+      {Kind::Key, KeyString::Char('Z'), 0},
+      {Kind::Key, KeyString::Char('~'), 0},
+      {Kind::Key, KeyString::Char('!'), 0},
+      // "@" alone is the key, not a count.
+      {Kind::Key, KeyString::Char('@'), 0}}},
+    {"enter,esc,space,comma",
+     {{Kind::Key, kKeyEnter, 0},
+      {Kind::Key, kKeyEsc, 0},
+      {Kind::Key, KeyString::Char(' '), 0},
+      {Kind::Key, KeyString::Char(','), 0}}},
+    {"up,down,left,right",
+     {{Kind::Key, KeyString::Special(72), 0},
+      {Kind::Key, KeyString::Special(80), 0},
+      {Kind::Key, KeyString::Special(75), 0},
+      {Kind::Key, KeyString::Special(77), 0}}},
     {"stop,ctrl-c,ctrl-s", {{Kind::Break, {}, 0}, {Kind::Break, {}, 0}, {Kind::Pause, {}, 0}}},
     // Keys before the first @N wait before the start; @N holds for every key
     // after it, and a count may repeat.

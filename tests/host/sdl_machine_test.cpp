@@ -264,8 +264,8 @@ void ExpectWindowShowsTheScreen(SdlMachine& m) {
   const int left = (surface->w - kScreenWidth * scale) / 2, top = (surface->h - kScreenHeight * scale) / 2;
   int wrong = 0;
   for (int y = 0; y < surface->h; ++y) {
-    const auto* row = reinterpret_cast<const std::uint32_t*>(static_cast<const std::uint8_t*>(surface->pixels) +
-                                                              y * surface->pitch);
+    const auto* row =
+        reinterpret_cast<const std::uint32_t*>(static_cast<const std::uint8_t*>(surface->pixels) + y * surface->pitch);
     for (int x = 0; x < surface->w; ++x) {
       const int sx = (x - left) / scale, sy = (y - top) / scale;
       const bool inside = x >= left && y >= top && sx < kScreenWidth && sy < kScreenHeight;

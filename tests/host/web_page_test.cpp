@@ -25,13 +25,13 @@ const QueryCase kQueries[] = {
     {"?", {}},
     {"?clock=12:34:56.78&keys=0,@500,right&speed=max&eight-colour",
      {"--clock=12:34:56.78", "--keys=0,@500,right", "--speed=max", "--eight-colour"}},
-    {"polls=5", {"--polls=5"}},                                       // no '?'
-    {"?&&polls=5&", {"--polls=5"}},                                   // empty pairs dropped
-    {"?clock=", {"--clock="}},                                        // an empty value stays one
-    {"?keys=0%2C%40500%2Cright", {"--keys=0,@500,right"}},            // percent-encoded
-    {"?keys=a+b", {"--keys=a b"}},                                    // '+' as a space
-    {"?keys=%zz%4", {"--keys=%zz%4"}},                                // not an escape: kept
-    {"?keys=x=y", {"--keys=x=y"}},                                    // only the first '=' splits
+    {"polls=5", {"--polls=5"}},                             // no '?'
+    {"?&&polls=5&", {"--polls=5"}},                         // empty pairs dropped
+    {"?clock=", {"--clock="}},                              // an empty value stays one
+    {"?keys=0%2C%40500%2Cright", {"--keys=0,@500,right"}},  // percent-encoded
+    {"?keys=a+b", {"--keys=a b"}},                          // '+' as a space
+    {"?keys=%zz%4", {"--keys=%zz%4"}},                      // not an escape: kept
+    {"?keys=x=y", {"--keys=x=y"}},                          // only the first '=' splits
     {"?eight%2Dcolour", {"--eight-colour"}},
 };
 
@@ -50,11 +50,8 @@ TEST(QueryArguments, ParsedAsTheCommandLine) {
   EXPECT_EQ(run.options.speed, kUnlimitedSpeed);
   ASSERT_EQ(run.options.keys.size(), 2u);
   const QueryCase kWrong[] = {
-      {"?clock=25:00:00", {"--clock", "25:00:00"}},
-      {"?polls=x", {"--polls", "x"}},
-      {"?nonsense", {"--nonsense"}},
-      {"?eight-colour=1", {"--eight-colour=1"}},
-      {"?keys=0,,up", {"--keys", "0,,up"}},
+      {"?clock=25:00:00", {"--clock", "25:00:00"}}, {"?polls=x", {"--polls", "x"}},       {"?nonsense", {"--nonsense"}},
+      {"?eight-colour=1", {"--eight-colour=1"}},    {"?keys=0,,up", {"--keys", "0,,up"}},
   };
   for (const QueryCase& c : kWrong) {
     SCOPED_TRACE(c.query);
@@ -89,7 +86,7 @@ const DomKeyCase kDomKeys[] = {
     {" ", kNone, PageKey::Kind::Type, KeyString::Char(' ')},
     {"~", kNone, PageKey::Kind::Type, KeyString::Char('~')},
     {"A", kNone, PageKey::Kind::Type, KeyString::Char('A')},
-    {"@", kAltGr, PageKey::Kind::Type, KeyString::Char('@')},  // AltGr types
+    {"@", kAltGr, PageKey::Kind::Type, KeyString::Char('@')},             // AltGr types
     {"\xEF\xBD\xA1", kNone, PageKey::Kind::Type, KeyString::Char(0xA1)},  // U+FF61, the first kana
     {"\xEF\xBE\x9F", kNone, PageKey::Kind::Type, KeyString::Char(0xDF)},  // U+FF9F, the last
     {"Pause", kNone, PageKey::Kind::Break, {}},
@@ -110,11 +107,11 @@ const DomKeyCase kDomKeys[] = {
     {"c", kMeta, PageKey::Kind::Ignored, {}},
     {"f", kAlt, PageKey::Kind::Ignored, {}},
     {"F5", kNone, PageKey::Kind::Ignored, {}},
-    {"\xC3\xA9", kNone, PageKey::Kind::Ignored, {}},          // é: not the machine's
+    {"\xC3\xA9", kNone, PageKey::Kind::Ignored, {}},                           // é: not the machine's
     {"\xE3\x81\x82", kNone, PageKey::Kind::Type, KeyString{2, {0x82, 0xA0}}},  // あ, as the window types it
     {"ab", kNone, PageKey::Kind::Ignored, {}},
     {"\x7F", kNone, PageKey::Kind::Ignored, {}},
-    {"\xEF\xBD", kNone, PageKey::Kind::Ignored, {}},          // cut short
+    {"\xEF\xBD", kNone, PageKey::Kind::Ignored, {}},  // cut short
     {"", kNone, PageKey::Kind::Ignored, {}},
 };
 

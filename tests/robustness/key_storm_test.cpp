@@ -27,8 +27,8 @@ namespace {
 
 // Every key that a host types into the keyboard buffer.
 std::vector<KeyString> KnownKeys() {
-  std::vector<KeyString> keys{kKeyUp, kKeyDown, kKeyLeft, kKeyRight, kKeyEsc, kKeyEnter, KeyString::Char(8),
-                              KeyString::Char(9)};
+  std::vector<KeyString> keys{kKeyUp,  kKeyDown,  kKeyLeft,           kKeyRight,
+                              kKeyEsc, kKeyEnter, KeyString::Char(8), KeyString::Char(9)};
   for (int c = ' '; c <= '~'; ++c) keys.push_back(KeyString::Char(static_cast<std::uint8_t>(c)));
   for (int c = 0xA1; c <= 0xDF; ++c) keys.push_back(KeyString::Char(static_cast<std::uint8_t>(c)));
   return keys;
@@ -137,7 +137,9 @@ class StormMachine final : public Machine {
     return random_() % 5000;
   }
 
-  std::uint8_t pixel(long x, long y) const { return state.display.pages[0][static_cast<std::size_t>(y * kScreenWidth + x)]; }
+  std::uint8_t pixel(long x, long y) const {
+    return state.display.pages[0][static_cast<std::size_t>(y * kScreenWidth + x)];
+  }
 
   void fail(const std::string& what) {
     if (failure.empty()) failure = what + " (" + history() + ")";

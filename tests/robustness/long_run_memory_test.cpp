@@ -95,8 +95,9 @@ TEST(LongRun, PeakMemoryDoesNotGrowWithPolls) {
 // (ru_maxrss), with address randomisation off so that two runs lay out their
 // memory alike.
 long ChildPeakKiB(std::uint64_t polls) {
-  const std::vector<std::string> command{QUOLBRIN_BINARY, "--headless", "--clock", "12:34:56.78", "--keys",
-                                         "0,@5000,right,up,@9000,left", "--polls", std::to_string(polls)};
+  const std::vector<std::string> command{
+      QUOLBRIN_BINARY, "--headless",         "--clock", "12:34:56.78", "--keys", "0,@5000,right,up,@9000,left",
+      "--polls",       std::to_string(polls)};
   std::vector<char*> argv;
   for (const std::string& a : command) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);

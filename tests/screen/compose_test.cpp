@@ -11,8 +11,7 @@
 
 namespace {
 
-constexpr std::uint32_t kTextRgb[8] = {0x000000, 0x0000FF, 0x00FF00, 0x00FFFF,
-                                       0xFF0000, 0xFF00FF, 0xFFFF00, 0xFFFFFF};
+constexpr std::uint32_t kTextRgb[8] = {0x000000, 0x0000FF, 0x00FF00, 0x00FFFF, 0xFF0000, 0xFF00FF, 0xFFFF00, 0xFFFFFF};
 
 // Graphics with a different colour in neighbouring pixels and a palette far
 // from the digital colours, so that a pixel tells where it came from.
@@ -26,7 +25,8 @@ class ComposeTest : public ::testing::Test {
     for (int i = 0; i < 16; ++i) state.display.palette[i] = static_cast<std::uint16_t>((0x135 * (i + 1)) & 0xFFF);
     for (int y = 0; y < kScreenHeight; ++y)
       for (int x = 0; x < kScreenWidth; ++x)
-        state.display.pages[0][static_cast<std::size_t>(y * kScreenWidth + x)] = static_cast<std::uint8_t>((x + 3 * y) % 16);
+        state.display.pages[0][static_cast<std::size_t>(y * kScreenWidth + x)] =
+            static_cast<std::uint8_t>((x + 3 * y) % 16);
   }
 
   std::uint32_t behind(int x, int y) const {
@@ -118,7 +118,8 @@ TEST_F(ComposeTest, TextCellsCoverTheScreenExactly) {
 }
 
 TEST_F(ComposeTest, GraphicsOfTheDisplayedPageThroughThePalette) {
-  for (std::size_t i = 0; i < state.display.pages[1].size(); ++i) state.display.pages[1][i] = static_cast<std::uint8_t>(15 - i % 16);
+  for (std::size_t i = 0; i < state.display.pages[1].size(); ++i)
+    state.display.pages[1][i] = static_cast<std::uint8_t>(15 - i % 16);
   struct Case {
     std::int16_t colourMode, displayPage;
   } cases[] = {{3, 0}, {3, 1}, {0, 1}};

@@ -103,11 +103,22 @@ TEST(FontTest, CodesWithoutAGlyphShowTheBox) {
     std::uint16_t code;
     std::uint8_t half;
   } cases[] = {
-      {kReplacementCode, 0}, {kReplacementCode, 1}, {kReplacementCode, 2},
-      {0x0000, 0},           {0x001B, 0},           {0x0080, 0},
-      {0x00A0, 0},           {0x00FF, 0},           {0x8141, 0},  // a double-byte code in a single cell
-      {0x0041, 1},           {0x8140, 3},           {0xF040, 1},  // user-defined characters
-      {0x81AD, 2},           {0x8540, 1},           {0xEAA5, 2},  // unassigned JIS positions
+      {kReplacementCode, 0},
+      {kReplacementCode, 1},
+      {kReplacementCode, 2},
+      {0x0000, 0},
+      {0x001B, 0},
+      {0x0080, 0},
+      {0x00A0, 0},
+      {0x00FF, 0},
+      {0x8141, 0},  // a double-byte code in a
+                    // single cell
+      {0x0041, 1},
+      {0x8140, 3},
+      {0xF040, 1},  // user-defined characters
+      {0x81AD, 2},
+      {0x8540, 1},
+      {0xEAA5, 2},  // unassigned JIS positions
   };
   for (const Case& c : cases) {
     const std::uint8_t* expected = ReplacementGlyph(c.half == 1 || c.half == 2 ? c.half : 0);
@@ -165,10 +176,9 @@ TEST(FontTest, JisPositions) {
     std::uint16_t code;
     int row, cell;  // 0: not a JIS X 0208 position
   } cases[] = {
-      {0x8140, 1, 1},  {0x817E, 1, 63}, {0x8180, 1, 64}, {0x819E, 1, 94}, {0x819F, 2, 1},
-      {0x81FC, 2, 94}, {0x889F, 16, 1}, {0x9FFC, 62, 94}, {0xE040, 63, 1}, {0xEFFC, 94, 94},
-      {0x817F, 0, 0},  {0x813F, 0, 0},  {0x81FD, 0, 0},  {0x8040, 0, 0},  {0xA040, 0, 0},
-      {0xF040, 0, 0},  {0x0041, 0, 0},
+      {0x8140, 1, 1},  {0x817E, 1, 63},  {0x8180, 1, 64}, {0x819E, 1, 94},  {0x819F, 2, 1}, {0x81FC, 2, 94},
+      {0x889F, 16, 1}, {0x9FFC, 62, 94}, {0xE040, 63, 1}, {0xEFFC, 94, 94}, {0x817F, 0, 0}, {0x813F, 0, 0},
+      {0x81FD, 0, 0},  {0x8040, 0, 0},   {0xA040, 0, 0},  {0xF040, 0, 0},   {0x0041, 0, 0},
   };
   for (const Case& c : cases)
     EXPECT_EQ(JisIndex(c.code), c.row ? (c.row - 1) * 94 + (c.cell - 1) : -1) << std::hex << c.code;

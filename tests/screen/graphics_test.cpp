@@ -27,9 +27,9 @@ TEST(RoundToPixelTest, NearestWithTiesToEven) {
     float value;
     std::int32_t pixel;
   } cases[] = {
-      {2.5f, 2},     {3.5f, 4},     {-2.5f, -2},   {-3.5f, -4},  {0.5f, 0},   {-0.5f, 0},   {1.5f, 2},
-      {104.5f, 104}, {105.5f, 106}, {639.5f, 640}, {2.4999998f, 2}, {2.5000002f, 3}, {-3.7f, -4}, {7.0f, 7},
-      {0.0f, 0},     {-0.0f, 0},    {399.49f, 399},
+      {2.5f, 2},   {3.5f, 4},     {-2.5f, -2},   {-3.5f, -4},   {0.5f, 0},       {-0.5f, 0},
+      {1.5f, 2},   {104.5f, 104}, {105.5f, 106}, {639.5f, 640}, {2.4999998f, 2}, {2.5000002f, 3},
+      {-3.7f, -4}, {7.0f, 7},     {0.0f, 0},     {-0.0f, 0},    {399.49f, 399},
   };
   for (const auto& c : cases) EXPECT_EQ(RoundToPixel(c.value), c.pixel) << c.value;
 }
@@ -116,8 +116,8 @@ TEST_F(ScreenModeTest, BadValuesFailAndChangeNothing) {
   const struct {
     std::int16_t mode, colourMode, activePage, displayPage;
   } cases[] = {
-      {1, 1, 0, 0},  {-1, 1, 0, 0}, {0, 4, 0, 0}, {0, -1, 0, 0},
-      {0, 1, 2, 0},  {0, 1, -1, 0}, {0, 1, 0, 2}, {0, 1, 0, -1},
+      {1, 1, 0, 0}, {-1, 1, 0, 0}, {0, 4, 0, 0}, {0, -1, 0, 0},
+      {0, 1, 2, 0}, {0, 1, -1, 0}, {0, 1, 0, 2}, {0, 1, 0, -1},
   };
   const MachineState before = s;
   for (const auto& c : cases) {
@@ -159,9 +159,9 @@ TEST_F(GraphicsTest, SetPaletteEntryRanges) {
     std::int32_t colour;
     bool ok;
   } cases[] = {
-      {true, 0, 0, true},      {true, 15, 4095, true},  {true, 3, 0x0AF, true}, {true, 16, 0, false},
-      {true, -1, 0, false},    {true, 0, 4096, false},  {true, 0, -2, false},   {false, 7, 7, true},
-      {false, 2, 3, true},     {false, 8, 0, false},    {false, 0, 8, false},   {false, 0, -2, false},
+      {true, 0, 0, true},    {true, 15, 4095, true}, {true, 3, 0x0AF, true}, {true, 16, 0, false},
+      {true, -1, 0, false},  {true, 0, 4096, false}, {true, 0, -2, false},   {false, 7, 7, true},
+      {false, 2, 3, true},   {false, 8, 0, false},   {false, 0, 8, false},   {false, 0, -2, false},
       {false, -1, 1, false},
   };
   for (const auto& c : cases) {
@@ -266,9 +266,19 @@ std::vector<std::pair<int, int>> PixelsOf(const MachineState& s, std::uint8_t c)
 
 TEST_F(GraphicsTest, DrawLineIsThinAndIncludesBothEnds) {
   const Line cases[] = {
-      {10, 20, 15, 20},  {15, 20, 10, 20},  {30, 5, 30, 40},   {0, 0, 5, 5},      {7, 7, 7, 7},
-      {0, 0, 10, 3},     {10, 3, 0, 0},     {100, 50, 97, 90}, {639, 399, 0, 0},  {320, 10, 20, 11},
-      {104.5f, 10.0f, 105.5f, 10.0f},       {2.5f, 3.5f, 200.5f, 121.5f},          {600, 300, 601, 399},
+      {10, 20, 15, 20},
+      {15, 20, 10, 20},
+      {30, 5, 30, 40},
+      {0, 0, 5, 5},
+      {7, 7, 7, 7},
+      {0, 0, 10, 3},
+      {10, 3, 0, 0},
+      {100, 50, 97, 90},
+      {639, 399, 0, 0},
+      {320, 10, 20, 11},
+      {104.5f, 10.0f, 105.5f, 10.0f},
+      {2.5f, 3.5f, 200.5f, 121.5f},
+      {600, 300, 601, 399},
   };
   for (const Line& l : cases) {
     SCOPED_TRACE(testing::Message() << l.x1 << "," << l.y1 << " - " << l.x2 << "," << l.y2);
@@ -298,8 +308,9 @@ TEST_F(GraphicsTest, DrawLineIsClippedToTheScreen) {
     Line line;
     int pixels;
   } cases[] = {
-      {{-10, 5, 10, 5}, 11},   {{630, 399, 650, 399}, 10}, {{5, -20, 5, 3}, 4},       {{-50, -5, -1, -100}, 0},
-      {{700, 0, 900, 399}, 0}, {{-5, -5, 5, 5}, 6},        {{-1e6f, 200, 1e6f, 200}, 640},
+      {{-10, 5, 10, 5}, 11},          {{630, 399, 650, 399}, 10}, {{5, -20, 5, 3}, 4},
+      {{-50, -5, -1, -100}, 0},       {{700, 0, 900, 399}, 0},    {{-5, -5, 5, 5}, 6},
+      {{-1e6f, 200, 1e6f, 200}, 640},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.line.x1 << "," << c.line.y1 << " - " << c.line.x2 << "," << c.line.y2);
@@ -373,8 +384,8 @@ TEST_F(GraphicsTest, CircleOutlinesAreRoundSymmetricAndClosed) {
   const struct {
     float cx, cy, radius;
   } cases[] = {
-      {320, 200, 0},    {320, 200, 1},   {320, 200, 2},    {320, 200, 3},   {100, 100, 7.5f},
-      {100, 100, 8.5f}, {200, 200, 30},  {320, 200, 100},  {320, 200, 199}, {100.5f, 200.5f, 12.25f},
+      {320, 200, 0},    {320, 200, 1},  {320, 200, 2},   {320, 200, 3},   {100, 100, 7.5f},
+      {100, 100, 8.5f}, {200, 200, 30}, {320, 200, 100}, {320, 200, 199}, {100.5f, 200.5f, 12.25f},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.cx << "," << c.cy << " r " << c.radius);
@@ -450,8 +461,8 @@ struct FloodFillTest : ScreenTest {
     std::size_t wrong = 0, first = 0;
     for (std::size_t i = 0; i < expected.size(); ++i)
       if (expected[i] != s.display.pages[0][i] && wrong++ == 0) first = i;
-    EXPECT_EQ(wrong, 0u) << "first wrong pixel " << first % kScreenWidth << "," << first / kScreenWidth
-                         << " is " << int(s.display.pages[0][first]) << ", expected " << int(expected[first]);
+    EXPECT_EQ(wrong, 0u) << "first wrong pixel " << first % kScreenWidth << "," << first / kScreenWidth << " is "
+                         << int(s.display.pages[0][first]) << ", expected " << int(expected[first]);
   }
 };
 
@@ -482,9 +493,8 @@ TEST_F(FloodFillTest, SeedsThatChangeNothing) {
   } cases[] = {
       {100, 100, 3, 5},  // on the border
       {110, 105, 0, 0},  // already the border colour, which is the fill
-      {300, 300, 2, -1},
-      {-1, 5, 3, 5},       {640, 0, 3, 5},  {0, 400, 3, 5}, {5, -1, 3, 5}, {-0.6f, 5, 3, 5},
-      {639.5f, 0, 3, 5},  // rounds to 640
+      {300, 300, 2, -1},   {-1, 5, 3, 5},    {640, 0, 3, 5},    {0, 400, 3, 5},
+      {5, -1, 3, 5},       {-0.6f, 5, 3, 5}, {639.5f, 0, 3, 5},  // rounds to 640
       {-3e7f, 3e7f, 3, 5},
   };
   const MachineState before = s;
@@ -535,11 +545,7 @@ TEST_F(FloodFillTest, PatternsThatNeedManyPendingSeeds) {
       {"comb", [](int x, int y) { return x % 2 == 1 && y < kScreenHeight - 1; }, 4},
       // A serpentine maze: walls across every other row, open at
       // alternate ends.
-      {"maze",
-       [](int x, int y) {
-         return y % 2 == 1 && (((y / 2) % 2 == 0) ? x < kScreenWidth - 1 : x > 0);
-       },
-       4},
+      {"maze", [](int x, int y) { return y % 2 == 1 && (((y / 2) % 2 == 0) ? x < kScreenWidth - 1 : x > 0); }, 4},
       {"sparse dots", [](int x, int y) { return x % 4 == 3 && y % 3 == 2; }, 4},
   };
   for (const auto& p : patterns) {

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "screen/program_run.h"
 #include "screen/graphics.h"
 #include "screen/keyboard.h"
+#include "screen/program_run.h"
 #include "screen/text.h"
 #include "screen_fixture.h"
 

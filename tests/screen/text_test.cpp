@@ -68,8 +68,8 @@ TEST_F(TextScreenTest, SetTextCursorRange) {
     std::int16_t row, column;
     bool ok;
   } cases[] = {
-      {1, 1, true},   {25, 80, true},  {24, 40, true}, {0, 1, false},  {26, 1, false},
-      {1, 0, false},  {1, 81, false},  {-1, 5, false}, {5, -1, false}, {25, 81, false},
+      {1, 1, true},  {25, 80, true}, {24, 40, true}, {0, 1, false},  {26, 1, false},
+      {1, 0, false}, {1, 81, false}, {-1, 5, false}, {5, -1, false}, {25, 81, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.row << "," << c.column);
@@ -175,9 +175,9 @@ TEST_F(TextScreenTest, OverwritingHalfADoubleByteCharacterBlanksTheOther) {
   constexpr std::string_view kTwo = "\x8F\x49\x8F\x49", kOne = "\x8F\x49";
   const struct {
     const char* why;
-    int at;                 // where the double-byte text stands
+    int at;  // where the double-byte text stands
     std::string_view under;
-    int column;             // where the overwriting text goes
+    int column;  // where the overwriting text goes
     std::string_view text;
     std::vector<int> blanked;
   } cases[] = {
@@ -224,15 +224,15 @@ TEST_F(TextScreenTest, InvalidBytesWriteOneReplacementEach) {
     std::string_view bytes;
     std::vector<std::uint16_t> cells;
   } cases[] = {
-      {"\x81", {kR}},                          // lone lead byte at the end
+      {"\x81", {kR}},  // lone lead byte at the end
       {"a\x81", {'a', kR}},
-      {"\x81 b", {kR, ' ', 'b'}},              // bad trail byte
+      {"\x81 b", {kR, ' ', 'b'}},  // bad trail byte
       {"\x81\x7F", {kR, 0x7F}},
       {"\x81\x81\x40", {0x8181, 0x8181, '@'}},  // a lead byte is a trail byte too
       {"\x80", {kR}},
       {"\xFD\xFE\xFF", {kR, kR, kR}},
       {"\xA0", {kR}},
-      {"\xB1\xDF", {0xB1, 0xDF}},              // half-width katakana
+      {"\xB1\xDF", {0xB1, 0xDF}},  // half-width katakana
       {"\xE0\x40\xFC\xFC", {0xE040, 0xE040, 0xFCFC, 0xFCFC}},
   };
   for (const auto& c : cases) {

@@ -15,8 +15,8 @@
 #include "app/main_flow.h"
 #include "automaton/grid.h"
 #include "board/geometry.h"
-#include "host/native/headless_machine.h"
 #include "host/common/key_script.h"
+#include "host/native/headless_machine.h"
 #include "screen/keyboard.h"
 #include "screen/machine.h"
 
@@ -120,8 +120,7 @@ inline void ExpectDisc(const MachineState& s, int cx, int cy, int radius, std::u
         if (p == colour && colour != 0) ++wrong;  // beyond the disc's square
       }
     }
-  EXPECT_EQ(wrong, 0) << "disc of colour " << int(colour) << " radius " << radius << " at (" << cx << ", " << cy
-                      << ")";
+  EXPECT_EQ(wrong, 0) << "disc of colour " << int(colour) << " radius " << radius << " at (" << cx << ", " << cy << ")";
 }
 
 // The text cells that `bytes`, Shift-JIS, fill from (row, column) on: a

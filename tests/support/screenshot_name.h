@@ -23,7 +23,8 @@ inline bool IsScreenshotName(const std::string& name) {
 inline std::string FindScreenshotName(const std::string& text) {
   for (std::size_t at = text.find("quolbrin-"); at != std::string::npos; at = text.find("quolbrin-", at + 1)) {
     const std::size_t end = text.find(".png", at);
-    if (end != std::string::npos && IsScreenshotName(text.substr(at, end + 4 - at))) return text.substr(at, end + 4 - at);
+    if (end != std::string::npos && IsScreenshotName(text.substr(at, end + 4 - at)))
+      return text.substr(at, end + 4 - at);
   }
   return {};
 }

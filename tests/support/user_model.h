@@ -23,15 +23,22 @@ struct UserModel {
         mode = Mode::Board;
         break;
       case Mode::Board:
-        if (k == kKeyRight && high < 6) ++low, ++high;
-        else if (k == kKeyLeft && low > 1) --low, --high;
-        else if (k == kKeyUp && high < 6) ++high;
-        else if (k == kKeyDown && high > low) --high;
-        else if (k == kKeyEsc) mode = Mode::Prompt;
+        if (k == kKeyRight && high < 6)
+          ++low, ++high;
+        else if (k == kKeyLeft && low > 1)
+          --low, --high;
+        else if (k == kKeyUp && high < 6)
+          ++high;
+        else if (k == kKeyDown && high > low)
+          --high;
+        else if (k == kKeyEsc)
+          mode = Mode::Prompt;
         break;
       case Mode::Prompt:
-        if (k == kKeyEnter) mode = Mode::Ended;
-        else if (k == kKeyEsc) mode = Mode::Board;
+        if (k == kKeyEnter)
+          mode = Mode::Ended;
+        else if (k == kKeyEsc)
+          mode = Mode::Board;
         break;
       case Mode::Ended: return false;
     }

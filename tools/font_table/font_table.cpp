@@ -22,8 +22,8 @@ constexpr int kRows = 16;
 constexpr int kJisRows = 94;
 
 // PCF table types and format bits.
-constexpr std::uint32_t kAccelerators = 1u << 1, kMetrics = 1u << 2, kBitmaps = 1u << 3,
-                        kEncodings = 1u << 5, kBdfAccelerators = 1u << 8;
+constexpr std::uint32_t kAccelerators = 1u << 1, kMetrics = 1u << 2, kBitmaps = 1u << 3, kEncodings = 1u << 5,
+                        kBdfAccelerators = 1u << 8;
 constexpr std::uint32_t kByteMsbFirst = 1u << 2, kBitMsbFirst = 1u << 3, kCompressedMetrics = 0x100;
 
 std::vector<std::uint8_t> ReadGzip(const std::string& path) {
@@ -84,8 +84,8 @@ struct Font {
   int glyph(int code) const {
     const int b1 = code >> 8, b2 = code & 0xFF;
     if (b1 < firstByte1 || b1 > lastByte1 || b2 < firstByte2 || b2 > lastByte2) return -1;
-    const std::uint16_t g = encoding[static_cast<std::size_t>((b1 - firstByte1) * (lastByte2 - firstByte2 + 1) +
-                                                              (b2 - firstByte2))];
+    const std::uint16_t g =
+        encoding[static_cast<std::size_t>((b1 - firstByte1) * (lastByte2 - firstByte2 + 1) + (b2 - firstByte2))];
     return g == 0xFFFF || g >= bitmaps.size() ? -1 : g;
   }
 
@@ -221,8 +221,7 @@ Glyph Cut(const Font& font, int g, int bands) {
 Glyph ReplacementBox(int bands) {
   Glyph box(static_cast<std::size_t>(bands * kRows), 0);
   for (int band = 0; band < bands; ++band)
-    for (int y = 1; y <= 14; ++y)
-      box[static_cast<std::size_t>(band * kRows + y)] = y == 1 || y == 14 ? 0xFE : 0x82;
+    for (int y = 1; y <= 14; ++y) box[static_cast<std::size_t>(band * kRows + y)] = y == 1 || y == 14 ? 0xFE : 0x82;
   return box;
 }
 

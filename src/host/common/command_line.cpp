@@ -127,8 +127,8 @@ const OptionRow* FindOption(const std::string& name) {
 void AppendHelp(std::string& text, const OptionRow& row) {
   constexpr std::size_t kHelpColumn = 27;
   std::string line = std::string("      ") + row.name + (row.value ? std::string(" ") + row.value : "");
-  line += line.size() < kHelpColumn ? std::string(kHelpColumn - line.size(), ' ')
-                                    : "\n" + std::string(kHelpColumn, ' ');
+  line +=
+      line.size() < kHelpColumn ? std::string(kHelpColumn - line.size(), ' ') : "\n" + std::string(kHelpColumn, ' ');
   text += line;
   for (const char* c = row.help; *c; ++c) {
     text += *c;

@@ -31,7 +31,7 @@ struct OptionRow;
 struct ParsedCommandLine {
   enum class Action { Run, Help, Version, UsageError } action = Action::Run;
   Options options;
-  std::string error;                     // for UsageError: what was wrong, naming it
+  std::string error;                    // for UsageError: what was wrong, naming it
   std::vector<const OptionRow*> given;  // the options given, in their order
 };
 

@@ -14,11 +14,16 @@ struct Name {
 };
 
 constexpr Name kNames[] = {
-    {"enter", ScriptKey::Kind::Key, kKeyEnter},   {"esc", ScriptKey::Kind::Key, kKeyEsc},
-    {"space", ScriptKey::Kind::Key, KeyString::Char(' ')}, {"comma", ScriptKey::Kind::Key, KeyString::Char(',')},
-    {"up", ScriptKey::Kind::Key, kKeyUp},         {"down", ScriptKey::Kind::Key, kKeyDown},
-    {"left", ScriptKey::Kind::Key, kKeyLeft},     {"right", ScriptKey::Kind::Key, kKeyRight},
-    {"stop", ScriptKey::Kind::Break, {}},         {"ctrl-c", ScriptKey::Kind::Break, {}},
+    {"enter", ScriptKey::Kind::Key, kKeyEnter},
+    {"esc", ScriptKey::Kind::Key, kKeyEsc},
+    {"space", ScriptKey::Kind::Key, KeyString::Char(' ')},
+    {"comma", ScriptKey::Kind::Key, KeyString::Char(',')},
+    {"up", ScriptKey::Kind::Key, kKeyUp},
+    {"down", ScriptKey::Kind::Key, kKeyDown},
+    {"left", ScriptKey::Kind::Key, kKeyLeft},
+    {"right", ScriptKey::Kind::Key, kKeyRight},
+    {"stop", ScriptKey::Kind::Break, {}},
+    {"ctrl-c", ScriptKey::Kind::Break, {}},
     {"ctrl-s", ScriptKey::Kind::Pause, {}},
 };
 

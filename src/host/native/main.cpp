@@ -7,11 +7,11 @@
 
 #include "app/main_flow.h"
 #include "host/common/command_line.h"
-#include "host/native/headless_machine.h"
 #include "host/common/printable.h"
+#include "host/native/headless_machine.h"
+#include "host/native/signals.h"
 #include "host/screenshot/screenshot.h"
 #include "host/sdl/sdl_machine.h"
-#include "host/native/signals.h"
 
 namespace {
 
@@ -67,10 +67,8 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "quolbrin: %s\nTry 'quolbrin --help' for more information.\n",
                    Printable(parsed.error).c_str());
       return 2;
-    case ParsedCommandLine::Action::Help:
-      return Printed(HelpText().c_str());
-    case ParsedCommandLine::Action::Version:
-      return Printed((std::string(VersionText()) + "\n").c_str());
+    case ParsedCommandLine::Action::Help: return Printed(HelpText().c_str());
+    case ParsedCommandLine::Action::Version: return Printed((std::string(VersionText()) + "\n").c_str());
     case ParsedCommandLine::Action::Run: break;
   }
   const Options& o = parsed.options;

@@ -1,9 +1,9 @@
 #include <SDL.h>
 
+#include <sys/stat.h>
 #include <chrono>
 #include <cstdio>
 #include <ctime>
-#include <sys/stat.h>
 
 #include "host/common/typed_text.h"
 #include "host/screenshot/screenshot.h"
@@ -17,14 +17,25 @@ namespace {
 // lock keys.
 bool IsModifierKey(SDL_Scancode code) {
   switch (code) {
-    case SDL_SCANCODE_LSHIFT: case SDL_SCANCODE_RSHIFT: case SDL_SCANCODE_LCTRL: case SDL_SCANCODE_RCTRL:
-    case SDL_SCANCODE_LALT: case SDL_SCANCODE_RALT: case SDL_SCANCODE_LGUI: case SDL_SCANCODE_RGUI:
-    case SDL_SCANCODE_MODE: case SDL_SCANCODE_CAPSLOCK: case SDL_SCANCODE_NUMLOCKCLEAR:
-    case SDL_SCANCODE_SCROLLLOCK: case SDL_SCANCODE_INSERT: case SDL_SCANCODE_LANG1: case SDL_SCANCODE_LANG2:
-    case SDL_SCANCODE_LANG3: case SDL_SCANCODE_LANG4: case SDL_SCANCODE_LANG5:
-      return true;
-    default:
-      return false;
+    case SDL_SCANCODE_LSHIFT:
+    case SDL_SCANCODE_RSHIFT:
+    case SDL_SCANCODE_LCTRL:
+    case SDL_SCANCODE_RCTRL:
+    case SDL_SCANCODE_LALT:
+    case SDL_SCANCODE_RALT:
+    case SDL_SCANCODE_LGUI:
+    case SDL_SCANCODE_RGUI:
+    case SDL_SCANCODE_MODE:
+    case SDL_SCANCODE_CAPSLOCK:
+    case SDL_SCANCODE_NUMLOCKCLEAR:
+    case SDL_SCANCODE_SCROLLLOCK:
+    case SDL_SCANCODE_INSERT:
+    case SDL_SCANCODE_LANG1:
+    case SDL_SCANCODE_LANG2:
+    case SDL_SCANCODE_LANG3:
+    case SDL_SCANCODE_LANG4:
+    case SDL_SCANCODE_LANG5: return true;
+    default: return false;
   }
 }
 
@@ -36,7 +47,9 @@ KeyString KeyOf(SDL_Keycode key) {
     case SDLK_LEFT: return kKeyLeft;
     case SDLK_RIGHT: return kKeyRight;
     case SDLK_ESCAPE: return kKeyEsc;
-    case SDLK_RETURN: case SDLK_RETURN2: case SDLK_KP_ENTER: return kKeyEnter;
+    case SDLK_RETURN:
+    case SDLK_RETURN2:
+    case SDLK_KP_ENTER: return kKeyEnter;
     case SDLK_BACKSPACE: return KeyString::Char(8);
     case SDLK_TAB: return KeyString::Char(9);
     default: return KeyString{};
@@ -47,9 +60,7 @@ KeyString KeyOf(SDL_Keycode key) {
 
 void SdlMachine::handleEvent(const SDL_Event& event) {
   switch (event.type) {
-    case SDL_QUIT:
-      RequestEnd(state);
-      break;
+    case SDL_QUIT: RequestEnd(state); break;
     case SDL_WINDOWEVENT:
       if (event.window.event == SDL_WINDOWEVENT_CLOSE) {
         RequestEnd(state);
@@ -126,7 +137,8 @@ void SdlMachine::setSpeed(std::uint64_t speed) {
 }
 
 void SdlMachine::toggleFullscreen() {
-  if (SDL_SetWindowFullscreen(window_, fullscreen_ ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) == 0) fullscreen_ = !fullscreen_;
+  if (SDL_SetWindowFullscreen(window_, fullscreen_ ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) == 0)
+    fullscreen_ = !fullscreen_;
   exposed_ = true;
 }
 
@@ -137,7 +149,7 @@ void SdlMachine::takeScreenshot() {
   const std::string base = ScreenshotName(local);
   // Two in one second: the later one gets a number instead of replacing.
   std::string name = base;
-  struct stat existing{};
+  struct stat existing {};
   for (int n = 2; stat(name.c_str(), &existing) == 0; ++n)
     name = base.substr(0, base.size() - 4) + "-" + std::to_string(n) + ".png";
   std::string error;

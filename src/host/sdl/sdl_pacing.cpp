@@ -68,7 +68,8 @@ void SdlMachine::waitForEvent() {
   if (framePending(now)) present(now);
   std::int64_t timeout = kLongestWait / kMillisecond;
   if (TextBlinks(state)) {
-    const std::uint64_t untilTurn = kBlinkHalfPeriodMilliseconds - BlinkMilliseconds(now) % kBlinkHalfPeriodMilliseconds;
+    const std::uint64_t untilTurn =
+        kBlinkHalfPeriodMilliseconds - BlinkMilliseconds(now) % kBlinkHalfPeriodMilliseconds;
     timeout = std::min(timeout, static_cast<std::int64_t>(untilTurn) + 1);
   }
   SDL_Event event;
@@ -119,4 +120,3 @@ void SdlMachine::sleepUntil(std::int64_t deadline) {
     std::this_thread::sleep_for(std::chrono::nanoseconds(left));
   }
 }
-

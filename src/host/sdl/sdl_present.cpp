@@ -52,8 +52,8 @@ bool SdlMachine::presentSurface() {
   if (!surface) return false;
   const PictureRect r = FitPicture(surface->w, surface->h, fourByThree_);
   const int scale = r.width / kScreenWidth;
-  const bool whole = exposed_ || surface != drawnSurface_ || surface->w != drawnWidth_ ||
-                     surface->h != drawnHeight_ || fourByThree_ || scale * kScreenWidth != r.width;
+  const bool whole = exposed_ || surface != drawnSurface_ || surface->w != drawnWidth_ || surface->h != drawnHeight_ ||
+                     fourByThree_ || scale * kScreenWidth != r.width;
   if (whole) {
     SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
     SDL_Rect from{0, 0, kScreenWidth, kScreenHeight};
@@ -99,4 +99,3 @@ bool SdlMachine::presentSurface() {
   SDL_UpdateWindowSurfaceRects(window_, bands, count);
   return true;
 }
-

@@ -122,8 +122,8 @@ bool SdlMachine::openWindow(int scale, std::string& error) {
     }
   }
   if (renderer_) {
-    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, kScreenWidth,
-                                 kScreenHeight);
+    texture_ =
+        SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, kScreenWidth, kScreenHeight);
     if (!texture_) {
       error = SDL_GetError();
       return false;
@@ -142,4 +142,3 @@ bool SdlMachine::openWindow(int scale, std::string& error) {
   restartPace();
   return true;
 }
-

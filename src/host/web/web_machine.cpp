@@ -1,6 +1,5 @@
 #include "host/web/web_machine.h"
 
-
 #include "host/web/web_page.h"
 
 namespace {
