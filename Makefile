@@ -57,7 +57,11 @@ web-measure: web build
 # make uninstall, apart from the build's own list, which tests overwrite.
 PREFIX ?= /usr/local
 
-install: build
+# Once built, as `make build && sudo make install` does, root only installs:
+# configuring again would leave root's files in the user's build folder.
+install:
+	@test -f build/release/build.ninja || $(MAKE) build
+	cmake --build --preset release
 	cmake --install build/release --prefix $(PREFIX)
 	cp build/release/install_manifest.txt build/installed-files.txt
 

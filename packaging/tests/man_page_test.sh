@@ -15,6 +15,7 @@ text=$(MANWIDTH=200 man -E ascii -l "$page")
 [[ $(head -n 1 <<<"$text") == "QUOLBRIN(6)"* ]] || fail "not the page of quolbrin in section 6: $(head -n 1 <<<"$text")"
 
 headings=$(grep -E '^[A-Z][A-Z ]+$' <<<"$text" | paste -sd '|')
+# STUDY: the study subcommand's section joins this list, after KEYS, when it lands.
 expected='NAME|SYNOPSIS|DESCRIPTION|OPTIONS|KEYS|EXIT STATUS|FILES|EXAMPLES|SEE ALSO'
 [ "$headings" = "$expected" ] || fail "sections $headings, expected $expected"
 

@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
-# releases_test.sh SOURCE_DIR VERSION: the metainfo is valid, and the
+# metainfo_test.sh SOURCE_DIR VERSION: the metainfo is valid, and the
 # project's version is the newest release in both the Debian changelog and
 # the metainfo, on the same day: a version bump must add both entries.
 set -euo pipefail
 src=$1/packaging
 version=$2
-fail() { echo "releases_test: $*"; exit 1; }
+fail() { echo "metainfo_test: $*"; exit 1; }
 
 # Its id is no reverse domain name: the project has no domain to take one
 # from. Every other finding, down to warnings, fails.
