@@ -1,5 +1,5 @@
 # The commands of the README. Each installs what it needs first.
-.PHONY: deps build run check test format format-check bench fuzz web serve web-measure clean
+.PHONY: deps build run check test format format-check bench fuzz web serve web-measure install uninstall package clean
 
 # How long `make fuzz` runs each fuzz target, in seconds.
 FUZZ_SECONDS ?= 60
@@ -70,6 +70,28 @@ serve: web
 web-measure: web build
 	npm ci --prefix web --no-audit --no-fund
 	node web/test/measure.mjs --site build/web/site --native build/release/quolbrin
+
+# Where make install puts the program, its manual page, menu entry and icons;
+# DESTDIR=DIR stages it under DIR. The list of what it put there is kept for
+# make uninstall, apart from the build's own list, which tests overwrite.
+PREFIX ?= /usr/local
+
+# Once built, as `make build && sudo make install` does, root only installs:
+# configuring again would leave root's files in the user's build folder.
+install:
+	@test -f build/release/build.ninja || $(MAKE) build
+	cmake --build --preset release
+	cmake --install build/release --prefix $(PREFIX)
+	cp build/release/install_manifest.txt build/installed-files.txt
+
+uninstall:
+	@test -f build/installed-files.txt || { echo "uninstall: build/installed-files.txt is missing: nothing was installed from this build"; exit 1; }
+	xargs -r -d '\n' rm -fv -- < build/installed-files.txt
+	rm build/installed-files.txt
+
+# The Debian package, build/release/quolbrin_<version>_<arch>.deb.
+package: build
+	cd build/release && cpack
 
 clean:
 	rm -rf build
