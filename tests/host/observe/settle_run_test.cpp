@@ -1,0 +1,80 @@
+// The settled check on whole runs of the program: a machine that asks it
+// every 1000 polls, as the hosts do.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <optional>
+#include <vector>
+
+#include "app/main_flow.h"
+#include "automaton/grid.h"
+#include "board/geometry.h"
+#include "host/observe/board_watch.h"
+#include "screen/failure.h"
+#include "screen/keyboard.h"
+
+namespace {
+
+// Types the title key, then every 1000 polls checks the board; powers off
+// at `polls`, or sooner once the board has settled.
+class CheckingMachine final : public Machine {
+ public:
+  // After the board settles the run goes on for `afterSettling` polls.
+  CheckingMachine(char key, std::uint64_t polls, TimeOfDay clock, std::uint64_t afterSettling)
+      : Machine(true), polls_(polls), afterSettling_(afterSettling), clock_(clock) {
+    TypeKey(state, KeyString::Char(key));
+    state.pollAttention = kEvery;
+  }
+  std::optional<std::uint64_t> settledAt;
+  std::vector<std::uint8_t> pageAtSettle;
+  std::vector<std::int16_t> gridAtSettle;
+  int unsettledAfterSettling = 0;
+  RuleWindow window;
+
+  void keyboardPolled() override {
+    if (state.polls >= polls_) throw ProgramEnd{ProgramEnd::Reason::PoweredOff};
+    state.pollAttention = state.polls + kEvery;
+    if (watch_.gridIndex.empty()) WatchBoard(watch_);
+    if (!ShownRuleWindow(state, window)) return;
+    const bool settled = BoardSettled(watch_, state, window);
+    if (settled && !settledAt) {
+      settledAt = state.polls;
+      pageAtSettle = state.pages[0];
+      gridAtSettle = cellGrid.cells;
+      polls_ = state.polls + afterSettling_;
+    }
+    if (settledAt && !settled) ++unsettledAfterSettling;
+  }
+  void service() override {}
+  void waitForKey() override { throw ProgramEnd{ProgramEnd::Reason::PoweredOff}; }
+  TimeOfDay timeOfDay() override { return clock_; }
+
+ private:
+  static constexpr std::uint64_t kEvery = 1000;
+  std::uint64_t polls_, afterSettling_;
+  TimeOfDay clock_;
+  BoardWatch watch_;
+};
+
+// At 12:34:56.78 under the starting window [1, 2] the large board settles
+// after about 250,000 polls; from then on, a million more polls change
+// neither the grid nor a pixel, and every later check agrees.
+TEST(SettleRun, TheLargeBoardSettlesAndThenNothingChanges) {
+  CheckingMachine m('0', UINT64_MAX, TimeOfDay{12, 34, 56, 78}, 1'000'000);
+  ASSERT_EQ(RunProgram(m), 0);
+  ASSERT_TRUE(m.settledAt.has_value()) << "not settled after " << m.state.polls << " polls";
+  RecordProperty("settled_at", std::to_string(*m.settledAt));
+  std::printf("settled_at=%llu\n", static_cast<unsigned long long>(*m.settledAt));
+  EXPECT_EQ(m.window.low, 1);
+  EXPECT_EQ(m.window.high, 2);
+  EXPECT_GT(*m.settledAt, 150'000u);
+  EXPECT_LT(*m.settledAt, 400'000u);
+  EXPECT_EQ(m.state.polls, *m.settledAt + 1'000'000);
+  EXPECT_EQ(m.unsettledAfterSettling, 0);
+  EXPECT_TRUE(m.pageAtSettle == m.state.pages[0]) << "a pixel changed after settling";
+  EXPECT_TRUE(m.gridAtSettle == cellGrid.cells) << "a cell changed after settling";
+}
+
+}  // namespace
