@@ -16,16 +16,27 @@ struct RuleWindow {
 // board is drawn.
 bool ShownRuleWindow(const MachineState& state, RuleWindow& window);
 
+// One column of the board, the cells of one x, which lie side by side in
+// cellGrid.
+struct BoardColumn {
+  std::int32_t firstCell = 0;  // its first cell in BoardWatch's per-cell arrays
+  std::int32_t gridStart = 0;  // the element of cellGrid.cells of that cell
+  std::int32_t length = 0;
+};
+
 // Where every board cell is, worked out once per run from boardRadius, the
-// geometry and cellGrid, and what each showed at the last trace row.
+// geometry and cellGrid, and what each showed at the last trace row. Cells
+// go column by column, x and then y ascending.
 struct BoardWatch {
   int radius = 0;
-  std::vector<std::int32_t> gridIndex;   // the cell's element of cellGrid.cells
-  std::vector<std::int32_t> pixelIndex;  // its centre pixel on a page
-  std::vector<std::uint8_t> previous;    // kLiveBit | shown colour, at the last row
+  std::vector<BoardColumn> columns;
+  std::vector<std::int32_t> pixelIndex;  // each cell's centre pixel on a page
+  std::vector<std::int16_t> previous;    // kLiveBit | shown colour, at the last row
+  std::int32_t histogram[256] = {};      // how many cells have each value of `previous`
+  std::size_t firstChangeable = 0;       // where the last settled check stopped
   std::int32_t neighbour[6] = {};        // element offsets of the six neighbours
 };
-inline constexpr std::uint8_t kLiveBit = 0x80;
+inline constexpr std::int16_t kLiveBit = 0x80;
 
 // Fills `watch` for the board that the program has now: call after the cell
 // grid is created, once per run. The previous row is an empty board, dead and
@@ -36,7 +47,8 @@ void WatchBoard(BoardWatch& watch);
 // live cell's live-neighbour count lies inside the window and equals the
 // colour its centre shows, every dead cell's count lies outside it and its
 // centre shows colour 0. Reads the displayed page; allocates nothing.
-bool BoardSettled(const BoardWatch& watch, const MachineState& state, RuleWindow window);
+// `watch` only remembers where to look first next time.
+bool BoardSettled(BoardWatch& watch, const MachineState& state, RuleWindow window);
 
 // One row of the trace. colour[k - 1] counts the live cells whose centre
 // shows colour k on the displayed page; `changed` the cells whose state or

@@ -90,9 +90,18 @@ bool PutControl(GifRecording& rec, std::uint64_t delayCs, bool transparent) {
   return Check(rec, EGifPutExtension(rec.gif, GRAPHICS_EXT_FUNC_CODE, static_cast<int>(length), block));
 }
 
+// Frees giflib's copy of the last local table, which it would lose unfreed
+// when a frame comes without one.
+void DropLocalTable(GifRecording& rec) {
+  if (rec.gif->Image.ColorMap == nullptr) return;
+  GifFreeMapObject(rec.gif->Image.ColorMap);
+  rec.gif->Image.ColorMap = nullptr;
+}
+
 // A frame that changes nothing: it only carries a delay.
 bool PutEmptyFrame(GifRecording& rec, std::uint64_t delayCs) {
   if (!PutControl(rec, delayCs, true)) return false;
+  DropLocalTable(rec);
   GifPixelType pixel = kGifTransparentIndex;
   ++rec.framesWritten;
   return Check(rec, EGifPutImageDesc(rec.gif, 0, 0, 1, 1, false, nullptr)) && Check(rec, EGifPutLine(rec.gif, &pixel, 1));
@@ -171,6 +180,7 @@ bool PutPending(GifRecording& rec, std::uint64_t delayCs) {
     }
     const bool local = std::memcmp(f.colours, rec.global, sizeof rec.global) != 0;
     ColourTable table(f.colours);
+    if (!local) DropLocalTable(rec);
     ++rec.framesWritten;
     if (!Check(rec, EGifPutImageDesc(rec.gif, r.left, r.top, width, height, false, local ? &table.map : nullptr)) ||
         !Check(rec, EGifPutLine(rec.gif, rec.indices.data(), width * height)))

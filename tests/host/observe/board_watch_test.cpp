@@ -78,19 +78,25 @@ TEST(BoardWatchGeometry, CentresAreWhereTheDiscsAre) {
     harness::SetUpBoard(n);
     BoardWatch watch;
     WatchBoard(watch);
-    ASSERT_EQ(watch.gridIndex.size(), static_cast<std::size_t>(3 * n * n + 3 * n + 1));
+    ASSERT_EQ(watch.pixelIndex.size(), static_cast<std::size_t>(3 * n * n + 3 * n + 1));
+    ASSERT_EQ(watch.columns.size(), static_cast<std::size_t>(2 * n + 1));
     std::size_t i = 0, wrong = 0;
-    for (std::int16_t x = 0; x <= 2 * n; ++x)
+    for (std::int16_t x = 0; x <= 2 * n; ++x) {
+      const BoardColumn& column = watch.columns[static_cast<std::size_t>(x)];
+      wrong += static_cast<std::size_t>(column.firstCell) != i;
+      std::int32_t k = 0;
       for (std::int16_t y = 0; y <= 2 * n; ++y) {
         if (!OnBoard(n, x, y)) continue;
         const auto [px, py] = harness::CellPixel(n, x, y);
         wrong += watch.pixelIndex[i] != py * kScreenWidth + px;
-        wrong += watch.gridIndex[i] != &cellGrid(x, y) - cellGrid.cells.data();
+        wrong += column.gridStart + k != &cellGrid(x, y) - cellGrid.cells.data();
         DrawCell(x, y, 4);
         wrong += bound.state().pages[0][static_cast<std::size_t>(watch.pixelIndex[i])] != 4;
         DrawCell(x, y, 0);
-        ++i;
+        ++i, ++k;
       }
+      wrong += k != column.length;
+    }
     EXPECT_EQ(wrong, 0u);
     EXPECT_EQ(watch.pixelIndex[static_cast<std::size_t>(watch.pixelIndex.size() / 2)], 200 * kScreenWidth + 320);
   }

@@ -36,7 +36,7 @@ class CheckingMachine final : public Machine {
   void keyboardPolled() override {
     if (state.polls >= polls_) throw ProgramEnd{ProgramEnd::Reason::PoweredOff};
     state.pollAttention = state.polls + kEvery;
-    if (watch_.gridIndex.empty()) WatchBoard(watch_);
+    if (watch_.pixelIndex.empty()) WatchBoard(watch_);
     if (!ShownRuleWindow(state, window)) return;
     const bool settled = BoardSettled(watch_, state, window);
     if (settled && !settledAt) {
