@@ -32,13 +32,21 @@ class CheckingMachine final : public Machine {
   std::vector<std::int16_t> gridAtSettle;
   int unsettledAfterSettling = 0;
   RuleWindow window;
+  TraceRow lastRow;  // a row every 1000 polls too, on a watch of its own
+  int rowsDisagreeing = 0, rowsChangedAfterSettling = 0;
 
   void keyboardPolled() override {
     if (state.polls >= polls_) throw ProgramEnd{ProgramEnd::Reason::PoweredOff};
     state.pollAttention = state.polls + kEvery;
-    if (watch_.pixelIndex.empty()) WatchBoard(watch_);
+    if (watch_.pixelIndex.empty()) {
+      WatchBoard(watch_);
+      WatchBoard(rows_);
+    }
     if (!ShownRuleWindow(state, window)) return;
     const bool settled = BoardSettled(watch_, state, window);
+    lastRow = CountTraceRow(rows_, state, state.polls, window);
+    if (lastRow.settled != settled) ++rowsDisagreeing;
+    if (settledAt && lastRow.changed != 0) ++rowsChangedAfterSettling;
     if (settled && !settledAt) {
       settledAt = state.polls;
       pageAtSettle = state.pages[0];
@@ -55,7 +63,7 @@ class CheckingMachine final : public Machine {
   static constexpr std::uint64_t kEvery = 1000;
   std::uint64_t polls_, afterSettling_;
   TimeOfDay clock_;
-  BoardWatch watch_;
+  BoardWatch watch_, rows_;
 };
 
 // At 12:34:56.78 under the starting window [1, 2] the large board settles
@@ -75,6 +83,18 @@ TEST(SettleRun, TheLargeBoardSettlesAndThenNothingChanges) {
   EXPECT_EQ(m.unsettledAfterSettling, 0);
   EXPECT_TRUE(m.pageAtSettle == m.state.pages[0]) << "a pixel changed after settling";
   EXPECT_TRUE(m.gridAtSettle == cellGrid.cells) << "a cell changed after settling";
+  EXPECT_EQ(m.rowsDisagreeing, 0);
+  EXPECT_EQ(m.rowsChangedAfterSettling, 0);
+  // The last row, which the watches took without reading the board, against
+  // one that reads it all.
+  BoardWatch fresh;
+  WatchBoard(fresh);
+  EXPECT_TRUE(BoardSettled(fresh, m.state, m.window));
+  const TraceRow full = CountTraceRow(fresh, m.state, m.state.polls, m.window);
+  EXPECT_EQ(full.live, m.lastRow.live);
+  for (int k = 0; k < 6; ++k) EXPECT_EQ(full.colour[k], m.lastRow.colour[k]) << "colour " << k + 1;
+  std::printf("live=%d colours=%d,%d,%d,%d,%d,%d\n", full.live, full.colour[0], full.colour[1], full.colour[2],
+              full.colour[3], full.colour[4], full.colour[5]);
 }
 
 }  // namespace
