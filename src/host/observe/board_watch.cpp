@@ -1,7 +1,5 @@
 #include "host/observe/board_watch.h"
 
-#include <cstring>
-
 #include "automaton/grid.h"
 #include "board/geometry.h"
 #include "screen/graphics.h"
@@ -114,8 +112,6 @@ void WatchBoard(BoardWatch& watch) {
   for (auto& h : watch.histogram) h = 0;
   watch.histogram[0] = static_cast<std::int32_t>(watch.pixelIndex.size());
   watch.firstChangeable = 0;
-  watch.settledGrid.assign(cellGrid.cells.size(), 0);
-  watch.settledKnown = watch.rowOnSettledGrid = false;
   // The grid is one array, so a neighbour lies at the same offset from every
   // cell; the centre cell tells which.
   const std::int16_t xs[6] = {0, 1, 1, 0, -1, -1}, ys[6] = {-1, -1, 0, 1, 1, 0};
@@ -125,34 +121,7 @@ void WatchBoard(BoardWatch& watch) {
         &cellGrid(static_cast<std::int16_t>(n + xs[k]), static_cast<std::int16_t>(n + ys[k])) - base) - centre;
 }
 
-namespace {
-
-// Whether the board is as it was when last found settled, under the same
-// window. A settled board cannot change by itself: every pick keeps its cell
-// as it is and redraws it in the colour it shows. So the pixels need no
-// reading while the grid is unchanged.
-bool StillSettled(const BoardWatch& watch, RuleWindow window) {
-  return watch.settledKnown && window.low == watch.settledWindow.low && window.high == watch.settledWindow.high &&
-         std::memcmp(watch.settledGrid.data(), cellGrid.cells.data(), watch.settledGrid.size() * sizeof(std::int16_t)) == 0;
-}
-
-// Remembers the grid as settled under the window; `row` says whether a trace
-// row was just taken on it.
-void NoteSettled(BoardWatch& watch, RuleWindow window, bool row) {
-  const std::size_t bytes = watch.settledGrid.size() * sizeof(std::int16_t);
-  if (!watch.settledKnown || std::memcmp(watch.settledGrid.data(), cellGrid.cells.data(), bytes) != 0) {
-    std::memcpy(watch.settledGrid.data(), cellGrid.cells.data(), bytes);
-    watch.rowOnSettledGrid = false;
-  }
-  watch.settledKnown = true;
-  watch.settledWindow = window;
-  if (row) watch.rowOnSettledGrid = true;
-}
-
-}  // namespace
-
 bool BoardSettled(BoardWatch& watch, const MachineState& state, RuleWindow window) {
-  if (StillSettled(watch, window)) return true;
   const std::int16_t* cells = cellGrid.cells.data();
   const std::uint8_t* plane = state.shownPlane();
   // Column by column from where the last check found a cell that could
@@ -166,7 +135,6 @@ bool BoardSettled(BoardWatch& watch, const MachineState& state, RuleWindow windo
       return false;
     }
   }
-  NoteSettled(watch, window, false);
   return true;
 }
 
@@ -174,17 +142,11 @@ TraceRow CountTraceRow(BoardWatch& watch, const MachineState& state, std::uint64
   TraceRow row;
   row.polls = polls;
   row.window = window;
+  const std::int16_t* cells = cellGrid.cells.data();
+  const std::uint8_t* plane = state.shownPlane();
   int changeable = 0;
-  if (watch.rowOnSettledGrid && StillSettled(watch, window)) {
-    // The last row's snapshot is still the board.
-  } else {
-    const std::int16_t* cells = cellGrid.cells.data();
-    const std::uint8_t* plane = state.shownPlane();
-    for (const BoardColumn& column : watch.columns)
-      changeable += CountColumn<true>(watch, column, cells, plane, window, &row.changed);
-    if (changeable == 0) NoteSettled(watch, window, true);
-    else watch.rowOnSettledGrid = false;
-  }
+  for (const BoardColumn& column : watch.columns)
+    changeable += CountColumn<true>(watch, column, cells, plane, window, &row.changed);
   for (int v = kLiveBit; v < 256; ++v) row.live += watch.histogram[v];
   for (int k = 1; k <= 6; ++k) row.colour[k - 1] = watch.histogram[kLiveBit | k];
   row.settled = changeable == 0;

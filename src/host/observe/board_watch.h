@@ -34,12 +34,6 @@ struct BoardWatch {
   std::vector<std::int16_t> previous;    // kLiveBit | shown colour, at the last row
   std::int32_t histogram[256] = {};      // how many cells have each value of `previous`
   std::size_t firstChangeable = 0;       // where the last settled check stopped
-  // A grid on which the board was found settled under settledWindow, and
-  // whether the last row was taken on it. While the grid stays so, nothing
-  // on the board can have been drawn differently, and neither needs reading.
-  std::vector<std::int16_t> settledGrid;
-  RuleWindow settledWindow;
-  bool settledKnown = false, rowOnSettledGrid = false;
   std::int32_t neighbour[6] = {};        // element offsets of the six neighbours
 };
 inline constexpr std::int16_t kLiveBit = 0x80;

@@ -14,6 +14,7 @@
 #include "host/observe/board_watch.h"
 #include "screen/failure.h"
 #include "screen/keyboard.h"
+#include "support/program_harness.h"
 
 namespace {
 
@@ -33,7 +34,40 @@ class CheckingMachine final : public Machine {
   int unsettledAfterSettling = 0;
   RuleWindow window;
   TraceRow lastRow;  // a row every 1000 polls too, on a watch of its own
-  int rowsDisagreeing = 0, rowsChangedAfterSettling = 0;
+  int rowsDisagreeing = 0, rowsChangedAfterSettling = 0, rowsWrong = 0, rowsChecked = 0;
+
+  // The row against the board read cell by cell, and the settled check
+  // worked out from the rule itself.
+  bool RowAsRead(const TraceRow& row) {
+    const int n = boardRadius;
+    std::vector<int> now;
+    int live = 0, colour[7] = {}, canChange = 0;
+    const auto at = [](int x, int y) { return int{cellGrid(static_cast<std::int16_t>(x), static_cast<std::int16_t>(y))}; };
+    for (int x = 0; x <= 2 * n; ++x)
+      for (int y = 0; y <= 2 * n; ++y) {
+        if (!harness::OnBoard(n, x, y)) continue;
+        const auto [px, py] = harness::CellPixel(n, x, y);
+        const int shown = harness::Pixel(state, px, py), alive = at(x, y);
+        now.push_back(alive << 7 | shown);
+        live += alive;
+        if (alive && shown >= 1 && shown <= 6) ++colour[shown];
+        const int count = at(x, y - 1) + at(x + 1, y - 1) + at(x + 1, y) + at(x, y + 1) + at(x - 1, y + 1) + at(x - 1, y);
+        const bool inside = window.low <= count && count <= window.high;
+        const bool pickChanges = inside ? (!alive || shown != count) : (alive || shown != 0);
+        canChange += pickChanges;
+      }
+    int changed = 0;
+    for (std::size_t i = 0; i < now.size(); ++i) changed += now[i] != (previous_.empty() ? 0 : previous_[i]);
+    previous_ = now;
+    ++rowsChecked;
+    bool same = row.live == live && row.changed == changed && row.settled == (canChange == 0);
+    for (int k = 1; k <= 6; ++k) same = same && row.colour[k - 1] == colour[k];
+    if (!same)
+      ADD_FAILURE() << "row at " << row.polls << ": live " << row.live << " (read " << live << "), changed "
+                    << row.changed << " (" << changed << "), settled " << row.settled << " (" << (canChange == 0)
+                    << ")";
+    return same;
+  }
 
   void keyboardPolled() override {
     if (state.polls >= polls_) throw ProgramEnd{ProgramEnd::Reason::PoweredOff};
@@ -47,6 +81,7 @@ class CheckingMachine final : public Machine {
     lastRow = CountTraceRow(rows_, state, state.polls, window);
     if (lastRow.settled != settled) ++rowsDisagreeing;
     if (settledAt && lastRow.changed != 0) ++rowsChangedAfterSettling;
+    rowsWrong += !RowAsRead(lastRow);
     if (settled && !settledAt) {
       settledAt = state.polls;
       pageAtSettle = state.pages[0];
@@ -64,6 +99,7 @@ class CheckingMachine final : public Machine {
   std::uint64_t polls_, afterSettling_;
   TimeOfDay clock_;
   BoardWatch watch_, rows_;
+  std::vector<int> previous_;
 };
 
 // At 12:34:56.78 under the starting window [1, 2] the large board settles
@@ -85,6 +121,7 @@ TEST(SettleRun, TheLargeBoardSettlesAndThenNothingChanges) {
   EXPECT_TRUE(m.gridAtSettle == cellGrid.cells) << "a cell changed after settling";
   EXPECT_EQ(m.rowsDisagreeing, 0);
   EXPECT_EQ(m.rowsChangedAfterSettling, 0);
+  EXPECT_EQ(m.rowsWrong, 0) << "of " << m.rowsChecked;
   // The last row, which the watches took without reading the board, against
   // one that reads it all.
   BoardWatch fresh;
