@@ -36,18 +36,22 @@ struct BoardWatch {
   std::size_t firstChangeable = 0;       // where the last settled check stopped
   std::int32_t neighbour[6] = {};        // element offsets of the six neighbours
 };
+// In BoardWatch::previous: the cell was live.
 inline constexpr std::int16_t kLiveBit = 0x80;
 
-// Fills `watch` for the board that the program has now: call after the cell
-// grid is created, once per run. The previous row is an empty board, dead and
-// dark.
+// Fills `watch` for the board that the program has now (boardRadius 18 or
+// 30): call after the cell grid is created, once per run. The previous row is
+// an empty board, dead and dark.
 void WatchBoard(BoardWatch& watch);
 
 // True when no pick can change the grid or the screen under `window`: every
 // live cell's live-neighbour count lies inside the window and equals the
 // colour its centre shows, every dead cell's count lies outside it and its
 // centre shows colour 0. Reads the displayed page; allocates nothing.
-// `watch` only remembers where to look first next time.
+// `watch` only remembers where to look first next time. A settled board stays
+// settled until a key reaches the program (only the arrows move the window),
+// so a host that knows no key came may keep the last answer; an unchanged grid
+// alone does not show that the discs are unchanged.
 bool BoardSettled(BoardWatch& watch, const MachineState& state, RuleWindow window);
 
 // One row of the trace. colour[k - 1] counts the live cells whose centre
