@@ -107,6 +107,29 @@ bool PutEmptyFrame(GifRecording& rec, std::uint64_t delayCs) {
   return Check(rec, EGifPutImageDesc(rec.gif, 0, 0, 1, 1, false, nullptr)) && Check(rec, EGifPutLine(rec.gif, &pixel, 1));
 }
 
+// Marks a pixel of a frame's rectangle whose index is yet to be found.
+constexpr std::uint8_t kUnmapped = 0xFF;
+
+// The table index of a screen colour, the last one remembered: neighbouring
+// pixels mostly share a colour.
+struct ColourIndex {
+  const std::uint32_t (&colours)[kGifScreenColours];
+  std::uint32_t lastRgb = colours[0];
+  std::uint8_t lastIndex = 0;
+  std::uint8_t operator()(std::uint32_t rgb) {
+    if (rgb != lastRgb) {
+      lastRgb = rgb;
+      lastIndex = 0;
+      for (int i = 0; i < kGifScreenColours; ++i)
+        if (colours[i] == rgb) {
+          lastIndex = static_cast<std::uint8_t>(i);
+          break;
+        }
+    }
+    return lastIndex;
+  }
+};
+
 struct Rect {
   int left = 0, top = 0, right = -1, bottom = -1;  // inclusive
   bool empty() const { return right < left; }
@@ -125,16 +148,22 @@ Rect Difference(const std::uint32_t* a, const std::uint32_t* b) {
   for (int y = top; y <= bottom; ++y) {
     const std::uint32_t* ra = a + y * kScreenWidth;
     const std::uint32_t* rb = b + y * kScreenWidth;
-    for (int x = 0; x < left; ++x)
-      if (ra[x] != rb[x]) {
-        left = x;
-        break;
-      }
-    for (int x = kScreenWidth - 1; x > right; --x)
-      if (ra[x] != rb[x]) {
-        right = x;
-        break;
-      }
+    // Most rows agree outside the rectangle found so far; memcmp tells so
+    // faster than a loop.
+    if (left > 0 && std::memcmp(ra, rb, static_cast<std::size_t>(left) * sizeof *ra) != 0)
+      for (int x = 0; x < left; ++x)
+        if (ra[x] != rb[x]) {
+          left = x;
+          break;
+        }
+    const int after = right + 1;
+    if (after < kScreenWidth &&
+        std::memcmp(ra + after, rb + after, static_cast<std::size_t>(kScreenWidth - after) * sizeof *ra) != 0)
+      for (int x = kScreenWidth - 1; x > right; --x)
+        if (ra[x] != rb[x]) {
+          right = x;
+          break;
+        }
   }
   return Rect{left, top, right, bottom};
 }
@@ -155,28 +184,21 @@ bool PutPending(GifRecording& rec, std::uint64_t delayCs) {
     if (!PutControl(rec, first, rec.anyShown)) return false;
     const int width = r.right - r.left + 1, height = r.bottom - r.top + 1;
     std::uint8_t* out = rec.indices.data();
-    std::uint32_t lastRgb = f.colours[0];
-    std::uint8_t lastIndex = 0;
-    for (int y = r.top; y <= r.bottom; ++y) {
-      const std::uint32_t* row = f.rgb.data() + y * kScreenWidth;
-      const std::uint32_t* before = rec.shown.rgb.data() + y * kScreenWidth;
-      for (int x = r.left; x <= r.right; ++x) {
-        const std::uint32_t p = row[x];
-        if (rec.anyShown && p == before[x]) {
-          *out++ = kGifTransparentIndex;
-          continue;
-        }
-        if (p != lastRgb) {
-          lastRgb = p;
-          lastIndex = 0;
-          for (int i = 0; i < kGifScreenColours; ++i)
-            if (f.colours[i] == p) {
-              lastIndex = static_cast<std::uint8_t>(i);
-              break;
-            }
-        }
-        *out++ = lastIndex;
+    ColourIndex index{f.colours};
+    for (int y = r.top; y <= r.bottom; ++y, out += width) {
+      const std::uint32_t* row = f.rgb.data() + y * kScreenWidth + r.left;
+      if (!rec.anyShown) {
+        for (int x = 0; x < width; ++x) out[x] = index(row[x]);
+        continue;
       }
+      // Few pixels of the rectangle change: mark them in a loop that the
+      // compiler vectorises, then look up only those.
+      const std::uint32_t* before = rec.shown.rgb.data() + y * kScreenWidth + r.left;
+      for (int x = 0; x < width; ++x) out[x] = row[x] == before[x] ? kGifTransparentIndex : kUnmapped;
+      const auto end = out + width;
+      for (auto* p = static_cast<std::uint8_t*>(std::memchr(out, kUnmapped, static_cast<std::size_t>(width)));
+           p != nullptr; p = static_cast<std::uint8_t*>(std::memchr(p + 1, kUnmapped, static_cast<std::size_t>(end - p - 1))))
+        *p = index(row[p - out]);
     }
     const bool local = std::memcmp(f.colours, rec.global, sizeof rec.global) != 0;
     ColourTable table(f.colours);
@@ -202,6 +224,8 @@ std::uint64_t CentisecondsAt(const GifRecording& rec, std::uint64_t ms) {
 }
 
 }  // namespace
+
+GifRecording::~GifRecording() { AbandonGifRecording(*this); }
 
 void StartGifRecording(GifRecording& rec, OutputSink sink) {
   AbandonGifRecording(rec);

@@ -28,8 +28,15 @@ struct GifFrame {
 
 // An animated GIF of the screen, streamed to a sink as it goes. It holds
 // three screens whatever the length: the picture the file shows so far, the
-// frame whose delay is still growing, and the one being offered.
+// frame whose delay is still growing, and the one being offered. giflib
+// keeps its address, so it is neither copied nor moved; going out of scope
+// abandons it.
 struct GifRecording {
+  GifRecording() = default;
+  GifRecording(const GifRecording&) = delete;
+  GifRecording& operator=(const GifRecording&) = delete;
+  ~GifRecording();
+
   OutputSink sink;
   GifFileType* gif = nullptr;
   bool failed = false;  // a write failed: nothing more is written
