@@ -7,13 +7,13 @@
 #include <vector>
 
 #include "app/main_flow.h"
-#include "host/headless_machine.h"
-#include "screen/failure.h"
-#include "screen/keyboard.h"
-#include "host/key_script.h"
+#include "host/common/key_script.h"
+#include "host/native/headless_machine.h"
 #include "host/observe/board_watch.h"
 #include "host/observe/gif_recorder.h"
 #include "host/observe/trace_csv.h"
+#include "screen/failure.h"
+#include "screen/keyboard.h"
 
 namespace {
 
@@ -24,7 +24,7 @@ struct Board {
   BoardWatch watch;
   RuleWindow window;
   explicit Board(std::uint64_t polls)
-      : m(HeadlessSettings{true, TimeOfDay{12, 34, 56, 78}, ParseKeyScript("0").keys, polls}) {
+      : m(MachineSettings{true, TimeOfDay{12, 34, 56, 78}, ParseKeyScript("0").keys, polls}) {
     RunProgram(m);
     WatchBoard(watch);
     ShownRuleWindow(m.state, window);
@@ -47,7 +47,7 @@ void TraceRowToCsv(benchmark::State& bench) {
                   },
                   nullptr, &bytes};
   TraceCsv csv{sink};
-  for (auto _ : bench) WriteTraceRow(csv, CountTraceRow(b.watch, b.m.state, b.m.state.polls, b.window));
+  for (auto _ : bench) WriteTraceRow(csv, CountTraceRow(b.watch, b.m.state, b.m.state.schedule.polls, b.window));
   benchmark::DoNotOptimize(bytes);
 }
 
@@ -66,10 +66,11 @@ void RecordedFrame(benchmark::State& bench) {
   std::uint64_t ms = 0, k = 0;
   for (auto _ : bench) {
     for (int i = 0; i < 4; ++i) {
-      const std::size_t at = b.watch.pixelIndex[(k * 7919 + static_cast<std::uint64_t>(i) * 104729) % b.watch.pixelIndex.size()];
-      s.pages[0][at] = static_cast<std::uint8_t>(1 + (s.pages[0][at] + 1) % 6);
+      const std::size_t at =
+          b.watch.pixelIndex[(k * 7919 + static_cast<std::uint64_t>(i) * 104729) % b.watch.pixelIndex.size()];
+      s.display.pages[0][at] = static_cast<std::uint8_t>(1 + (s.display.pages[0][at] + 1) % 6);
     }
-    ++s.changes;
+    ++s.display.changes;
     ++k;
     RecordGifFrame(rec, s, BlinkPhase::Shown, ms += 40);
   }
@@ -82,19 +83,22 @@ void RecordedFrame(benchmark::State& bench) {
 // what the observers must not cut by more than a tenth.
 class ObservedMachine final : public Machine {
  public:
-  ObservedMachine(std::uint64_t polls, int what, OutputSink sink) : Machine(true), polls_(polls), what_(what), csv_{sink} {
+  ObservedMachine(std::uint64_t polls, int what, OutputSink sink)
+      : Machine(true), polls_(polls), what_(what), csv_{sink} {
     TypeKey(state, KeyString::Char('0'));
-    state.pollAttention = 1000;
+    state.schedule.pollAttention = 1000;
   }
   void keyboardPolled() override {
-    if (state.polls > polls_) throw ProgramEnd{ProgramEnd::Reason::PoweredOff};
-    state.pollAttention = state.polls + 1000;
+    if (state.schedule.polls > polls_) throw ProgramEnd{ProgramEnd::Reason::PoweredOff};
+    state.schedule.pollAttention = state.schedule.polls + 1000;
     if (what_ == 0) return;
     if (watch_.pixelIndex.empty()) WatchBoard(watch_);
     RuleWindow window;
     if (!ShownRuleWindow(state, window)) return;
-    if (what_ == 1) settled_ += BoardSettled(watch_, state, window);
-    else WriteTraceRow(csv_, CountTraceRow(watch_, state, state.polls, window));
+    if (what_ == 1)
+      settled_ += BoardSettled(watch_, state, window);
+    else
+      WriteTraceRow(csv_, CountTraceRow(watch_, state, state.schedule.polls, window));
   }
   void service() override {}
   void waitForKey() override { throw ProgramEnd{ProgramEnd::Reason::PoweredOff}; }
@@ -112,11 +116,12 @@ void ObservedRun(benchmark::State& bench) {
   const auto polls = static_cast<std::uint64_t>(bench.range(1));
   std::uint64_t bytes = 0;
   for (auto _ : bench) {
-    ObservedMachine m(polls, static_cast<int>(bench.range(0)), OutputSink{[](void* user, const void*, std::size_t size) {
-                                                                             *static_cast<std::uint64_t*>(user) += size;
-                                                                             return true;
-                                                                           },
-                                                                           nullptr, &bytes});
+    ObservedMachine m(polls, static_cast<int>(bench.range(0)),
+                      OutputSink{[](void* user, const void*, std::size_t size) {
+                                   *static_cast<std::uint64_t*>(user) += size;
+                                   return true;
+                                 },
+                                 nullptr, &bytes});
     RunProgram(m);
     benchmark::DoNotOptimize(m.settled_);
   }

@@ -39,8 +39,8 @@ int CountColumn(BoardWatch& watch, const BoardColumn& column, const std::int16_t
   for (int k = 0; k < n; ++k) shown[k] = plane[pixels[k]];
   const std::int16_t* c = cells + column.gridStart;
   std::int16_t* previous = watch.previous.data() + column.firstCell;
-  const std::int32_t o0 = watch.neighbour[0], o1 = watch.neighbour[1], o2 = watch.neighbour[2],
-                     o3 = watch.neighbour[3], o4 = watch.neighbour[4], o5 = watch.neighbour[5];
+  const std::int32_t o0 = watch.neighbour[0], o1 = watch.neighbour[1], o2 = watch.neighbour[2], o3 = watch.neighbour[3],
+                     o4 = watch.neighbour[4], o5 = watch.neighbour[5];
   const auto low = static_cast<std::int16_t>(window.low);
   const auto span = static_cast<std::uint16_t>(window.high - window.low);
   // 16-bit sums: a column has at most 61 cells.
@@ -79,8 +79,10 @@ bool ShownRuleWindow(const MachineState& state, RuleWindow& window) {
   for (int i = 1; i <= 6; ++i) {
     const std::uint8_t c = row[20 * i + 140];
     if (c == i) {
-      if (low == 0) low = i;
-      else if (high != i - 1) return false;
+      if (low == 0)
+        low = i;
+      else if (high != i - 1)
+        return false;
       high = i;
     } else if (c != 0) {
       return false;
@@ -117,8 +119,10 @@ void WatchBoard(BoardWatch& watch) {
   const std::int16_t xs[6] = {0, 1, 1, 0, -1, -1}, ys[6] = {-1, -1, 0, 1, 1, 0};
   const std::int32_t centre = static_cast<std::int32_t>(&cellGrid(n, n) - base);
   for (int k = 0; k < 6; ++k)
-    watch.neighbour[k] = static_cast<std::int32_t>(
-        &cellGrid(static_cast<std::int16_t>(n + xs[k]), static_cast<std::int16_t>(n + ys[k])) - base) - centre;
+    watch.neighbour[k] =
+        static_cast<std::int32_t>(
+            &cellGrid(static_cast<std::int16_t>(n + xs[k]), static_cast<std::int16_t>(n + ys[k])) - base) -
+        centre;
 }
 
 bool BoardSettled(BoardWatch& watch, const MachineState& state, RuleWindow window) {

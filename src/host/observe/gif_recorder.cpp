@@ -74,8 +74,7 @@ bool StartFile(GifRecording& rec) {
   static const GifByteType kLoopForever[] = {1, 0, 0};
   return Check(rec, EGifPutExtensionLeader(rec.gif, APPLICATION_EXT_FUNC_CODE)) &&
          Check(rec, EGifPutExtensionBlock(rec.gif, 11, kLoopName)) &&
-         Check(rec, EGifPutExtensionBlock(rec.gif, 3, kLoopForever)) &&
-         Check(rec, EGifPutExtensionTrailer(rec.gif));
+         Check(rec, EGifPutExtensionBlock(rec.gif, 3, kLoopForever)) && Check(rec, EGifPutExtensionTrailer(rec.gif));
 }
 
 bool PutControl(GifRecording& rec, std::uint64_t delayCs, bool transparent) {
@@ -104,7 +103,8 @@ bool PutEmptyFrame(GifRecording& rec, std::uint64_t delayCs) {
   DropLocalTable(rec);
   GifPixelType pixel = kGifTransparentIndex;
   ++rec.framesWritten;
-  return Check(rec, EGifPutImageDesc(rec.gif, 0, 0, 1, 1, false, nullptr)) && Check(rec, EGifPutLine(rec.gif, &pixel, 1));
+  return Check(rec, EGifPutImageDesc(rec.gif, 0, 0, 1, 1, false, nullptr)) &&
+         Check(rec, EGifPutLine(rec.gif, &pixel, 1));
 }
 
 // Marks a pixel of a frame's rectangle whose index is yet to be found.
@@ -172,8 +172,8 @@ Rect Difference(const std::uint32_t* a, const std::uint32_t* b) {
 // the file shows so far; delays beyond the 16-bit limit go on in empty frames.
 bool PutPending(GifRecording& rec, std::uint64_t delayCs) {
   const GifFrame& f = rec.pending;
-  const Rect r = rec.anyShown ? Difference(f.rgb.data(), rec.shown.rgb.data())
-                              : Rect{0, 0, kScreenWidth - 1, kScreenHeight - 1};
+  const Rect r =
+      rec.anyShown ? Difference(f.rgb.data(), rec.shown.rgb.data()) : Rect{0, 0, kScreenWidth - 1, kScreenHeight - 1};
   std::uint64_t first = std::min(delayCs, kLongestDelayCs);
   // Every piece of a split delay stays long enough to be shown as it is.
   if (delayCs - first > 0 && delayCs - first < kGifShortestDelayCs) first = delayCs - kGifShortestDelayCs;
@@ -197,7 +197,8 @@ bool PutPending(GifRecording& rec, std::uint64_t delayCs) {
       for (int x = 0; x < width; ++x) out[x] = row[x] == before[x] ? kGifTransparentIndex : kUnmapped;
       const auto end = out + width;
       for (auto* p = static_cast<std::uint8_t*>(std::memchr(out, kUnmapped, static_cast<std::size_t>(width)));
-           p != nullptr; p = static_cast<std::uint8_t*>(std::memchr(p + 1, kUnmapped, static_cast<std::size_t>(end - p - 1))))
+           p != nullptr;
+           p = static_cast<std::uint8_t*>(std::memchr(p + 1, kUnmapped, static_cast<std::size_t>(end - p - 1))))
         *p = index(row[p - out]);
     }
     const bool local = std::memcmp(f.colours, rec.global, sizeof rec.global) != 0;
@@ -243,11 +244,11 @@ void StartGifRecording(GifRecording& rec, OutputSink sink) {
 bool RecordGifFrame(GifRecording& rec, const MachineState& state, BlinkPhase blink, std::uint64_t ms) {
   if (rec.failed) return false;
   // Nothing shown has changed since the frame that is waiting.
-  if (rec.anyPending && state.changes == rec.pending.changes && blink == rec.pending.blink) return true;
+  if (rec.anyPending && state.display.changes == rec.pending.changes && blink == rec.pending.blink) return true;
   GifFrame& in = rec.incoming;
   ComposeScreen(state, in.rgb.data(), blink);
   TakeColours(state, in.colours);
-  in.changes = state.changes;
+  in.changes = state.display.changes;
   in.blink = blink;
   if (!rec.anyPending) {
     std::swap(rec.pending, rec.incoming);
@@ -279,7 +280,8 @@ bool FinishGifRecording(GifRecording& rec, std::uint64_t endMs) {
   if (!rec.failed && !rec.anyPending) Fail(rec, "the recording holds no frame");
   if (!rec.failed) {
     const std::uint64_t due = CentisecondsAt(rec, endMs);
-    const std::uint64_t delay = std::max<std::uint64_t>(due > rec.writtenCs ? due - rec.writtenCs : 0, kGifShortestDelayCs);
+    const std::uint64_t delay =
+        std::max<std::uint64_t>(due > rec.writtenCs ? due - rec.writtenCs : 0, kGifShortestDelayCs);
     if (PutPending(rec, delay)) {
       std::swap(rec.shown, rec.pending);
       rec.anyShown = true;

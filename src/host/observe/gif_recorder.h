@@ -47,7 +47,7 @@ struct GifRecording {
   std::uint32_t global[kGifScreenColours] = {};  // the global colour table
   std::vector<std::uint8_t> indices;             // one frame's rectangle
   std::uint64_t firstMs = 0, pendingMs = 0;
-  std::uint64_t writtenCs = 0;    // the delays written so far
+  std::uint64_t writtenCs = 0;  // the delays written so far
   std::uint64_t framesWritten = 0;
 };
 

@@ -1,7 +1,7 @@
 #include "host/observe/sink.h"
 
-#include <cerrno>
 #include <unistd.h>
+#include <cerrno>
 
 namespace {
 bool WriteAll(void* user, const void* data, std::size_t size) {

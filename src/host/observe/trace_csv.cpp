@@ -22,7 +22,8 @@ char* Field(char* out, char* end, T value, char separator) {
 }  // namespace
 
 bool WriteTraceHeader(TraceCsv& csv) {
-  static constexpr char kHeader[] = "polls,low,high,live,colour1,colour2,colour3,colour4,colour5,colour6,changed,settled\r\n";
+  static constexpr char kHeader[] =
+      "polls,low,high,live,colour1,colour2,colour3,colour4,colour5,colour6,changed,settled\r\n";
   return Put(csv, kHeader, sizeof kHeader - 1);
 }
 

@@ -36,7 +36,9 @@ class BoardFixture : public ::testing::Test {
     WatchBoard(watch);
   }
   static int Count(int x, int y) {
-    const auto at = [](int a, int b) { return int{cellGrid(static_cast<std::int16_t>(a), static_cast<std::int16_t>(b))}; };
+    const auto at = [](int a, int b) {
+      return int{cellGrid(static_cast<std::int16_t>(a), static_cast<std::int16_t>(b))};
+    };
     return at(x, y - 1) + at(x + 1, y - 1) + at(x + 1, y) + at(x, y + 1) + at(x - 1, y + 1) + at(x - 1, y);
   }
   static void Draw(int x, int y, int colour) {
@@ -91,7 +93,7 @@ TEST(BoardWatchGeometry, CentresAreWhereTheDiscsAre) {
         wrong += watch.pixelIndex[i] != py * kScreenWidth + px;
         wrong += column.gridStart + k != &cellGrid(x, y) - cellGrid.cells.data();
         DrawCell(x, y, 4);
-        wrong += bound.state().pages[0][static_cast<std::size_t>(watch.pixelIndex[i])] != 4;
+        wrong += bound.state().display.pages[0][static_cast<std::size_t>(watch.pixelIndex[i])] != 4;
         DrawCell(x, y, 0);
         ++i, ++k;
       }
@@ -129,11 +131,21 @@ TEST_F(BoardFixture, SettledAndEachWayOfNotBeingSettled) {
        [](BoardFixture& f) {
          for (const Cell c : Hexagon(2)) f.Kill(c);
        },
-       {1, 2}, true},
+       {1, 2},
+       true},
       {"corners out of the window", [](BoardFixture&) {}, {4, 6}, false},
       {"a pair in a corner of the board, each counting 1",
-       [](BoardFixture& f) { f.Live({{kN, 0}, {kN + 1, 0}}); }, {3, 6}, false},
-      {"a dead hole in the middle, counting 6", [](BoardFixture& f) { f.Kill({kN, kN}); }, {3, 6}, false},
+       [](BoardFixture& f) {
+         f.Live({{kN, 0}, {kN + 1, 0}});
+       },
+       {3, 6},
+       false},
+      {"a dead hole in the middle, counting 6",
+       [](BoardFixture& f) {
+         f.Kill({kN, kN});
+       },
+       {3, 6},
+       false},
       {"a live cell shown in the wrong colour", [](BoardFixture&) { Draw(kN + 1, kN, 5); }, {3, 6}, false},
       {"a dead cell that shows a colour", [](BoardFixture&) { Draw(2, 2 * kN - 2, 2); }, {3, 6}, false},
   };
@@ -141,15 +153,15 @@ TEST_F(BoardFixture, SettledAndEachWayOfNotBeingSettled) {
     SCOPED_TRACE(c.name);
     for (std::int16_t x = -1; x <= 2 * kN + 1; ++x)
       for (std::int16_t y = -1; y <= 2 * kN + 1; ++y) cellGrid(x, y) = 0;
-    std::fill(bound.state().pages[0].begin(), bound.state().pages[0].end(), 0);
+    std::fill(bound.state().display.pages[0].begin(), bound.state().display.pages[0].end(), 0);
     Live(Hexagon(2));
     c.change(*this);
     WatchBoard(watch);  // a board of its own, not one the watch remembers
-    const std::vector<std::uint8_t> page = state().pages[0];
+    const std::vector<std::uint8_t> page = state().display.pages[0];
     const std::vector<std::int16_t> grid = cellGrid.cells;
     EXPECT_EQ(BoardSettled(watch, state(), c.window), c.settled);
     EXPECT_EQ(CountTraceRow(watch, state(), 0, c.window).settled, c.settled);
-    EXPECT_TRUE(page == state().pages[0] && grid == cellGrid.cells) << "the check changes nothing";
+    EXPECT_TRUE(page == state().display.pages[0] && grid == cellGrid.cells) << "the check changes nothing";
   }
 }
 
@@ -200,7 +212,7 @@ TEST(TraceRowsOfRuns, AgreeWithTheReference) {
       if (i == 0) WatchBoard(watch);
       RuleWindow window;
       ASSERT_TRUE(ShownRuleWindow(run.state(), window));
-      rows[i] = CountTraceRow(watch, run.state(), run.state().polls, window);
+      rows[i] = CountTraceRow(watch, run.state(), run.state().schedule.polls, window);
       refs[i] = harness::ReferenceProgram(harness::Keys(c.script), polls, harness::kClock);
     }
     for (int i = 0; i < 2; ++i) {

@@ -123,8 +123,9 @@ inline Gif Decode(const std::vector<std::uint8_t>& bytes) {
     for (int j = 0; j + 1 < s.ExtensionBlockCount; ++j) {
       const ExtensionBlock& e = s.ExtensionBlocks[j];
       const ExtensionBlock& next = s.ExtensionBlocks[j + 1];
-      if (e.Function == APPLICATION_EXT_FUNC_CODE && e.ByteCount == 11 && std::memcmp(e.Bytes, "NETSCAPE2.0", 11) == 0 &&
-          next.ByteCount == 3 && next.Bytes[0] == 1 && next.Bytes[1] == 0 && next.Bytes[2] == 0)
+      if (e.Function == APPLICATION_EXT_FUNC_CODE && e.ByteCount == 11 &&
+          std::memcmp(e.Bytes, "NETSCAPE2.0", 11) == 0 && next.ByteCount == 3 && next.Bytes[0] == 1 &&
+          next.Bytes[1] == 0 && next.Bytes[2] == 0)
         out.loops = true;
     }
     out.frames.push_back(std::move(f));

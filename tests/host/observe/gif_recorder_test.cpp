@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdint>
 #include <fcntl.h>
 #include <unistd.h>
+#include <cstdint>
 #include <vector>
 
 #include "host/observe/gif_reader.h"
@@ -24,8 +24,8 @@ std::vector<std::uint32_t> Composed(const MachineState& s, BlinkPhase blink = Bl
 }
 
 void Paint(MachineState& s, int x, int y, std::uint8_t colour) {
-  s.pages[0][static_cast<std::size_t>(y * kScreenWidth + x)] = colour;
-  ++s.changes;
+  s.display.pages[0][static_cast<std::size_t>(y * kScreenWidth + x)] = colour;
+  ++s.display.changes;
 }
 
 struct Recording {
@@ -84,8 +84,8 @@ TEST(GifRecorder, WritesOnlyWhatChangedAndHoldsFramesThatShowNothingNew) {
   for (int i = 0; i < 8; ++i) EXPECT_EQ(gif.global[16 + i], TextColourRgb(i)) << i;
   EXPECT_EQ(gif.canvasAfter(1), [&] {
     MachineState at(true);
-    at.pages[0] = s.pages[0];
-    at.pages[0][399 * kScreenWidth + 639] = 0;
+    at.display.pages[0] = s.display.pages[0];
+    at.display.pages[0][399 * kScreenWidth + 639] = 0;
     return Composed(at);
   }());
   EXPECT_EQ(gif.lastCanvas(), Composed(s));
@@ -99,17 +99,17 @@ TEST(GifRecorder, LocalTablesOnlyWhileThePaletteDiffers) {
   Paint(s, 30, 30, 9);
   Recording r;
   ASSERT_TRUE(RecordGifFrame(r.rec, s, BlinkPhase::Shown, 0));
-  const std::uint16_t before = s.palette[3];
-  s.palette[3] = 0xF00;
-  ++s.changes;
+  const std::uint16_t before = s.display.palette[3];
+  s.display.palette[3] = 0xF00;
+  ++s.display.changes;
   ASSERT_TRUE(RecordGifFrame(r.rec, s, BlinkPhase::Shown, 40));
   const auto red = Composed(s);
   Paint(s, 20, 20, 3);
   ASSERT_TRUE(RecordGifFrame(r.rec, s, BlinkPhase::Shown, 80));
-  s.palette[3] = before;
-  ++s.changes;
+  s.display.palette[3] = before;
+  ++s.display.changes;
   ASSERT_TRUE(RecordGifFrame(r.rec, s, BlinkPhase::Shown, 120));
-  s.colourMode = 0;  // eight colours: entry 9 is no longer dark blue
+  s.display.colourMode = 0;  // eight colours: entry 9 is no longer dark blue
   LoadDefaultPalette(s);
   ASSERT_TRUE(RecordGifFrame(r.rec, s, BlinkPhase::Shown, 160));
   const Gif gif = r.finish(200);
@@ -134,8 +134,8 @@ TEST(GifRecorder, BlinkPhasesAreFramesOnlyWhenSomethingBlinks) {
   for (const bool blinking : {false, true}) {
     SCOPED_TRACE(blinking ? "blinking text" : "steady text");
     MachineState s(true);
-    s.text[24][54] = TextCell{'A', static_cast<std::uint8_t>(blinking ? 16 + 7 : 7), 0};
-    ++s.changes;
+    s.display.text[24][54] = TextCell{'A', static_cast<std::uint8_t>(blinking ? 16 + 7 : 7), 0};
+    ++s.display.changes;
     Recording r;
     for (int i = 0; i < 4; ++i)
       ASSERT_TRUE(RecordGifFrame(r.rec, s, i % 2 ? BlinkPhase::Hidden : BlinkPhase::Shown, 250u * i));
@@ -154,8 +154,8 @@ TEST(GifRecorder, RealTimeDelaysCarryTheirRoundingAndNeverDrift) {
     double intervalMs;
     int frames;
   };
-  for (const Case c : {Case{"60 Hz", 1000.0 / 60, 600}, Case{"144 Hz", 1000.0 / 144, 1000},
-                       Case{"33 ms", 33.0, 300}, Case{"27.3 ms", 27.3, 400}, Case{"uneven", 0, 500}}) {
+  for (const Case c : {Case{"60 Hz", 1000.0 / 60, 600}, Case{"144 Hz", 1000.0 / 144, 1000}, Case{"33 ms", 33.0, 300},
+                       Case{"27.3 ms", 27.3, 400}, Case{"uneven", 0, 500}}) {
     SCOPED_TRACE(c.name);
     MachineState s(true);
     Recording r;
@@ -253,7 +253,8 @@ TEST(GifRecorder, AWriteFailureMidStreamIsReportedAndEndsTheWriting) {
   bool ok = true;
   int frames = 0;
   for (; frames < 200 && ok; ++frames) {
-    for (int i = 0; i < 50; ++i) Paint(s, (frames * 37 + i * 101) % kScreenWidth, (frames * 13 + i * 7) % kScreenHeight, 5);
+    for (int i = 0; i < 50; ++i)
+      Paint(s, (frames * 37 + i * 101) % kScreenWidth, (frames * 13 + i * 7) % kScreenHeight, 5);
     ok = RecordGifFrame(rec, s, BlinkPhase::Shown, 40u * static_cast<unsigned>(frames));
   }
   ASSERT_FALSE(ok) << "the sink takes 3000 bytes only";

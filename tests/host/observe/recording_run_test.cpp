@@ -22,24 +22,24 @@ class RecordingMachine final : public Machine {
   RecordingMachine(char key, std::uint64_t polls, std::uint64_t every, OutputSink sink)
       : Machine(true), polls_(polls), every_(every) {
     TypeKey(state, KeyString::Char(key));
-    state.pollAttention = every;
+    state.schedule.pollAttention = every;
     StartGifRecording(rec, sink);
   }
   GifRecording rec;
   bool ok = true;
 
   void keyboardPolled() override {
-    if (state.polls > polls_) {
-      --state.polls;  // that poll was never answered
+    if (state.schedule.polls > polls_) {
+      --state.schedule.polls;  // that poll was never answered
       throw ProgramEnd{ProgramEnd::Reason::PoweredOff};
     }
-    state.pollAttention = std::min(state.polls + every_, polls_ + 1);
-    ok = RecordGifFrame(rec, state, BlinkPhase::Shown, HeadlessFrameMilliseconds(state.polls, every_)) && ok;
+    state.schedule.pollAttention = std::min(state.schedule.polls + every_, polls_ + 1);
+    ok = RecordGifFrame(rec, state, BlinkPhase::Shown, HeadlessFrameMilliseconds(state.schedule.polls, every_)) && ok;
   }
   // The screen at the end, held one interval.
   bool finish() {
-    ok = RecordGifFrame(rec, state, BlinkPhase::Shown, HeadlessFrameMilliseconds(state.polls, every_)) && ok;
-    return FinishGifRecording(rec, HeadlessFrameMilliseconds(state.polls + every_, every_)) && ok;
+    ok = RecordGifFrame(rec, state, BlinkPhase::Shown, HeadlessFrameMilliseconds(state.schedule.polls, every_)) && ok;
+    return FinishGifRecording(rec, HeadlessFrameMilliseconds(state.schedule.polls + every_, every_)) && ok;
   }
   void service() override {}
   void waitForKey() override { throw ProgramEnd{ProgramEnd::Reason::PoweredOff}; }
@@ -61,7 +61,7 @@ TEST(RecordingRun, TheLastFrameIsTheScreenAtTheEnd) {
     gif_test::MemorySink out;
     RecordingMachine m(c.key, c.polls, c.every, out.sink());
     ASSERT_EQ(RunProgram(m), 0);
-    ASSERT_EQ(m.state.polls, c.polls);
+    ASSERT_EQ(m.state.schedule.polls, c.polls);
     ASSERT_TRUE(m.finish()) << m.rec.error;
     const gif_test::Gif gif = gif_test::Decode(out.bytes);
     ASSERT_TRUE(gif.ok) << gif.error;
@@ -73,7 +73,8 @@ TEST(RecordingRun, TheLastFrameIsTheScreenAtTheEnd) {
     const std::uint64_t intervals = c.polls / c.every + 1;
     EXPECT_LE(gif.frames.size(), intervals);
     EXPECT_EQ(gif.totalDelay(), static_cast<long>((HeadlessFrameMilliseconds(c.polls + c.every, c.every) -
-                                                   HeadlessFrameMilliseconds(c.every, c.every) + 5) / 10));
+                                                   HeadlessFrameMilliseconds(c.every, c.every) + 5) /
+                                                  10));
     std::printf("%llu polls every %llu on board key %c: %zu frames, %zu bytes\n",
                 static_cast<unsigned long long>(c.polls), static_cast<unsigned long long>(c.every), c.key,
                 gif.frames.size(), out.bytes.size());

@@ -4,8 +4,8 @@
 
 #include <cstdint>
 #include <cstdio>
-#include <string>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "app/main_flow.h"
@@ -26,7 +26,7 @@ class CheckingMachine final : public Machine {
   CheckingMachine(char key, std::uint64_t polls, TimeOfDay clock, std::uint64_t afterSettling)
       : Machine(true), polls_(polls), afterSettling_(afterSettling), clock_(clock) {
     TypeKey(state, KeyString::Char(key));
-    state.pollAttention = kEvery;
+    state.schedule.pollAttention = kEvery;
   }
   std::optional<std::uint64_t> settledAt;
   std::vector<std::uint8_t> pageAtSettle;
@@ -42,7 +42,9 @@ class CheckingMachine final : public Machine {
     const int n = boardRadius;
     std::vector<int> now;
     int live = 0, colour[7] = {}, canChange = 0;
-    const auto at = [](int x, int y) { return int{cellGrid(static_cast<std::int16_t>(x), static_cast<std::int16_t>(y))}; };
+    const auto at = [](int x, int y) {
+      return int{cellGrid(static_cast<std::int16_t>(x), static_cast<std::int16_t>(y))};
+    };
     for (int x = 0; x <= 2 * n; ++x)
       for (int y = 0; y <= 2 * n; ++y) {
         if (!harness::OnBoard(n, x, y)) continue;
@@ -51,7 +53,8 @@ class CheckingMachine final : public Machine {
         now.push_back(alive << 7 | shown);
         live += alive;
         if (alive && shown >= 1 && shown <= 6) ++colour[shown];
-        const int count = at(x, y - 1) + at(x + 1, y - 1) + at(x + 1, y) + at(x, y + 1) + at(x - 1, y + 1) + at(x - 1, y);
+        const int count =
+            at(x, y - 1) + at(x + 1, y - 1) + at(x + 1, y) + at(x, y + 1) + at(x - 1, y + 1) + at(x - 1, y);
         const bool inside = window.low <= count && count <= window.high;
         const bool pickChanges = inside ? (!alive || shown != count) : (alive || shown != 0);
         canChange += pickChanges;
@@ -70,23 +73,23 @@ class CheckingMachine final : public Machine {
   }
 
   void keyboardPolled() override {
-    if (state.polls >= polls_) throw ProgramEnd{ProgramEnd::Reason::PoweredOff};
-    state.pollAttention = state.polls + kEvery;
+    if (state.schedule.polls >= polls_) throw ProgramEnd{ProgramEnd::Reason::PoweredOff};
+    state.schedule.pollAttention = state.schedule.polls + kEvery;
     if (watch_.pixelIndex.empty()) {
       WatchBoard(watch_);
       WatchBoard(rows_);
     }
     if (!ShownRuleWindow(state, window)) return;
     const bool settled = BoardSettled(watch_, state, window);
-    lastRow = CountTraceRow(rows_, state, state.polls, window);
+    lastRow = CountTraceRow(rows_, state, state.schedule.polls, window);
     if (lastRow.settled != settled) ++rowsDisagreeing;
     if (settledAt && lastRow.changed != 0) ++rowsChangedAfterSettling;
     rowsWrong += !RowAsRead(lastRow);
     if (settled && !settledAt) {
-      settledAt = state.polls;
-      pageAtSettle = state.pages[0];
+      settledAt = state.schedule.polls;
+      pageAtSettle = state.display.pages[0];
       gridAtSettle = cellGrid.cells;
-      polls_ = state.polls + afterSettling_;
+      polls_ = state.schedule.polls + afterSettling_;
     }
     if (settledAt && !settled) ++unsettledAfterSettling;
   }
@@ -108,16 +111,16 @@ class CheckingMachine final : public Machine {
 TEST(SettleRun, TheLargeBoardSettlesAndThenNothingChanges) {
   CheckingMachine m('0', UINT64_MAX, TimeOfDay{12, 34, 56, 78}, 1'000'000);
   ASSERT_EQ(RunProgram(m), 0);
-  ASSERT_TRUE(m.settledAt.has_value()) << "not settled after " << m.state.polls << " polls";
+  ASSERT_TRUE(m.settledAt.has_value()) << "not settled after " << m.state.schedule.polls << " polls";
   RecordProperty("settled_at", std::to_string(*m.settledAt));
   std::printf("settled_at=%llu\n", static_cast<unsigned long long>(*m.settledAt));
   EXPECT_EQ(m.window.low, 1);
   EXPECT_EQ(m.window.high, 2);
   EXPECT_GT(*m.settledAt, 150'000u);
   EXPECT_LT(*m.settledAt, 400'000u);
-  EXPECT_EQ(m.state.polls, *m.settledAt + 1'000'000);
+  EXPECT_EQ(m.state.schedule.polls, *m.settledAt + 1'000'000);
   EXPECT_EQ(m.unsettledAfterSettling, 0);
-  EXPECT_TRUE(m.pageAtSettle == m.state.pages[0]) << "a pixel changed after settling";
+  EXPECT_TRUE(m.pageAtSettle == m.state.display.pages[0]) << "a pixel changed after settling";
   EXPECT_TRUE(m.gridAtSettle == cellGrid.cells) << "a cell changed after settling";
   EXPECT_EQ(m.rowsDisagreeing, 0);
   EXPECT_EQ(m.rowsChangedAfterSettling, 0);
@@ -127,7 +130,7 @@ TEST(SettleRun, TheLargeBoardSettlesAndThenNothingChanges) {
   BoardWatch fresh;
   WatchBoard(fresh);
   EXPECT_TRUE(BoardSettled(fresh, m.state, m.window));
-  const TraceRow full = CountTraceRow(fresh, m.state, m.state.polls, m.window);
+  const TraceRow full = CountTraceRow(fresh, m.state, m.state.schedule.polls, m.window);
   EXPECT_EQ(full.live, m.lastRow.live);
   for (int k = 0; k < 6; ++k) EXPECT_EQ(full.colour[k], m.lastRow.colour[k]) << "colour " << k + 1;
   std::printf("live=%d colours=%d,%d,%d,%d,%d,%d\n", full.live, full.colour[0], full.colour[1], full.colour[2],
