@@ -7,14 +7,25 @@ ScriptedMachine::ScriptedMachine(MachineSettings settings)
       speed_(settings.speed),
       script_{std::move(settings.keys), settings.polls, 0},
       clock_(settings.clock) {
+  observer_.settings = settings.observe;
+  observeAt_ = NextObservePoll(observer_, 0);
   TypeDueKeys(script_, state, 0);
-  state.schedule.pollAttention = NextScriptPoll(script_);
+  const std::uint64_t script = NextScriptPoll(script_);
+  state.schedule.pollAttention = observeAt_ < script ? observeAt_ : script;
 }
 
 void ScriptedMachine::keyboardPolled() {
   if (PastPollLimit(script_, state)) {
     --state.schedule.polls;  // that poll was never answered
     throw ProgramEnd{ProgramEnd::Reason::PoweredOff};
+  }
+  if (state.schedule.polls >= observeAt_) {
+    const bool powerOff = ObservePoll(observer_, state);
+    observeAt_ = NextObservePoll(observer_, state.schedule.polls);
+    if (powerOff) {
+      --state.schedule.polls;  // that poll was never answered
+      throw ProgramEnd{ProgramEnd::Reason::PoweredOff};
+    }
   }
   TypeDueKeys(script_, state, state.schedule.polls - 1);
   polled();
@@ -25,7 +36,8 @@ TimeOfDay ScriptedMachine::timeOfDay() { return clock_ ? *clock_ : localTime(); 
 
 void ScriptedMachine::scheduleNextLook() {
   const std::uint64_t script = NextScriptPoll(script_), visit = nextVisitPoll();
-  state.schedule.pollAttention = visit < script ? visit : script;
+  const std::uint64_t first = visit < script ? visit : script;
+  state.schedule.pollAttention = observeAt_ < first ? observeAt_ : first;
 }
 
 bool ScriptedMachine::typeScriptKeyInHold() {
