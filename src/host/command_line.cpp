@@ -24,6 +24,17 @@ std::optional<std::uint64_t> ParseCount(const std::string& text) {
   return n;
 }
 
+// Digits only, and more than `largest`: a number the user meant, too large.
+bool TooLarge(const std::string& text, std::uint64_t largest) {
+  if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos) return false;
+  const std::optional<std::uint64_t> n = ParseCount(text);
+  return !n || *n > largest;
+}
+
+std::string TooLargeError(const std::string& option, std::uint64_t largest, const std::string& text) {
+  return option + ": too large: at most " + std::to_string(largest) + ": '" + text + "'";
+}
+
 }  // namespace
 
 std::optional<TimeOfDay> ParseClock(const std::string& text) {
@@ -46,6 +57,7 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
     return result;
   };
   std::string firstWindowOption;
+  bool keysGiven = false;
   for (std::size_t i = 0; i < arguments.size(); ++i) {
     std::string name = arguments[i];
     std::optional<std::string> value;
@@ -60,7 +72,7 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
     }
     const bool windowOption = name == "--scale" || name == "--aspect" || name == "--speed" || name == "--fullscreen";
     const bool takesValue = name == "--clock" || name == "--keys" || name == "--polls" || name == "--screenshot" ||
-                            name == "--scale" || name == "--aspect" || name == "--speed";
+                            name == "--scale" || name == "--aspect" || name == "--speed" || name == "--keys-file";
     const bool flag = name == "--headless" || name == "--eight-colour" || name == "--stats" || name == "--help" ||
                       name == "--version" || name == "--fullscreen";
     if (!takesValue && !flag) return fail("unknown option '" + name + "'");
@@ -87,8 +99,13 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
       KeyScriptResult script = ParseKeyScript(*value);
       if (!script.error.empty()) return fail("--keys: " + script.error);
       o.keys = std::move(script.keys);
+      keysGiven = true;
+    } else if (name == "--keys-file") {
+      if (value->empty()) return fail("--keys-file: needs a file name");
+      o.keysFile = *value;
     } else if (name == "--polls") {
       o.polls = ParseCount(*value);
+      if (!o.polls && TooLarge(*value, UINT64_MAX)) return fail(TooLargeError(name, UINT64_MAX, *value));
       if (!o.polls) return fail("--polls: not a count of polls: '" + *value + "'");
     } else if (name == "--screenshot") {
       if (value->empty()) return fail("--screenshot: needs a file name");
@@ -97,6 +114,7 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
       o.fullscreen = true;
     } else if (name == "--scale") {
       const std::optional<std::uint64_t> scale = ParseCount(*value);
+      if (TooLarge(*value, kLargestScale)) return fail(TooLargeError(name, kLargestScale, *value));
       if (!scale || *scale < 1 || *scale > kLargestScale)
         return fail("--scale: not a whole number from 1 to " + std::to_string(kLargestScale) + ": '" + *value + "'");
       o.scale = static_cast<int>(*scale);
@@ -105,10 +123,12 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
       o.fourByThree = *value == "4:3";
     } else if (name == "--speed") {
       const std::optional<std::uint64_t> speed = ParseSpeed(*value);
+      if (!speed && TooLarge(*value, UINT64_MAX)) return fail(TooLargeError(name, UINT64_MAX, *value));
       if (!speed) return fail("--speed: not a number of polls per second or 'max': '" + *value + "'");
       o.speed = *speed;
     }
   }
+  if (keysGiven && o.keysFile) return fail("options '--keys' and '--keys-file' cannot be used together");
   if (o.headless && !firstWindowOption.empty())
     return fail("option '" + firstWindowOption + "' is for the window, not with --headless");
   return result;
@@ -142,9 +162,12 @@ Options (settings of the machine the program runs on):
       --eight-colour       a machine without the 16-colour capability
       --keys SCRIPT        keys typed on the machine's keyboard: a comma-
                            separated list of printable characters, the names
-                           enter, esc, space, comma, up, down, left, right,
-                           stop, ctrl-c, ctrl-s, and @N: the keys after it are
-                           typed once the program has made N keyboard polls
+                           enter, esc, space, comma, hash, up, down, left,
+                           right, stop, ctrl-c, ctrl-s, and @N: the keys after
+                           it are typed once the program has made N keyboard
+                           polls
+      --keys-file FILE     the script read from FILE (-: standard input), in
+                           lines if need be, with # comments
       --polls N            answer N keyboard polls, then power off (exit 0)
       --screenshot FILE    when the run ends, write the screen as a PNG
       --stats              on exit, print polls and polls per second (and in

@@ -21,15 +21,26 @@ void HeadlessMachine::keyboardPolled() {
   state.pollAttention = NextScriptPoll(script_);
 }
 
-void HeadlessMachine::service() { DeliverSignals(state); }
+void HeadlessMachine::service() {
+  DeliverSignals(state);
+  // A visit comes every kServiceInterval steps, so a wait is seen within
+  // two visits; a break, hold or end typed meanwhile acts first.
+  if (state.breakPending || state.holdPending || state.endRequested) return;
+  if (!script_.polls && idle_.waiting(state, script_)) powerOffWaiting();
+}
 
 void HeadlessMachine::waitForKey() {
   DeliverSignals(state);
   if (state.holdReleased || state.breakPending || state.endRequested) return;
   // Nothing else can ever come: the machine powers off instead of hanging.
-  if (!KeysLeft(script_)) throw ProgramEnd{ProgramEnd::Reason::PoweredOff};
+  if (!KeysLeft(script_)) powerOffWaiting();
   TypeNextKey(script_, state);
   state.pollAttention = NextScriptPoll(script_);
+}
+
+void HeadlessMachine::powerOffWaiting() {
+  waitedOut_ = true;
+  throw ProgramEnd{ProgramEnd::Reason::PoweredOff};
 }
 
 TimeOfDay HeadlessMachine::timeOfDay() { return clock_ ? *clock_ : RealTimeOfDay(); }

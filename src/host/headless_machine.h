@@ -3,6 +3,7 @@
 #include <optional>
 #include <vector>
 
+#include "host/idle_watch.h"
 #include "host/key_script.h"
 #include "host/script_player.h"
 #include "screen/machine.h"
@@ -15,7 +16,10 @@ struct HeadlessSettings {
 };
 
 // The machine in memory: keys from a script, the end after a number of
-// polls, no window.
+// polls, no window. When the program can only wait for a key (at the title,
+// the quit prompt or a hold) and the script has none left, it powers off at
+// once, unless a --polls limit is to end the wait (a hold stops the polls,
+// so it powers off even then); waitedOut() tells so afterwards.
 class HeadlessMachine final : public Machine {
  public:
   explicit HeadlessMachine(HeadlessSettings settings);
@@ -25,9 +29,15 @@ class HeadlessMachine final : public Machine {
   void waitForKey() override;
   TimeOfDay timeOfDay() override;
 
+  bool waitedOut() const { return waitedOut_; }
+
  private:
+  [[noreturn]] void powerOffWaiting();
+
   ScriptPlayer script_;
   std::optional<TimeOfDay> clock_;
+  IdleWatch idle_;
+  bool waitedOut_ = false;
 };
 
 // The local time of day, to the hundredth.

@@ -142,6 +142,39 @@ TEST(HeadlessMachine, WholeProgramHolds) {
   }
 }
 
+// Only a key could move the program on and none is left: waiting for ever
+// would spin, so the machine powers off, unless a --polls limit ends it.
+TEST(HeadlessMachine, WholeProgramThatCanOnlyWaitPowersOff) {
+  struct Case {
+    const char* name;
+    const char* script;
+    std::optional<std::uint64_t> polls;
+    bool waitedOut;
+  };
+  const Case cases[] = {
+      {"at the title", "", std::nullopt, true},
+      {"at the quit prompt", "0,@1000,esc", std::nullopt, true},
+      {"in a hold", "0,@1000,ctrl-s", std::nullopt, true},
+      {"a hold, whatever the limit", "0,@1000,ctrl-s", 50000, true},
+      {"at the title, up to the limit", "", 50000, false},
+      {"at the prompt, up to the limit", "0,@1000,esc", 50000, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    HeadlessMachine m{HeadlessSettings{true, TimeOfDay{12, 0, 0, 0}, ParseKeyScript(c.script).keys, c.polls}};
+    ProgramEnd::Reason how = ProgramEnd::Reason::Ended;
+    EXPECT_EQ(RunProgram(m, &how), 0);
+    EXPECT_EQ(how, ProgramEnd::Reason::PoweredOff);
+    EXPECT_EQ(m.waitedOut(), c.waitedOut);
+    if (c.waitedOut) {
+      // Within two visits of the machine after the last key.
+      EXPECT_LT(m.state.polls, 1000u + 3 * kServiceInterval);
+    } else {
+      EXPECT_EQ(m.state.polls, *c.polls);
+    }
+  }
+}
+
 TEST(HeadlessMachine, LastCountsNeverWrapRound) {
   // A key or an end due after 2^64 - 1 polls must not make every poll call
   // the machine.
