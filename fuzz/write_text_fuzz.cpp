@@ -1,7 +1,9 @@
 // The text screen under arbitrary bytes at arbitrary cursor positions and in
 // arbitrary colours: the cursor never leaves rows 1-25 and columns 1-81, every
 // double-byte character keeps both its halves, and text that fits in its row
-// lands there exactly as decoded.
+// lands there exactly as decoded. Each write is checked in the rows it can
+// have reached, the whole screen once at the end: a run costs what its bytes
+// write, not a screen per byte.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -16,9 +18,12 @@
 
 namespace {
 
-bool IsLead(unsigned b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
-bool IsTrail(unsigned b) { return b >= 0x40 && b <= 0xFC && b != 0x7F; }
-bool IsSingle(unsigned b) { return b < 0x80 || (b >= 0xA1 && b <= 0xDF); }
+// The checks' own Shift-JIS, not instrumented: paths through them are not the
+// text screen's.
+#define QUOLBRIN_ORACLE __attribute__((no_sanitize("coverage"), always_inline)) inline
+QUOLBRIN_ORACLE bool IsLead(unsigned b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
+QUOLBRIN_ORACLE bool IsTrail(unsigned b) { return b >= 0x40 && b <= 0xFC && b != 0x7F; }
+QUOLBRIN_ORACLE bool IsSingle(unsigned b) { return b < 0x80 || (b >= 0xA1 && b <= 0xDF); }
 
 struct Glyph {
   std::uint16_t code;
@@ -27,7 +32,7 @@ struct Glyph {
 
 // Shift-JIS as the text screen shows it, one byte that fits nothing standing
 // for itself as the replacement mark.
-std::vector<Glyph> Decode(std::string_view text) {
+__attribute__((no_sanitize("coverage"))) std::vector<Glyph> Decode(std::string_view text) {
   std::vector<Glyph> glyphs;
   for (std::size_t i = 0; i < text.size(); ++i) {
     const auto b = static_cast<unsigned char>(text[i]);
@@ -41,11 +46,13 @@ std::vector<Glyph> Decode(std::string_view text) {
   return glyphs;
 }
 
-// Not instrumented: its comparisons are the checks, not paths to explore.
-__attribute__((no_sanitize("coverage"))) void CheckScreen(const MachineState& s) {
+// Rows `first` to `last` (from 1) hold only what the text screen can show,
+// and the cursor stands on the screen. Not instrumented: its comparisons are
+// the checks, not paths to explore, and it reads nothing but the screen.
+__attribute__((no_sanitize("coverage", "address"))) void CheckRows(const MachineState& s, int first, int last) {
   FUZZ_CHECK(s.cursorRow >= 1 && s.cursorRow <= kTextRows, "cursor row %d", s.cursorRow);
   FUZZ_CHECK(s.cursorColumn >= 1 && s.cursorColumn <= kTextColumns + 1, "cursor column %d", s.cursorColumn);
-  for (int row = 0; row < kTextRows; ++row) {
+  for (int row = first - 1; row < last; ++row) {
     for (int col = 0; col < kTextColumns; ++col) {
       const TextCell& c = s.text[row][col];
       FUZZ_CHECK(c.attribute <= 31, "row %d column %d: attribute %d", row + 1, col + 1, c.attribute);
@@ -83,8 +90,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   static HeadlessMachine m{HeadlessSettings{true, TimeOfDay{12, 0, 0, 0}, {}, std::uint64_t{0}}};
   machine = &m;
   MachineState& s = m.state;
-  for (auto& row : s.text)
-    for (TextCell& cell : row) cell = TextCell{};
+  static const TextCell kBlank[kTextRows][kTextColumns] = {};
+  std::copy(&kBlank[0][0], &kBlank[0][0] + kTextRows * kTextColumns, &s.text[0][0]);
   s.cursorRow = s.cursorColumn = 1;
   s.textColour = s.foregroundColour = 7;
   Reader in{data, size};
@@ -131,6 +138,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         for (const Glyph& g : glyphs) width += g.width;
         const int row = s.cursorRow, column = s.cursorColumn;
         WriteText(text, endLine);
+        // All the text went into the rows the cursor passed through, which
+        // end at its row: one for each wrap (the first may come after one
+        // character, the others after 79 or more) and one for the line end.
+        // A scroll moves rows whole, which keeps them as they were checked.
+        const int rowsPassed = 3 + width / (kTextColumns - 1);
+        CheckRows(s, std::max(1, s.cursorRow - rowsPassed), s.cursorRow);
         // Text that fits before the end of its row needs no wrapping; ending
         // the line in row 24 scrolls it up into row 23.
         if (column + width <= kTextColumns + 1) {
@@ -160,8 +173,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         FUZZ_CHECK(s.cursorRow == 1 && s.cursorColumn == 1);
         break;
     }
-    CheckScreen(s);
   }
+  // Whatever a check of the rows written missed, if anything.
+  CheckRows(s, 1, kTextRows);
   machine = nullptr;
   return 0;
 }

@@ -12,6 +12,18 @@ HeadlessMachine::HeadlessMachine(HeadlessSettings settings)
   state.pollAttention = NextScriptPoll(script_);
 }
 
+void HeadlessMachine::restart(HeadlessSettings settings) {
+  // Copied over the state in place: its pages keep their memory.
+  static const MachineState kSixteenColour(true), kEightColour(false);
+  state = settings.sixteenColour ? kSixteenColour : kEightColour;
+  script_ = ScriptPlayer{std::move(settings.keys), settings.polls, 0};
+  clock_ = settings.clock;
+  idle_ = IdleWatch{};
+  waitedOut_ = false;
+  TypeDueKeys(script_, state, 0);
+  state.pollAttention = NextScriptPoll(script_);
+}
+
 void HeadlessMachine::keyboardPolled() {
   if (PastPollLimit(script_, state)) {
     --state.polls;  // that poll was never answered

@@ -31,6 +31,10 @@ class HeadlessMachine final : public Machine {
 
   bool waitedOut() const { return waitedOut_; }
 
+  // Powers the machine on again with new settings, as a new one would start,
+  // reusing its memory: for many short runs one after another (fuzzing).
+  void restart(HeadlessSettings settings);
+
  private:
   [[noreturn]] void powerOffWaiting();
 

@@ -7,8 +7,10 @@
 
 namespace {
 
+// Copied whole from a blank row: one block move, not a store per cell.
 void BlankRow(MachineState& s, int row) {
-  std::fill(std::begin(s.text[row - 1]), std::end(s.text[row - 1]), TextCell{});
+  static const TextCell kBlankRow[kTextColumns] = {};
+  std::copy(std::begin(kBlankRow), std::end(kBlankRow), s.text[row - 1]);
 }
 
 void NewLine(MachineState& s) {
@@ -52,7 +54,9 @@ void ClearScreen(ClearWhat what) {
   MachineState& s = machine->state;
   const int rows = what == ClearWhat::Whole ? kTextRows : kTextRows - 1;
   for (int row = 1; row <= rows; ++row) BlankRow(s, row);
-  if (what == ClearWhat::Whole) std::fill(s.pages[s.activePage].begin(), s.pages[s.activePage].end(), 0);
+  // A byte, not the int 0: the fill is then one memset, not a loop of
+  // stores, which the sanitizer builds check one by one.
+  if (what == ClearWhat::Whole) std::fill(s.pages[s.activePage].begin(), s.pages[s.activePage].end(), std::uint8_t{0});
   s.cursorRow = 1;
   s.cursorColumn = 1;
   ++s.changes;

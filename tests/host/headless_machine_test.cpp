@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <string>
@@ -172,6 +173,30 @@ TEST(HeadlessMachine, WholeProgramThatCanOnlyWaitPowersOff) {
     } else {
       EXPECT_EQ(m.state.polls, *c.polls);
     }
+  }
+}
+
+// A machine powered on again runs as a new one would, whatever the run
+// before it left behind: a hold, a grown key buffer, a prompt, eight colours.
+TEST(HeadlessMachine, RestartRunsAsANewMachine) {
+  HeadlessMachine reused{HeadlessSettings{false, TimeOfDay{1, 2, 3, 4}, ParseKeyScript("0,@50,ctrl-s").keys, 3000}};
+  RunProgram(reused);
+  std::string many = "1";
+  for (int i = 0; i < 200; ++i) many += ",up";
+  for (const std::string& script : {many + ",@2000,esc", std::string("0,@100,right,@900,esc,@950,enter")}) {
+    SCOPED_TRACE(script);
+    const HeadlessSettings settings{true, TimeOfDay{12, 0, 0, 0}, ParseKeyScript(script).keys, 5000};
+    reused.restart(settings);
+    ProgramEnd::Reason reusedHow = ProgramEnd::Reason::PoweredOff, freshHow = ProgramEnd::Reason::PoweredOff;
+    RunProgram(reused, &reusedHow);
+    HeadlessMachine fresh{settings};
+    RunProgram(fresh, &freshHow);
+    EXPECT_EQ(reusedHow, freshHow);
+    EXPECT_EQ(reused.state.polls, fresh.state.polls);
+    EXPECT_EQ(reused.state.pages[0], fresh.state.pages[0]);
+    EXPECT_EQ(reused.state.changes, fresh.state.changes);
+    EXPECT_EQ(std::memcmp(reused.state.palette, fresh.state.palette, sizeof fresh.state.palette), 0);
+    EXPECT_EQ(reused.state.keys.count, fresh.state.keys.count);
   }
 }
 
