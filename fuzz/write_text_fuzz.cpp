@@ -8,7 +8,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
-#include <vector>
 
 #include "check.h"
 #include "host/headless_machine.h"
@@ -30,10 +29,19 @@ struct Glyph {
   int width;
 };
 
+// A write's text is at most 255 bytes: its glyphs fit without allocating.
+struct Glyphs {
+  Glyph at[256];
+  std::size_t count = 0;
+  void push_back(Glyph g) { at[count++] = g; }
+  const Glyph* begin() const { return at; }
+  const Glyph* end() const { return at + count; }
+};
+
 // Shift-JIS as the text screen shows it, one byte that fits nothing standing
 // for itself as the replacement mark.
-__attribute__((no_sanitize("coverage"))) std::vector<Glyph> Decode(std::string_view text) {
-  std::vector<Glyph> glyphs;
+__attribute__((no_sanitize("coverage"))) void Decode(std::string_view text, Glyphs& glyphs) {
+  glyphs.count = 0;
   for (std::size_t i = 0; i < text.size(); ++i) {
     const auto b = static_cast<unsigned char>(text[i]);
     if (IsLead(b) && i + 1 < text.size() && IsTrail(static_cast<unsigned char>(text[i + 1]))) {
@@ -43,7 +51,6 @@ __attribute__((no_sanitize("coverage"))) std::vector<Glyph> Decode(std::string_v
       glyphs.push_back({IsSingle(b) ? std::uint16_t{b} : kReplacementCode, 1});
     }
   }
-  return glyphs;
 }
 
 // Rows `first` to `last` (from 1) hold only what the text screen can show,
@@ -133,7 +140,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const std::size_t length = std::min<std::size_t>(in.next(), size - in.at);
         const std::string_view text(reinterpret_cast<const char*>(data + in.at), length);
         in.at += length;
-        const std::vector<Glyph> glyphs = Decode(text);
+        static Glyphs glyphs;
+        Decode(text, glyphs);
         int width = 0;
         for (const Glyph& g : glyphs) width += g.width;
         const int row = s.cursorRow, column = s.cursorColumn;
