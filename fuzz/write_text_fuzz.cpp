@@ -106,9 +106,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::uint8_t op = in.next();
     switch (op % 4) {
       case 0: {
-        // Rows and columns a little past both ends, to see them refused.
-        const auto row = static_cast<std::int16_t>(static_cast<std::int8_t>(in.next()));
-        const auto column = static_cast<std::int16_t>(static_cast<std::int8_t>(in.next()) + 40);
+        // Rows and columns a little past both ends, to see them refused; most
+        // on the screen, since a refusal costs an exception.
+        const auto row = static_cast<std::int16_t>(in.next() % 32 - 3);
+        const auto column = static_cast<std::int16_t>(in.next() % 96 - 7);
         const bool valid = row >= 1 && row <= kTextRows && column >= 1 && column <= kTextColumns;
         const std::int16_t oldRow = s.cursorRow, oldColumn = s.cursorColumn;
         bool refused = false;
@@ -124,7 +125,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         break;
       }
       case 1: {
-        const auto colour = static_cast<std::int16_t>(in.next() - 16);
+        const auto colour = static_cast<std::int16_t>(in.next() % 40 - 4);
         bool refused = false;
         try {
           SetTextColour(colour);

@@ -37,8 +37,9 @@ struct AtomicOutput {
   ~AtomicOutput();
 };
 
-// Opens a temporary file beside `path` for writing. False with a reason in
-// `error` when the target is refused or no file can be made there.
+// Opens a temporary file beside `path` for writing (an output already begun
+// is aborted first). False with a reason in `error` when the target is
+// refused or no file can be made there.
 bool BeginAtomicOutput(AtomicOutput& out, const std::string& path, std::string& error);
 
 // Appends `size` bytes (buffered). False, aborted, on a write error.
