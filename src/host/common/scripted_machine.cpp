@@ -22,8 +22,12 @@ void ScriptedMachine::powerOnAgain(MachineSettings settings) {
   script_ = ScriptPlayer{std::move(settings.keys), settings.polls, 0};
   clock_ = settings.clock;
   idle_ = IdleWatch{};
+  observer_ = RunObserver{};
+  observer_.settings = settings.observe;
+  observeAt_ = NextObservePoll(observer_, 0);
   TypeDueKeys(script_, state, 0);
-  state.schedule.pollAttention = NextScriptPoll(script_);
+  const std::uint64_t script = NextScriptPoll(script_);
+  state.schedule.pollAttention = observeAt_ < script ? observeAt_ : script;
 }
 
 void ScriptedMachine::keyboardPolled() {

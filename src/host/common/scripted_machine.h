@@ -17,7 +17,7 @@ struct MachineSettings {
   std::vector<ScriptKey> keys;
   std::optional<std::uint64_t> polls;   // powers off at the poll after these
   std::uint64_t speed = kDefaultSpeed;  // polls per second, or kUnlimitedSpeed; unpaced hosts ignore it
-  ObserveSettings observe;              // the settled check, the trace, a headless recording's frames
+  ObserveSettings observe = {};         // the settled check, the trace, a headless recording's frames
 };
 
 // A machine whose keyboard a --keys script types and whose power a --polls

@@ -1,7 +1,9 @@
 #include <chrono>
 #include <csignal>
+#include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -13,17 +15,92 @@
 #include "host/native/key_file.h"
 #include "host/native/signals.h"
 #include "host/native/standard_descriptors.h"
+#include "host/observe/trace_csv.h"
+#include "host/record/streamed_file.h"
 #include "host/screenshot/screenshot.h"
 #include "host/sdl/sdl_machine.h"
 
 namespace {
 
+// The files that a run writes as it goes, created before it starts.
+struct RunFiles {
+  std::unique_ptr<GifFile> recording;  // headless --record
+  std::uint64_t recordEvery = 0;
+  StreamedFile trace;
+  TraceCsv csv;
+  bool tracing = false;
+};
+
+// A headless recording's frame after `polls` polls, its text in the blink
+// phase of the recording's clock.
+bool HeadlessFrame(void* user, const MachineState& state, std::uint64_t polls) {
+  auto& files = *static_cast<RunFiles*>(user);
+  const std::uint64_t ms = HeadlessFrameMilliseconds(polls, files.recordEvery);
+  return OfferGifFrame(*files.recording, state, BlinkPhaseAt(ms), ms);
+}
+
+// Creates the files that --record and --trace name and attaches them to
+// `settings`; false, having said why in one line, when one cannot be
+// created.
+bool OpenRunFiles(const Options& o, RunFiles& files, MachineSettings& settings, bool headless) {
+  std::string error;
+  if (o.trace) {
+    files.trace.what = "trace";
+    if (!OpenStreamedFile(files.trace, *o.trace, true, error)) {
+      std::fprintf(stderr, "quolbrin: cannot create the trace '%s': %s\n", Printable(*o.trace).c_str(), error.c_str());
+      return false;
+    }
+    files.csv.sink = StreamedSink(files.trace);
+    files.tracing = true;
+    WriteTraceHeader(files.csv);
+    settings.observe.trace = &files.csv;
+  }
+  if (o.record) {
+    files.recording = StartGifFile(*o.record, error);
+    if (!files.recording) {
+      std::fprintf(stderr, "quolbrin: cannot create the recording '%s': %s\n", Printable(*o.record).c_str(),
+                   error.c_str());
+      return false;
+    }
+    if (headless) {
+      files.recordEvery = o.recordEvery;
+      settings.observe.frames = PollFrames{HeadlessFrame, &files, o.recordEvery};
+    }
+  }
+  return true;
+}
+
+// Completes the trace and the headless recording at the end of the run;
+// false when either is not complete (said on stderr).
+bool CloseRunFiles(RunFiles& files, const MachineState& state) {
+  bool ok = true;
+  if (files.recording && files.recordEvery) {
+    // The last frame as the screenshot shows it, its blinking text shown.
+    const std::uint64_t ms = HeadlessFrameMilliseconds(state.schedule.polls, files.recordEvery);
+    OfferGifFrame(*files.recording, state, BlinkPhase::Shown, ms);
+    ok = FinishGifFile(*files.recording,
+                       HeadlessFrameMilliseconds(state.schedule.polls + files.recordEvery, files.recordEvery)) &&
+         ok;
+  }
+  if (files.tracing) {
+    std::string error;
+    if (!CloseStreamedFile(files.trace, error)) {
+      if (!files.trace.failed)
+        std::fprintf(stderr, "quolbrin: cannot write the trace '%s': %s\n", Printable(files.trace.path).c_str(),
+                     error.c_str());
+      ok = false;
+    }
+  }
+  return ok;
+}
+
 // Runs the program on `on` and does what the options ask at its end; the
 // exit status.
-int Run(Machine& on, const Options& o, const SdlMachine* window, const HeadlessMachine* headless) {
+int Run(ScriptedMachine& on, const Options& o, RunFiles& files, SdlMachine* window, const HeadlessMachine* headless) {
   const auto start = std::chrono::steady_clock::now();
   ProgramEnd::Reason how = ProgramEnd::Reason::Ended;
   RunProgram(on, &how);
+  on.finishObserving();
   if (headless && headless->waitedOut())
     std::fputs("quolbrin: powered off: the program waits for a key and the script has none left\n", stderr);
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -31,7 +108,8 @@ int Run(Machine& on, const Options& o, const SdlMachine* window, const HeadlessM
     std::puts("*Break*");
     std::fflush(stdout);
   }
-  int status = 0;
+  int status = CloseRunFiles(files, on.state) ? 0 : 1;
+  if (window && !window->stopRecording()) status = 1;
   if (o.screenshot) {
     std::string error;
     if (!WriteScreenshot(on.state, *o.screenshot, error)) {
@@ -48,6 +126,10 @@ int Run(Machine& on, const Options& o, const SdlMachine* window, const HeadlessM
       const auto frames = static_cast<unsigned long long>(window->frames());
       std::fprintf(stderr, " frames=%llu fps=%.1f", frames, seconds > 0 ? static_cast<double>(frames) / seconds : 0.0);
     }
+    if (const std::optional<std::uint64_t> settled = on.observer().settledAt)
+      std::fprintf(stderr, " settled_at=%llu", static_cast<unsigned long long>(*settled));
+    else
+      std::fputs(" settled_at=none", stderr);
     std::fputc('\n', stderr);
   }
   return status;
@@ -91,11 +173,18 @@ int main(int argc, char** argv) {
     if (!script.error.empty()) return UsageError("--keys-file '" + *o.keysFile + "': " + script.error);
     settings.keys = std::move(script.keys);
   }
+  if (!o.headless)
+    if (const OptionRow* headlessOnly = FirstOptionNotFor(parsed, kWindowHost))
+      return UsageError("option '" + std::string(headlessOnly->name) + "' is for --headless, not for the window");
+  RunFiles files;
+  if (!OpenRunFiles(o, files, settings, o.headless)) return 1;
   InstallSignalHandlers();
   if (o.headless) {
     HeadlessMachine headless(std::move(settings));
-    return Run(headless, o, nullptr, &headless);
+    return Run(headless, o, files, nullptr, &headless);
   }
+  // The window tells when the board has settled, whatever the options.
+  settings.observe.checks = true;
   std::string error;
   const std::unique_ptr<SdlMachine> window =
       SdlMachine::Open(WindowSettings{std::move(settings), o.scale, o.fourByThree, o.fullscreen}, error);
@@ -103,5 +192,6 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "quolbrin: cannot open a window: %s; --headless runs without one\n", error.c_str());
     return 1;
   }
-  return Run(*window, o, window.get(), nullptr);
+  if (files.recording) window->startRecording(std::move(files.recording));
+  return Run(*window, o, files, window.get(), nullptr);
 }

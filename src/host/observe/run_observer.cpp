@@ -14,8 +14,8 @@ std::uint64_t PollAfterMultiple(std::uint64_t polls, std::uint64_t every) {
 
 // The Shift-JIS code of the quit prompt's first character, which stands at
 // row 25, column 55 while the prompt is shown.
-constexpr std::uint16_t kQuitPromptCode = static_cast<std::uint16_t>(
-    (static_cast<unsigned char>(kQuitPrompt[0]) << 8) | static_cast<unsigned char>(kQuitPrompt[1]));
+constexpr std::uint16_t kQuitPromptCode = static_cast<std::uint16_t>((static_cast<unsigned char>(kQuitPrompt[0]) << 8) |
+                                                                     static_cast<unsigned char>(kQuitPrompt[1]));
 
 bool QuitPromptShown(const MachineState& state) {
   const TextCell& cell = state.display.text[24][54];

@@ -19,7 +19,7 @@ struct PollFrames {
 
 // What a machine watches of its run besides the screen it shows.
 struct ObserveSettings {
-  bool checks = false;                          // run the settled check (and the trace) at all
+  bool checks = false;                           // run the settled check (and the trace) at all
   std::uint64_t checkEvery = kSettleCheckEvery;  // --trace-every, or 1000
   bool untilSettled = false;                     // power off at the first settled check
   TraceCsv* trace = nullptr;                     // a row at every check and at the end

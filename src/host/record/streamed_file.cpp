@@ -1,10 +1,20 @@
 #include "host/record/streamed_file.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #include "host/common/printable.h"
 
 namespace {
+
+// The first failure of the file: given up, removed, reported.
+void GiveUp(StreamedFile& f) {
+  f.failed = true;
+  AbortAtomicOutput(f.out);
+  std::fprintf(stderr, "quolbrin: cannot write the %s '%s': %s (nothing is left of it)\n", f.what,
+               Printable(f.path).c_str(), f.error.c_str());
+}
 
 bool Write(void* user, const void* data, std::size_t size) {
   auto& f = *static_cast<StreamedFile*>(user);
@@ -15,7 +25,7 @@ bool Write(void* user, const void* data, std::size_t size) {
   } else if (WriteAtomicOutput(f.out, data, size, f.error)) {
     return true;
   }
-  f.failed = true;
+  GiveUp(f);
   return false;
 }
 
@@ -23,21 +33,20 @@ bool Flush(void* user) {
   auto& f = *static_cast<StreamedFile*>(user);
   if (f.failed) return false;
   if (f.toStdout || !f.out.file || std::fflush(f.out.file) == 0) return true;
-  f.error = "write error";
-  f.failed = true;
-  AbortAtomicOutput(f.out);
+  f.error = std::strerror(errno);
+  GiveUp(f);
   return false;
 }
 
-// Reports a recording's failure once, and gives the file up.
-void Stop(GifFile& g, const char* what) {
+// Stops a recording that failed, and reports it unless its file's write
+// has done so.
+void Stop(GifFile& g, const std::string& error) {
   if (g.stopped) return;
   g.stopped = true;
   AbandonGifRecording(g.rec);
-  AbortAtomicOutput(g.file.out);
-  const std::string& why = g.file.error.empty() ? g.rec.error : g.file.error;
-  std::fprintf(stderr, "quolbrin: cannot write the recording '%s': %s; %s\n", Printable(g.file.path).c_str(),
-               why.c_str(), what);
+  if (g.file.failed) return;
+  g.file.error = error.empty() ? g.rec.error : error;
+  GiveUp(g.file);
 }
 
 }  // namespace
@@ -65,6 +74,7 @@ bool CloseStreamedFile(StreamedFile& f, std::string& error) {
 
 std::unique_ptr<GifFile> StartGifFile(const std::string& path, std::string& error) {
   auto g = std::make_unique<GifFile>();
+  g->file.what = "recording";
   if (!OpenStreamedFile(g->file, path, false, error)) return nullptr;
   StartGifRecording(g->rec, StreamedSink(g->file));
   return g;
@@ -73,7 +83,7 @@ std::unique_ptr<GifFile> StartGifFile(const std::string& path, std::string& erro
 bool OfferGifFrame(GifFile& g, const MachineState& state, BlinkPhase blink, std::uint64_t ms) {
   if (g.stopped) return false;
   if (RecordGifFrame(g.rec, state, blink, ms)) return true;
-  Stop(g, "the recording is stopped, the run goes on");
+  Stop(g, "");
   return false;
 }
 
@@ -81,8 +91,7 @@ bool FinishGifFile(GifFile& g, std::uint64_t endMs) {
   if (g.stopped) return false;
   std::string error;
   if (!FinishGifRecording(g.rec, endMs) || !CloseStreamedFile(g.file, error)) {
-    if (!error.empty()) g.file.error = error;
-    Stop(g, "no recording is left");
+    Stop(g, error);
     return false;
   }
   g.stopped = true;

@@ -11,7 +11,8 @@
 // AtomicOutput, so that it appears whole when complete and never half
 // written; or standard output for "-" where that is allowed.
 struct StreamedFile {
-  std::string path;  // as given
+  const char* what = "file";  // as its errors name it: "trace", "recording"
+  std::string path;           // as given
   AtomicOutput out;
   bool toStdout = false;
   int stdoutFd = 1;
@@ -24,14 +25,15 @@ struct StreamedFile {
 bool OpenStreamedFile(StreamedFile& f, const std::string& path, bool stdoutAllowed, std::string& error);
 
 // A sink over the file; its flush makes what was written visible to
-// readers. The first failed write gives the file up and keeps its reason.
+// readers. The first failed write gives the file up, keeps its reason and
+// reports it on stderr; the run goes on.
 OutputSink StreamedSink(StreamedFile& f);
 
 // Commits the file into place; a file that failed is removed instead.
 // False with the reason in `error` when the file is not complete.
 bool CloseStreamedFile(StreamedFile& f, std::string& error);
 
-// An animated GIF streamed into a file. On the first failed write it reports
+// An animated GIF streamed into a file. On the first failure it reports
 // the error on stderr once, removes the file and stops recording; the run
 // goes on.
 struct GifFile {

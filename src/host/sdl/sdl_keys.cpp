@@ -88,6 +88,9 @@ void SdlMachine::keyDown(const SDL_KeyboardEvent& key) {
     case SDLK_F12:
       if (!repeat) takeScreenshot();
       return;
+    case SDLK_F9:
+      if (!repeat) toggleRecording();
+      return;
     case SDLK_PAGEUP: setSpeed(FasterSpeed(speed_)); return;
     case SDLK_PAGEDOWN: setSpeed(SlowerSpeed(speed_)); return;
     default: break;
@@ -133,7 +136,7 @@ void SdlMachine::setSpeed(std::uint64_t speed) {
   lookAgainLater();
   restartPace();
   scheduleNextLook();
-  SDL_SetWindowTitle(window_, WindowTitle(speed_).c_str());
+  showTitle();
 }
 
 void SdlMachine::toggleFullscreen() {

@@ -7,6 +7,7 @@
 
 #include "host/common/pacer.h"
 #include "host/common/scripted_machine.h"
+#include "host/record/streamed_file.h"
 #include "screen/compose.h"
 #include "screen/machine.h"
 
@@ -45,6 +46,14 @@ class SdlMachine final : public ScriptedMachine {
   void redraw();
   SDL_Window* window() const { return window_; }
 
+  // Records the frames presented from now on into `recording` (--record),
+  // with their real delays.
+  void startRecording(std::unique_ptr<GifFile> recording);
+  // Ends the recording, if any, and completes its file; false when the
+  // recording failed (said on stderr).
+  bool stopRecording();
+  bool recording() const { return recording_ != nullptr; }
+
   std::uint64_t speed() const { return speed_; }
   std::uint64_t frames() const { return frames_; }
   bool fullscreen() const { return fullscreen_; }
@@ -79,6 +88,12 @@ class SdlMachine final : public ScriptedMachine {
   void toggleFullscreen();
   void takeScreenshot();
 
+  // sdl_record.cpp
+  void toggleRecording();
+  void recordFrame(BlinkPhase blink, std::int64_t now);
+  void showTitle();
+  void noteSettled();
+
   bool fourByThree_;
   bool fullscreen_;
 
@@ -106,4 +121,8 @@ class SdlMachine final : public ScriptedMachine {
   // The key press just taken had a meaning of its own; the text it also
   // typed is dropped.
   bool dropText_ = false;
+
+  std::unique_ptr<GifFile> recording_;
+  bool announced_ = false;     // F9's: its name is said when it starts and ends
+  bool titleSettled_ = false;  // the title says the board has settled
 };
