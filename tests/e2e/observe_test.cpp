@@ -179,9 +179,27 @@ std::vector<std::vector<std::uint64_t>> CsvRows(const std::string& text, std::st
   return rows;
 }
 
-// Each trace row counts the colours that a --polls run of its poll count
-// shows on its screenshot; the rows come every --trace-every polls, and a
-// last one at the end.
+// The colours of a trace row against the screenshot of a --polls run of
+// its poll count.
+void ExpectRowShowsTheScreenshot(const std::vector<std::uint64_t>& row, const TempDir& dir) {
+  SCOPED_TRACE(testing::Message() << "row at " << row.at(0));
+  ASSERT_EQ(row.size(), 12u);
+  const support::Finished shot =
+      RunQuolbrin(With(kLargeBoard, {"--polls", std::to_string(row[0]), "--screenshot", dir.file("at.png")}));
+  ASSERT_TRUE(shot.exited && shot.status == 0) << shot.err;
+  const CountedBoard counted = CountScreenshot(support::ReadPng(dir.file("at.png")));
+  std::uint64_t shown = 0;
+  for (int k = 1; k <= 6; ++k) {
+    EXPECT_EQ(row[static_cast<std::size_t>(3 + k)], static_cast<std::uint64_t>(counted.colour[k])) << "colour " << k;
+    shown += row[static_cast<std::size_t>(3 + k)];
+  }
+  EXPECT_GE(row[3], shown) << "live counts every cell shown in a colour";
+}
+
+// The rows come every --trace-every polls and at the end, and each counts
+// the colours that a --polls run of its poll count shows on its
+// screenshot. With a row at every poll, the rows where the board changed
+// tell a row placed a poll early or late.
 TEST(Observe, TraceRowsCountTheBoardOfTheScreenshotAtTheirPolls) {
   TempDir dir;
   const support::Finished run =
@@ -194,21 +212,25 @@ TEST(Observe, TraceRowsCountTheBoardOfTheScreenshotAtTheirPolls) {
   for (const auto& row : rows) polls.push_back(row.at(0));
   EXPECT_EQ(polls, (std::vector<std::uint64_t>{5000, 10000, 15000, 20000, 25000, 25500}));
   for (const auto& row : rows) {
-    SCOPED_TRACE(testing::Message() << "row at " << row.at(0));
-    ASSERT_EQ(row.size(), 12u);
-    EXPECT_EQ(row[1], 1u);
-    EXPECT_EQ(row[2], 2u);
-    const support::Finished shot =
-        RunQuolbrin(With(kLargeBoard, {"--polls", std::to_string(row[0]), "--screenshot", dir.file("at.png")}));
-    ASSERT_TRUE(shot.exited && shot.status == 0) << shot.err;
-    const CountedBoard counted = CountScreenshot(support::ReadPng(dir.file("at.png")));
-    std::uint64_t shown = 0;
-    for (int k = 1; k <= 6; ++k) {
-      EXPECT_EQ(row[static_cast<std::size_t>(3 + k)], static_cast<std::uint64_t>(counted.colour[k])) << "colour " << k;
-      shown += row[static_cast<std::size_t>(3 + k)];
-    }
-    EXPECT_GE(row[3], shown) << "live counts every cell shown in a colour";
+    EXPECT_EQ(row.at(1), 1u);
+    EXPECT_EQ(row.at(2), 2u);
+    ExpectRowShowsTheScreenshot(row, dir);
   }
+
+  const support::Finished every =
+      RunQuolbrin(With(kLargeBoard, {"--polls", "6000", "--trace", "-", "--trace-every", "1"}));
+  ASSERT_TRUE(every.exited && every.status == 0) << every.err;
+  // A row placed a poll late would carry each change a poll later, so the
+  // row before a change is checked as well as the change's.
+  const auto rowsEvery = CsvRows(every.out, header);
+  int checked = 0;
+  for (std::size_t i = 1; i < rowsEvery.size() && checked < 6; ++i)
+    if (rowsEvery[i].at(0) > 3000 && rowsEvery[i].at(10) > 0) {
+      ++checked;
+      ExpectRowShowsTheScreenshot(rowsEvery[i - 1], dir);
+      ExpectRowShowsTheScreenshot(rowsEvery[i], dir);
+    }
+  EXPECT_EQ(checked, 6);
 }
 
 // The title and the quit prompt write no rows: they do not move the board.
