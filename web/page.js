@@ -22,7 +22,7 @@
   let keyBuffer = 0;
   let blinkTimer = 0;
   // What the tests and the stats line read.
-  const stats = { frames: 0, polls: 0, state: 'loading', runs: 0, settled: false, recordings: [] };
+  const stats = { frames: 0, polls: 0, state: 'loading', runs: 0, settled: false, settledChanges: 0, recordings: [] };
 
   function setState(state) {
     stats.state = state;
@@ -137,6 +137,7 @@
     },
     settled: function (settled) {
       stats.settled = settled;
+      stats.settledChanges += 1;
       settledNote.hidden = !settled;
     },
     options: function (scale, withStats) {
