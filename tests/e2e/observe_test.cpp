@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -300,6 +301,49 @@ TEST(Observe, FilesThatCannotBeCreatedEndTheRunFirst) {
     EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
     EXPECT_NE(run.err.find("cannot create"), std::string::npos) << run.err;
     EXPECT_TRUE(dir.entries().empty());
+  }
+}
+
+// A write that fails during the run (a file size limit, under prlimit)
+// stops that file alone: one line, the file removed, the run goes on to its
+// end and its screenshot, and the exit status is 1.
+TEST(Observe, AWriteThatFailsStopsItsFileAndTheRunGoesOn) {
+  if (!std::filesystem::exists("/usr/bin/prlimit")) GTEST_SKIP() << "needs prlimit (util-linux)";
+  struct Case {
+    const char* name;
+    std::vector<std::string> arguments;
+    const char *what, *file;  // the file that fails, and what the error calls it
+    std::vector<std::string> left;
+  };
+  const Case cases[] = {
+      {"the recording", {"--record", "run.gif", "--trace", "run.csv"}, "recording", "run.gif", {"run.csv", "run.png"}},
+      {"the trace",
+       {"--record", "run.gif", "--record-every", "20000", "--trace", "run.csv", "--trace-every", "1"},
+       "trace",
+       "run.csv",
+       {"run.gif", "run.png"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    std::vector<std::string> command{"/usr/bin/prlimit", "--fsize=40000", QUOLBRIN_BINARY};
+    for (const std::string& arg :
+         With(kLargeBoard, {"--polls", "60000", "--screenshot", dir.file("run.png"), "--stats"}))
+      command.push_back(arg);
+    // The files in the test's folder; the counts as they are.
+    for (const std::string& arg : c.arguments) command.push_back(arg.rfind("run.", 0) == 0 ? dir.file(arg) : arg);
+    support::SpawnSetup setup;
+    setup.ignored = {SIGXFSZ};  // the limit then fails the write instead of ending the process
+    support::Child child = support::Spawn(command, setup);
+    ASSERT_GE(child.pid, 0) << child.spawnError;
+    const support::Finished run = support::Wait(child, support::kRunTimeout);
+    ASSERT_TRUE(run.exited) << run.err;
+    EXPECT_EQ(run.status, 1) << run.err;
+    const std::string error = "cannot write the " + std::string(c.what) + " '" + dir.file(c.file) +
+                              "': File too large (nothing is left of it)\n";
+    EXPECT_NE(run.err.find(error), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("stats: polls=60000 "), std::string::npos) << "the run went on to its end\n" << run.err;
+    EXPECT_EQ(dir.entries(), c.left);
   }
 }
 
