@@ -304,6 +304,16 @@ TEST(Observe, FilesThatCannotBeCreatedEndTheRunFirst) {
   }
 }
 
+// The window records the frames it presents: --record-every is the
+// headless machine's alone, and refused before any window opens.
+TEST(Observe, RecordEveryIsForTheHeadlessMachine) {
+  const support::Finished run = RunQuolbrin({"--record-every", "5"});
+  ASSERT_TRUE(run.exited) << run.err;
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(run.err.rfind("quolbrin: option '--record-every' is for --headless, not for the window\n", 0), 0u)
+      << run.err;
+}
+
 // A write that fails during the run (a file size limit, under prlimit)
 // stops that file alone: one line, the file removed, the run goes on to its
 // end and its screenshot, and the exit status is 1.
