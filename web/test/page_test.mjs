@@ -261,13 +261,22 @@ const cases = [
           const want = nativeScreenshot(folder, name, args);
           const page = await open(browser, '?' + query + '&speed=max');
           await waitFor(page, (s) => s.state === 'ended', `the end of ${name}`, 120000);
-          const got = (await canvasPixels(page)).rgba;
+          // Blinking text alternates on the ended page as it did on the
+          // screen; the screenshot shows it shown, so the canvas is looked
+          // at over more than one blink.
           let differ = 0, first = -1;
-          for (let i = 0; i < want.length; ++i)
-            if (got[i] !== want[i]) {
-              ++differ;
-              if (first < 0) first = i >> 2;
-            }
+          for (let look = 0; look < 12; ++look) {
+            const got = (await canvasPixels(page)).rgba;
+            differ = 0;
+            first = -1;
+            for (let i = 0; i < want.length; ++i)
+              if (got[i] !== want[i]) {
+                ++differ;
+                if (first < 0) first = i >> 2;
+              }
+            if (!differ) break;
+            await page.waitForTimeout(60);
+          }
           if (differ)
             throw new Error(`${name}: ${differ} bytes differ, the first at (${first % 640},${Math.floor(first / 640)})`);
           await page.close();
@@ -289,7 +298,8 @@ const cases = [
         const status = await page.textContent('#status');
         if (!/settled: move the window/.test(status)) throw new Error(`the status line says "${status}"`);
         await page.keyboard.press('F9');
-        if (!(await page.isVisible('#recording'))) throw new Error('the status line does not say recording');
+        // The encoder is loaded at the first F9.
+        await page.waitForSelector('#recording', { state: 'visible', timeout: 10000 });
         await page.waitForTimeout(400);
         const [download] = await Promise.all([page.waitForEvent('download'), page.keyboard.press('F9')]);
         if (!/^quolbrin-\d{8}-\d{6}\.gif$/.test(download.suggestedFilename()))
