@@ -1,0 +1,38 @@
+#pragma once
+#include <cstdint>
+
+#include "host/study/study_plan.h"
+#include "screen/machine.h"
+
+// How one run ended. Plain bytes, so that a child process can hand it to
+// the sweep through a pipe.
+struct StudyOutcome {
+  std::uint64_t run = 0;        // the run's index, to match it up
+  std::uint8_t settled = 0;     // 1: ended at the first settled check
+  std::uint64_t settledAt = 0;  // that check's poll count (0 when unsettled)
+  std::uint64_t polls = 0;      // the polls the run made in all
+  std::int32_t live = 0;        // live cells at the end
+  std::int32_t colours[6] = {};  // live cells shown in colour 1..6 at the end
+};
+
+// How often the settled check runs: at every multiple of this many polls.
+inline constexpr std::uint64_t kSettleCheckEvery = 1000;
+
+// Runs the whole program in this process on a headless machine at the
+// run's clock, typing RunKeys(run), until the first check that finds the
+// board settled or until `pollsMax` polls; then counts the board. Uses the
+// program-wide state, so one run at a time per process.
+StudyOutcome RunStudyRun(const StudyRun& run, std::uint64_t pollsMax);
+
+// The board's counts as the settled check sees them, from the program's
+// state after the board is set up.
+struct BoardCount {
+  bool settled = false;  // no pick can change the grid or the screen
+  std::int32_t live = 0;
+  std::int32_t colours[6] = {};
+};
+
+// Reads the grid, the shown page at each cell's centre and the legend's
+// window; changes nothing. With `full` false it stops at the first cell that
+// can change, and then only `settled` is meaningful.
+BoardCount CountBoard(const MachineState& state, bool full);
