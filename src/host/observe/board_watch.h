@@ -1,0 +1,55 @@
+#pragma once
+#include <cstdint>
+#include <vector>
+
+#include "screen/machine.h"
+
+// The rule window as a host sees it: the program keeps it to its update
+// loop, and the legend shows it at every poll.
+struct RuleWindow {
+  int low = 0, high = 0;
+};
+
+// The window that the six legend discs show on the displayed page: discs low
+// to high lit in their own colours, the others dark. False (and `window`
+// untouched) when the lit discs are not one unbroken run, as before the
+// board is drawn.
+bool ShownRuleWindow(const MachineState& state, RuleWindow& window);
+
+// Where every board cell is, worked out once per run from boardRadius, the
+// geometry and cellGrid, and what each showed at the last trace row.
+struct BoardWatch {
+  int radius = 0;
+  std::vector<std::int32_t> gridIndex;   // the cell's element of cellGrid.cells
+  std::vector<std::int32_t> pixelIndex;  // its centre pixel on a page
+  std::vector<std::uint8_t> previous;    // kLiveBit | shown colour, at the last row
+  std::int32_t neighbour[6] = {};        // element offsets of the six neighbours
+};
+inline constexpr std::uint8_t kLiveBit = 0x80;
+
+// Fills `watch` for the board that the program has now: call after the cell
+// grid is created, once per run. The previous row is an empty board, dead and
+// dark.
+void WatchBoard(BoardWatch& watch);
+
+// True when no pick can change the grid or the screen under `window`: every
+// live cell's live-neighbour count lies inside the window and equals the
+// colour its centre shows, every dead cell's count lies outside it and its
+// centre shows colour 0. Reads the displayed page; allocates nothing.
+bool BoardSettled(const BoardWatch& watch, const MachineState& state, RuleWindow window);
+
+// One row of the trace. colour[k - 1] counts the live cells whose centre
+// shows colour k on the displayed page; `changed` the cells whose state or
+// shown colour differs from the previous row.
+struct TraceRow {
+  std::uint64_t polls = 0;
+  RuleWindow window;
+  int live = 0;
+  int colour[6] = {};
+  int changed = 0;
+  bool settled = false;
+};
+
+// The row for the board as it is now, after `polls` polls; makes it the
+// previous row of the next call. Allocates nothing.
+TraceRow CountTraceRow(BoardWatch& watch, const MachineState& state, std::uint64_t polls, RuleWindow window);
