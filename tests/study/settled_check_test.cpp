@@ -1,12 +1,14 @@
-// The settled check and the board counts, on boards drawn by the program's
-// own routines.
+// The settled check and the board counts that a study's rows are made of,
+// on boards drawn by the program's own routines.
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 #include "automaton/grid.h"
 #include "automaton/rule_window.h"
 #include "board/cell.h"
 #include "board/geometry.h"
-#include "host/study/study_run.h"
+#include "host/observe/board_watch.h"
 #include "screen/machine.h"
 #include "screen/screen_fixture.h"
 
@@ -25,7 +27,9 @@ struct Case {
 
 class SettledCheck : public screen_test::ScreenTest {
  protected:
-  BoardCount Build(const Case& c) {
+  // The counts of the board, with the legend's window.
+  TraceRow Build(const Case& c) {
+    for (auto& page : s.pages) std::fill(page.begin(), page.end(), std::uint8_t{0});
     boardRadius = 18;
     SetUpGeometry();
     CreateCellGrid(-1, 37);
@@ -46,8 +50,15 @@ class SettledCheck : public screen_test::ScreenTest {
       }
     if (c.spoil == Case::Spoil::WrongColour) DrawCell(std::int16_t{18}, std::int16_t{18}, std::int16_t{5});
     ShowRuleLegend(static_cast<std::int16_t>(c.high), static_cast<std::int16_t>(c.low));
-    return CountBoard(s, true);
+    WatchBoard(watch);
+    EXPECT_TRUE(ShownRuleWindow(s, window));
+    EXPECT_EQ(window.low, c.low);
+    EXPECT_EQ(window.high, c.high);
+    return CountTraceRow(watch, s, 0, window);
   }
+
+  BoardWatch watch;
+  RuleWindow window;
 };
 
 TEST_F(SettledCheck, AnyCellThatAPickWouldChangeUnsettlesTheBoard) {
@@ -61,20 +72,20 @@ TEST_F(SettledCheck, AnyCellThatAPickWouldChangeUnsettlesTheBoard) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     EXPECT_EQ(Build(c).settled, c.settled);
-    EXPECT_EQ(CountBoard(s, false).settled, c.settled);
+    EXPECT_EQ(BoardSettled(watch, s, window), c.settled);
   }
 }
 
 TEST_F(SettledCheck, CountsLiveCellsByTheColourTheyShow) {
-  const BoardCount full = Build({"full", true, 1, 6, Case::Spoil::Nothing, true});
+  const TraceRow full = Build({"full", true, 1, 6, Case::Spoil::Nothing, true});
   // Radius 18: 1027 cells; 6 corners with 3 neighbours, 6 x 17 edge cells with 4, the rest 6.
   EXPECT_EQ(full.live, 1027);
   const std::int32_t expected[6] = {0, 0, 6, 102, 0, 919};
-  for (int k = 0; k < 6; ++k) EXPECT_EQ(full.colours[k], expected[k]) << "colour " << k + 1;
-  const BoardCount wrong = Build({"wrong", true, 1, 6, Case::Spoil::WrongColour, false});
+  for (int k = 0; k < 6; ++k) EXPECT_EQ(full.colour[k], expected[k]) << "colour " << k + 1;
+  const TraceRow wrong = Build({"wrong", true, 1, 6, Case::Spoil::WrongColour, false});
   EXPECT_EQ(wrong.live, 1027);
-  EXPECT_EQ(wrong.colours[4], 1);
-  EXPECT_EQ(wrong.colours[5], 918);
+  EXPECT_EQ(wrong.colour[4], 1);
+  EXPECT_EQ(wrong.colour[5], 918);
 }
 
 }  // namespace

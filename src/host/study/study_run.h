@@ -23,16 +23,3 @@ inline constexpr std::uint64_t kSettleCheckEvery = 1000;
 // board settled or until `pollsMax` polls; then counts the board. Uses the
 // program-wide state, so one run at a time per process.
 StudyOutcome RunStudyRun(const StudyRun& run, std::uint64_t pollsMax);
-
-// The board's counts as the settled check sees them, from the program's
-// state after the board is set up.
-struct BoardCount {
-  bool settled = false;  // no pick can change the grid or the screen
-  std::int32_t live = 0;
-  std::int32_t colours[6] = {};
-};
-
-// Reads the grid, the shown page at each cell's centre and the legend's
-// window; changes nothing. With `full` false it stops at the first cell that
-// can change, and then only `settled` is meaningful.
-BoardCount CountBoard(const MachineState& state, bool full);
