@@ -14,7 +14,7 @@
 namespace {
 
 constexpr int kCellWidth = 72, kCellHeight = 48;
-constexpr int kPanelLeft = 72, kPanelTop = 56;  // the triangle's corner within a panel
+constexpr int kPanelLeft = 72, kPanelTop = 64;  // the triangle's corner within a panel
 constexpr int kPanelWidth = kPanelLeft + 6 * kCellWidth + 24;
 constexpr int kPanelHeight = kPanelTop + 6 * kCellHeight + 16;
 constexpr int kLegendHeight = 132;
@@ -154,7 +154,7 @@ Picture DrawStudyPlot(const std::vector<StudyRow>& rows) {
   for (std::size_t b = 0; b < radii.size(); ++b) {
     const int ox = static_cast<int>(b) * kPanelWidth, gx = ox + kPanelLeft, gy = kPanelTop;
     Write(p, ox + 16, 8, "radius " + std::to_string(radii[b]) + (radii[b] == 30 ? " (key 0)" : " (other keys)"), kInk);
-    WriteCentred(p, gx + 3 * kCellWidth, 28, "low", kInk);
+    WriteCentred(p, gx + 3 * kCellWidth, 26, "low", kInk);
     Write(p, ox + 8, gy + 2 * kCellHeight + 16, "high", kInk);
     for (int k = 1; k <= 6; ++k) {
       WriteCentred(p, gx + (k - 1) * kCellWidth + kCellWidth / 2, gy - 16, std::to_string(k), kInk);
