@@ -17,7 +17,7 @@ constexpr int kCellWidth = 72, kCellHeight = 48;
 constexpr int kPanelLeft = 72, kPanelTop = 64;  // the triangle's corner within a panel
 constexpr int kPanelWidth = kPanelLeft + 6 * kCellWidth + 24;
 constexpr int kPanelHeight = kPanelTop + 6 * kCellHeight + 16;
-constexpr int kLegendHeight = 132;
+constexpr int kLegendHeight = 132, kLegendWidth = 760;
 constexpr std::uint32_t kBackground = 0xFFFFFF, kInk = 0x000000, kEmpty = 0xEEEEEE, kNever = 0xB0B0B0;
 constexpr double kNeverSettled = std::numeric_limits<double>::infinity();
 
@@ -147,7 +147,7 @@ Picture DrawStudyPlot(const std::vector<StudyRow>& rows) {
   auto scaled = [&](double polls) { return (std::log10(polls) - from) / (to - from); };
 
   Picture p;
-  p.width = std::max<int>(2, static_cast<int>(radii.size())) * kPanelWidth;
+  p.width = std::max(static_cast<int>(radii.size()) * kPanelWidth, kLegendWidth);
   p.height = kPanelHeight + kLegendHeight;
   p.rgb.assign(static_cast<std::size_t>(p.width) * static_cast<std::size_t>(p.height), kBackground);
 
@@ -196,6 +196,7 @@ Picture DrawStudyPlot(const std::vector<StudyRow>& rows) {
   Cross(p, mx + 2, ly + 38, 32, 20);
   Write(p, mx + 44, ly + 40, "median run died out", kInk);
   Fill(p, mx, ly + 68, 36, 24, kEmpty);
+  Frame(p, mx, ly + 68, 36, 24, kNever);
   Write(p, mx + 44, ly + 72, "not in the study", kInk);
   Write(p, lx, ly + 72, "0.42: median live cells / board cells", kInk);
   Write(p, lx, ly + 96, "at the end of the run", kInk);
