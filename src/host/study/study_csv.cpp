@@ -48,6 +48,7 @@ bool SplitFields(const std::string& line, std::vector<std::string>& fields) {
   return !quoted;
 }
 
+// The whole of `text` as a decimal number of type T.
 template <typename T>
 bool Number(const std::string& text, T& value) {
   const char* end = text.data() + text.size();

@@ -16,12 +16,14 @@
 
 namespace {
 
+// The one line of a bad command line and the pointer to help; exit 2.
 int UsageError(const std::string& message) {
   std::fprintf(stderr, "quolbrin study: %s\nTry 'quolbrin study --help' for more information.\n",
                Printable(message).c_str());
   return 2;
 }
 
+// The CSV to its file through a temporary name, or to stdout.
 bool WriteOut(const std::optional<std::string>& path, const std::string& bytes, std::string& error) {
   if (path) return WriteFileAtomically(*path, bytes, error);
   if (std::fwrite(bytes.data(), 1, bytes.size(), stdout) != bytes.size() || std::fflush(stdout) != 0) {
@@ -31,6 +33,7 @@ bool WriteOut(const std::optional<std::string>& path, const std::string& bytes, 
   return true;
 }
 
+// The picture of `rows` into `path`; a failure is reported here.
 bool Plot(const std::vector<StudyRow>& rows, const std::string& path) {
   std::string error;
   if (WritePicturePng(DrawStudyPlot(rows), path, error)) return true;
@@ -38,6 +41,7 @@ bool Plot(const std::vector<StudyRow>& rows, const std::string& path) {
   return false;
 }
 
+// --plot-from: the picture of a CSV of studies; the exit status.
 int PlotFrom(const StudyOptions& o) {
   std::ifstream in(*o.plotFrom, std::ios::binary);
   std::stringstream text;

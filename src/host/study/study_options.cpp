@@ -8,6 +8,7 @@
 
 namespace {
 
+// A whole number in decimal digits only, up to 2^64 - 1.
 std::optional<std::uint64_t> Count(const std::string& text) {
   std::uint64_t n = 0;
   const char* end = text.data() + text.size();
@@ -48,6 +49,7 @@ bool ParseWindows(const std::string& text, std::vector<StudyWindow>& windows, st
   }
 }
 
+// The clocks of a --clock-list file, one a line, at least one.
 bool ReadClockList(const std::string& path, std::vector<TimeOfDay>& clocks, std::string& error) {
   std::ifstream in(path, std::ios::binary);
   if (!in) {

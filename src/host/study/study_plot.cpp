@@ -21,12 +21,14 @@ constexpr int kLegendHeight = 132, kLegendWidth = 760;
 constexpr std::uint32_t kBackground = 0xFFFFFF, kInk = 0x000000, kEmpty = 0xEEEEEE, kNever = 0xB0B0B0;
 constexpr double kNeverSettled = std::numeric_limits<double>::infinity();
 
+// A filled box, clipped to the picture.
 void Fill(Picture& p, int x, int y, int w, int h, std::uint32_t colour) {
   for (int j = std::max(0, y); j < std::min(p.height, y + h); ++j)
     for (int i = std::max(0, x); i < std::min(p.width, x + w); ++i)
       p.rgb[static_cast<std::size_t>(j) * static_cast<std::size_t>(p.width) + static_cast<std::size_t>(i)] = colour;
 }
 
+// A box's one-pixel outline.
 void Frame(Picture& p, int x, int y, int w, int h, std::uint32_t colour) {
   Fill(p, x, y, w, 1, colour);
   Fill(p, x, y + h - 1, w, 1, colour);
@@ -44,6 +46,7 @@ void Write(Picture& p, int x, int y, const std::string& text, std::uint32_t colo
   }
 }
 
+// Text centred on column cx.
 void WriteCentred(Picture& p, int cx, int y, const std::string& text, std::uint32_t colour) {
   Write(p, cx - static_cast<int>(text.size()) * 4, y, text, colour);
 }
@@ -84,6 +87,7 @@ std::uint32_t InkOn(std::uint32_t background) {
   return luma > 128 ? kInk : 0xFFFFFF;
 }
 
+// The middle value, the lower of the two middle ones for an even count.
 template <typename T>
 T LowerMedian(std::vector<T> values) {
   std::sort(values.begin(), values.end());
@@ -118,6 +122,7 @@ void Summarise(const std::vector<StudyRow>& rows, int radius, WindowSummary (&ou
     }
 }
 
+// The scale's label for 10^exponent.
 std::string Decade(int exponent) { return "1e" + std::to_string(exponent); }
 
 }  // namespace
@@ -207,11 +212,13 @@ namespace {
 
 extern "C" void StudyPngError(png_structp png, png_const_charp) { png_longjmp(png, 1); }
 extern "C" void StudyPngWarning(png_structp, png_const_charp) {}
+// libpng's output goes to the std::string it was given.
 extern "C" void StudyAppendPng(png_structp png, png_bytep data, png_size_t length) {
   static_cast<std::string*>(png_get_io_ptr(png))->append(reinterpret_cast<const char*>(data), length);
 }
 extern "C" void StudyFlushNothing(png_structp) {}
 
+// The picture as the bytes of an 8-bit RGB PNG.
 bool EncodePng(const Picture& picture, std::string& bytes) {
   std::vector<std::uint8_t> row(static_cast<std::size_t>(picture.width) * 3);
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, StudyPngError, StudyPngWarning);

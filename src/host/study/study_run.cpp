@@ -71,6 +71,8 @@ class StudyMachine final : public Machine {
     return Watching() && ShownRuleWindow(state, window) && BoardSettled(watch, state, window);
   }
 
+  // Asks for the next poll that needs the machine: a key or the limit
+  // falling due, or the next check.
   void aim() {
     const std::uint64_t check = (state.polls / kSettleCheckEvery + 1) * kSettleCheckEvery + 1;
     const std::uint64_t script = NextScriptPoll(script_);

@@ -59,6 +59,7 @@ struct Job {
   _exit(0);
 }
 
+// How a child that gave no outcome ended, from its wait status.
 std::string DescribeStatus(int status) {
   if (WIFSIGNALED(status)) {
     const int s = WTERMSIG(status);
@@ -68,6 +69,7 @@ std::string DescribeStatus(int status) {
   return "ended without a result";
 }
 
+// The run by index, board, window, clock and keys, for a message.
 std::string Named(const StudyRun& run) {
   return "run " + std::to_string(run.index) + " (radius " + std::to_string(run.radius) + ", window [" +
          std::to_string(run.window.low) + ", " + std::to_string(run.window.high) + "], clock " +
@@ -82,6 +84,7 @@ struct Progress {
   std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now(), last{};
   bool drawn = false;
 
+  // "MM:SS", or "H:MM:SS" from an hour on.
   static std::string Duration(double seconds) {
     const auto s = static_cast<long long>(seconds + 0.5);
     char text[32];
@@ -92,6 +95,8 @@ struct Progress {
     return text;
   }
 
+  // Redraws the bar (at most four times a second unless forced), or
+  // writes a line when five seconds have passed or all runs are done.
   void show(std::size_t done, bool force) {
     if (!enabled) return;
     const auto now = std::chrono::steady_clock::now();
@@ -114,6 +119,7 @@ struct Progress {
     }
     std::fflush(stderr);
   }
+  // Ends the bar's line.
   void finish() {
     if (enabled && tty && drawn) std::fputc('\n', stderr);
   }
