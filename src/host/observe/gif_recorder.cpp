@@ -90,12 +90,23 @@ bool PutControl(GifRecording& rec, std::uint64_t delayCs, bool transparent) {
   return Check(rec, EGifPutExtension(rec.gif, GRAPHICS_EXT_FUNC_CODE, static_cast<int>(length), block));
 }
 
+// EGifPutImageDesc with `map` as the frame's local table or none. giflib
+// 5.2 drops the previous frame's local table without freeing it when the
+// next frame has none, so it is freed here first.
+int PutImageDesc(GifFileType* gif, int left, int top, int width, int height, ColorMapObject* map) {
+  if (map == nullptr && gif->Image.ColorMap != nullptr) {
+    GifFreeMapObject(gif->Image.ColorMap);
+    gif->Image.ColorMap = nullptr;
+  }
+  return EGifPutImageDesc(gif, left, top, width, height, false, map);
+}
+
 // A frame that changes nothing: it only carries a delay.
 bool PutEmptyFrame(GifRecording& rec, std::uint64_t delayCs) {
   if (!PutControl(rec, delayCs, true)) return false;
   GifPixelType pixel = kGifTransparentIndex;
   ++rec.framesWritten;
-  return Check(rec, EGifPutImageDesc(rec.gif, 0, 0, 1, 1, false, nullptr)) && Check(rec, EGifPutLine(rec.gif, &pixel, 1));
+  return Check(rec, PutImageDesc(rec.gif, 0, 0, 1, 1, nullptr)) && Check(rec, EGifPutLine(rec.gif, &pixel, 1));
 }
 
 struct Rect {
@@ -172,7 +183,7 @@ bool PutPending(GifRecording& rec, std::uint64_t delayCs) {
     const bool local = std::memcmp(f.colours, rec.global, sizeof rec.global) != 0;
     ColourTable table(f.colours);
     ++rec.framesWritten;
-    if (!Check(rec, EGifPutImageDesc(rec.gif, r.left, r.top, width, height, false, local ? &table.map : nullptr)) ||
+    if (!Check(rec, PutImageDesc(rec.gif, r.left, r.top, width, height, local ? &table.map : nullptr)) ||
         !Check(rec, EGifPutLine(rec.gif, rec.indices.data(), width * height)))
       return false;
   }
