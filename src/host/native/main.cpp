@@ -12,6 +12,7 @@
 #include "host/native/signals.h"
 #include "host/screenshot/screenshot.h"
 #include "host/sdl/sdl_machine.h"
+#include "host/study/study_main.h"
 
 namespace {
 
@@ -61,6 +62,7 @@ int Printed(const char* text) {
 int main(int argc, char** argv) {
   // A closed pipe shows as a failed write, never as death by SIGPIPE.
   std::signal(SIGPIPE, SIG_IGN);
+  if (argc > 1 && std::string(argv[1]) == "study") return StudyMain(std::vector<std::string>(argv + 2, argv + argc));
   const ParsedCommandLine parsed = ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
   switch (parsed.action) {
     case ParsedCommandLine::Action::UsageError:
