@@ -62,6 +62,8 @@ int Printed(const char* text) {
 int main(int argc, char** argv) {
   // A closed pipe shows as a failed write, never as death by SIGPIPE.
   std::signal(SIGPIPE, SIG_IGN);
+  // A subcommand with options of its own, which forks this process for
+  // its runs: nothing of the run below is set up for it.
   if (argc > 1 && std::string(argv[1]) == "study") return StudyMain(std::vector<std::string>(argv + 2, argv + argc));
   const ParsedCommandLine parsed = ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
   switch (parsed.action) {

@@ -7,7 +7,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "host/printable.h"
+#include "host/common/printable.h"
 #include "host/study/atomic_output.h"
 #include "host/study/study_csv.h"
 #include "host/study/study_options.h"

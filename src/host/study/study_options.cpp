@@ -4,7 +4,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "host/command_line.h"
+#include "host/common/command_line.h"
 
 namespace {
 
