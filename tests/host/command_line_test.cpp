@@ -73,6 +73,10 @@ TEST(CommandLine, HelpAndVersion) {
   for (const char* option : {"--headless", "--clock", "--eight-colour", "--keys", "--polls", "--screenshot", "--stats",
                              "--help", "--version"})
     EXPECT_NE(help.find(option), std::string::npos) << option;
+  // Only the native program has the study; the page, which shows this help
+  // too, must not offer it.
+  EXPECT_EQ(help.find("study"), std::string::npos);
+  EXPECT_NE(HelpText(true).find("\n  or:  quolbrin study [OPTION]...\n"), std::string::npos);
   EXPECT_EQ(std::string(VersionText()).rfind("quolbrin ", 0), 0u);
 }
 

@@ -195,10 +195,18 @@ MachineSettings MachineSettingsOf(const Options& o) {
   return MachineSettings{!o.eightColour, o.clock, o.keys, o.polls, o.speed};
 }
 
-std::string HelpText() {
-  std::string text = R"(Usage: quolbrin [OPTION]...
-An asynchronous cellular automaton on a hexagonal board, in a window.
-
+std::string HelpText(bool withStudy) {
+  std::string text = "Usage: quolbrin [OPTION]...\n";
+  // help2man takes the "or:" line into the manual page's synopsis.
+  if (withStudy) text += "  or:  quolbrin study [OPTION]...\n";
+  text += "An asynchronous cellular automaton on a hexagonal board, in a window.\n";
+  if (withStudy)
+    text += R"(
+quolbrin study runs the program headless once for each board, rule window
+and clock, on every core, until each board has settled, and writes a CSV row
+a run and a picture of them all; 'quolbrin study --help' lists its options.
+)";
+  text += R"(
 Keys: any key leaves the title ("0" for the large board); the arrow keys move
 and resize the rule window; Esc asks to quit, Enter then quits and Esc goes
 back; Ctrl+C or Pause/Break breaks off, Ctrl+S holds until the next key.

@@ -71,7 +71,7 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "quolbrin: %s\nTry 'quolbrin --help' for more information.\n",
                    Printable(parsed.error).c_str());
       return 2;
-    case ParsedCommandLine::Action::Help: return Printed(HelpText().c_str());
+    case ParsedCommandLine::Action::Help: return Printed(HelpText(true).c_str());
     case ParsedCommandLine::Action::Version: return Printed((std::string(VersionText()) + "\n").c_str());
     case ParsedCommandLine::Action::Run: break;
   }
