@@ -24,8 +24,10 @@ bool WriteFileAtomically(const std::string& path, const std::string& bytes, std:
   for (std::size_t done = 0; ok && done < bytes.size();) {
     const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) ok = false;
-    else done += static_cast<std::size_t>(n);
+    if (n <= 0)
+      ok = false;
+    else
+      done += static_cast<std::size_t>(n);
   }
   if (ok && fsync(fd) != 0) ok = false;
   if (!ok) error = std::strerror(errno);

@@ -80,10 +80,9 @@ bool ParseStudyCsv(const std::string& text, std::vector<StudyRow>& rows, std::st
     StudyOutcome& o = row.outcome;
     const bool ok = SplitFields(content, f) && f.size() == 16 && Number(f[0], row.run.index) &&
                     Number(f[1], row.run.radius) && (row.run.radius == 18 || row.run.radius == 30) &&
-                    Number(f[2], row.run.window.low) && Number(f[3], row.run.window.high) &&
-                    row.run.window.low >= 1 && row.run.window.low <= row.run.window.high &&
-                    row.run.window.high <= 6 && Number(f[6], o.settled) && o.settled <= 1 &&
-                    (o.settled ? Number(f[7], o.settledAt) : f[7].empty()) && Number(f[8], o.polls) &&
+                    Number(f[2], row.run.window.low) && Number(f[3], row.run.window.high) && row.run.window.low >= 1 &&
+                    row.run.window.low <= row.run.window.high && row.run.window.high <= 6 && Number(f[6], o.settled) &&
+                    o.settled <= 1 && (o.settled ? Number(f[7], o.settledAt) : f[7].empty()) && Number(f[8], o.polls) &&
                     Number(f[9], o.live) && Number(f[10], o.colours[0]) && Number(f[11], o.colours[1]) &&
                     Number(f[12], o.colours[2]) && Number(f[13], o.colours[3]) && Number(f[14], o.colours[4]) &&
                     Number(f[15], o.colours[5]);

@@ -27,8 +27,8 @@ bool ParseWindows(const std::string& text, std::vector<StudyWindow>& windows, st
   for (;;) {
     const std::size_t comma = text.find(',', start);
     const std::string item = text.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
-    const bool shaped = item.size() == 3 && item[1] == '-' && item[0] >= '0' && item[0] <= '9' && item[2] >= '0' &&
-                        item[2] <= '9';
+    const bool shaped =
+        item.size() == 3 && item[1] == '-' && item[0] >= '0' && item[0] <= '9' && item[2] >= '0' && item[2] <= '9';
     const StudyWindow w{shaped ? item[0] - '0' : 0, shaped ? item[2] - '0' : 0};
     if (!shaped) {
       error = "--windows: not 'all' or windows L-H: '" + item + "'";
@@ -61,7 +61,8 @@ bool ReadClockList(const std::string& path, std::vector<TimeOfDay>& clocks, std:
     if (!line.empty() && line.back() == '\r') line.pop_back();
     const std::optional<TimeOfDay> clock = ParseClock(line);
     if (!clock) {
-      error = "--clock-list: line " + std::to_string(number) + " of '" + path + "' is not HH:MM:SS[.cc]: '" + line + "'";
+      error =
+          "--clock-list: line " + std::to_string(number) + " of '" + path + "' is not HH:MM:SS[.cc]: '" + line + "'";
       return false;
     }
     clocks.push_back(*clock);
@@ -118,10 +119,14 @@ ParsedStudyOptions ParseStudyOptions(const std::vector<std::string>& arguments, 
     } else if (name == "--quiet") {
       o.quiet = true;
     } else if (name == "--radius") {
-      if (*value == "18") o.plan.radii = {18};
-      else if (*value == "30") o.plan.radii = {30};
-      else if (*value == "both") o.plan.radii = {18, 30};
-      else return fail("--radius: not 18, 30 or both: '" + *value + "'");
+      if (*value == "18")
+        o.plan.radii = {18};
+      else if (*value == "30")
+        o.plan.radii = {30};
+      else if (*value == "both")
+        o.plan.radii = {18, 30};
+      else
+        return fail("--radius: not 18, 30 or both: '" + *value + "'");
     } else if (name == "--windows") {
       o.plan.windows.clear();
       if (!ParseWindows(*value, o.plan.windows, result.error)) return result;
@@ -144,7 +149,8 @@ ParsedStudyOptions ParseStudyOptions(const std::vector<std::string>& arguments, 
       o.pollsMax = *n;
     } else if (name == "--jobs") {
       const auto n = Count(*value);
-      if (!n || *n < 1 || *n > 4096) return fail("--jobs: not a number of runs at once from 1 to 4096: '" + *value + "'");
+      if (!n || *n < 1 || *n > 4096)
+        return fail("--jobs: not a number of runs at once from 1 to 4096: '" + *value + "'");
       o.jobs = static_cast<unsigned>(*n);
     } else if (name == "--shard") {
       const std::size_t slash = value->find('/');

@@ -235,7 +235,8 @@ bool EncodePng(const Picture& picture, std::string& bytes) {
   for (int y = 0; y < picture.height; ++y) {
     for (int x = 0; x < picture.width; ++x) {
       const std::uint32_t c =
-          picture.rgb[static_cast<std::size_t>(y) * static_cast<std::size_t>(picture.width) + static_cast<std::size_t>(x)];
+          picture
+              .rgb[static_cast<std::size_t>(y) * static_cast<std::size_t>(picture.width) + static_cast<std::size_t>(x)];
       row[3 * static_cast<std::size_t>(x)] = static_cast<std::uint8_t>(c >> 16);
       row[3 * static_cast<std::size_t>(x) + 1] = static_cast<std::uint8_t>(c >> 8);
       row[3 * static_cast<std::size_t>(x) + 2] = static_cast<std::uint8_t>(c);

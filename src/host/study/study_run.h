@@ -7,11 +7,11 @@
 // How one run ended. Plain bytes, so that a child process can hand it to
 // the sweep through a pipe.
 struct StudyOutcome {
-  std::uint64_t run = 0;        // the run's index, to match it up
-  std::uint8_t settled = 0;     // 1: ended at the first settled check
-  std::uint64_t settledAt = 0;  // that check's poll count (0 when unsettled)
-  std::uint64_t polls = 0;      // the polls the run made in all
-  std::int32_t live = 0;        // live cells at the end
+  std::uint64_t run = 0;         // the run's index, to match it up
+  std::uint8_t settled = 0;      // 1: ended at the first settled check
+  std::uint64_t settledAt = 0;   // that check's poll count (0 when unsettled)
+  std::uint64_t polls = 0;       // the polls the run made in all
+  std::int32_t live = 0;         // live cells at the end
   std::int32_t colours[6] = {};  // live cells shown in colour 1..6 at the end
 };
 

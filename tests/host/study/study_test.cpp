@@ -42,9 +42,12 @@ std::vector<std::string> Fields(const std::string& line) {
   std::vector<std::string> fields(1);
   bool quoted = false;
   for (const char c : line) {
-    if (c == '"') quoted = !quoted;
-    else if (c == ',' && !quoted) fields.emplace_back();
-    else fields.back() += c;
+    if (c == '"')
+      quoted = !quoted;
+    else if (c == ',' && !quoted)
+      fields.emplace_back();
+    else
+      fields.back() += c;
   }
   return fields;
 }
@@ -62,7 +65,8 @@ struct Counted {
 
 Counted CountScreenshot(const support::Image& image, int n) {
   // The 16-colour palette's entries 1-6 as the screenshot shows them.
-  const support::Rgb kColours[6] = {{0, 0, 255}, {0, 170, 255}, {0, 255, 255}, {0, 255, 170}, {0, 255, 0}, {255, 255, 0}};
+  const support::Rgb kColours[6] = {{0, 0, 255},   {0, 170, 255}, {0, 255, 255},
+                                    {0, 255, 170}, {0, 255, 0},   {255, 255, 0}};
   Counted counted;
   const float apothem = 90.0f / static_cast<float>(n);
   const float halfSide = (std::pow(3.0f, 0.5f) * apothem) / 3.0f;
@@ -86,9 +90,11 @@ Counted CountScreenshot(const support::Image& image, int n) {
   return counted;
 }
 
-support::Image Screenshot(const TempDir& dir, const std::string& clock, const std::string& keys, const std::string& polls) {
+support::Image Screenshot(const TempDir& dir, const std::string& clock, const std::string& keys,
+                          const std::string& polls) {
   const std::string shot = dir.file("shot-" + clock + "-" + polls + ".png");
-  const Finished r = RunQuolbrin({"--headless", "--clock", clock, "--keys", keys, "--polls", polls, "--screenshot", shot});
+  const Finished r =
+      RunQuolbrin({"--headless", "--clock", clock, "--keys", keys, "--polls", polls, "--screenshot", shot});
   EXPECT_TRUE(r.exited && r.status == 0) << support::Describe(r);
   return support::ReadPng(shot);
 }
@@ -106,9 +112,9 @@ std::string ClockList(const TempDir& dir, const std::vector<std::string>& clocks
 TEST(Study, EveryRowIsTheSingleRunOfItsKeys) {
   TempDir dir;
   const std::string out = dir.file("study.csv");
-  const Finished r = RunQuolbrin({"study", "--windows", "1-1,1-3,2-4", "--clock-list",
-                                  ClockList(dir, {"12:34:56.78", "03:00:00"}), "--polls-max", "80000", "--out", out,
-                                  "--quiet"});
+  const Finished r =
+      RunQuolbrin({"study", "--windows", "1-1,1-3,2-4", "--clock-list", ClockList(dir, {"12:34:56.78", "03:00:00"}),
+                   "--polls-max", "80000", "--out", out, "--quiet"});
   ASSERT_TRUE(r.exited && r.status == 0) << support::Describe(r);
   EXPECT_EQ(r.out, "");
   EXPECT_EQ(r.err, "");
@@ -152,8 +158,8 @@ TEST(Study, EveryRowIsTheSingleRunOfItsKeys) {
 }
 
 TEST(Study, JobsDoNotChangeTheBytes) {
-  const std::vector<std::string> sweep = {"study", "--windows", "1-2,1-3,1-4", "--clocks", "3",
-                                          "--seed", "7", "--polls-max", "40000", "--quiet"};
+  const std::vector<std::string> sweep = {"study",  "--windows", "1-2,1-3,1-4", "--clocks", "3",
+                                          "--seed", "7",         "--polls-max", "40000",    "--quiet"};
   std::vector<std::string> one = sweep, four = sweep;
   one.insert(one.end(), {"--jobs", "1"});
   four.insert(four.end(), {"--jobs", "4"});
@@ -170,9 +176,9 @@ TEST(Study, ShardsThroughGnuParallelMergeIntoTheWholeSweep) {
   TempDir dir;
   const std::string options = " --windows 1-1,1-2,1-3,2-2,3-5 --clocks 3 --polls-max 30000 --quiet";
   const std::string binary = QUOLBRIN_BINARY;
-  const Finished whole = RunQuolbrin({"study", "--windows", "1-1,1-2,1-3,2-2,3-5", "--clocks", "3", "--polls-max",
-                                      "30000", "--quiet", "--out", dir.file("whole.csv"), "--plot",
-                                      dir.file("whole.png")});
+  const Finished whole =
+      RunQuolbrin({"study", "--windows", "1-1,1-2,1-3,2-2,3-5", "--clocks", "3", "--polls-max", "30000", "--quiet",
+                   "--out", dir.file("whole.csv"), "--plot", dir.file("whole.png")});
   ASSERT_TRUE(whole.exited && whole.status == 0) << support::Describe(whole);
   const std::string script = "cd '" + dir.path.string() + "' && parallel --halt now,fail=1 '" + binary +
                              "' study --shard {}/4" + options +
@@ -228,9 +234,9 @@ struct Interruption {
 
 Interruption Interrupt(const TempDir& dir, int signal, bool killAChild) {
   Interruption result;
-  support::Child study = support::Spawn(support::QuolbrinCommand(
-      {"study", "--radius", "30", "--windows", "1-3,1-1", "--clocks", "4", "--polls-max", "100000000", "--jobs", "2",
-       "--out", dir.file("study.csv")}));
+  support::Child study = support::Spawn(
+      support::QuolbrinCommand({"study", "--radius", "30", "--windows", "1-3,1-1", "--clocks", "4", "--polls-max",
+                                "100000000", "--jobs", "2", "--out", dir.file("study.csv")}));
   EXPECT_GT(study.pid, 0) << study.spawnError;
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
   // Waits until the long runs are under way: two children, none of them one of the first four.
@@ -354,8 +360,8 @@ TEST(Study, BadOptionsAreOneLineAndExitTwo) {
 }
 
 TEST(Study, ClocksAreTheDocumentedGeneratorsAndKeysTheDocumentedScript) {
-  const Finished r = RunQuolbrin({"study", "--windows", "1-1,1-2,2-2,3-5,6-6", "--clocks", "2", "--seed", "1",
-                                  "--polls-max", "1000", "--quiet"});
+  const Finished r = RunQuolbrin(
+      {"study", "--windows", "1-1,1-2,2-2,3-5,6-6", "--clocks", "2", "--seed", "1", "--polls-max", "1000", "--quiet"});
   ASSERT_TRUE(r.exited && r.status == 0) << support::Describe(r);
   std::map<std::string, std::string> keys;
   std::vector<std::string> clocks;
