@@ -33,6 +33,7 @@ std::vector<std::string> WrittenBack(const Options& o) {
   if (o.stats) arguments.push_back("--stats");
   if (o.clock) arguments.push_back("--clock=" + ClockText(*o.clock));
   if (!o.keys.empty()) arguments.push_back("--keys=" + fuzz::ScriptText(o.keys).value_or("?"));
+  if (o.keysFile) arguments.push_back("--keys-file=" + *o.keysFile);
   if (o.polls) arguments.push_back("--polls=" + std::to_string(*o.polls));
   if (o.screenshot) arguments.push_back("--screenshot=" + *o.screenshot);
   if (o.speed != kDefaultSpeed) arguments.push_back("--speed=" + SpeedText(o.speed));
@@ -85,6 +86,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FUZZ_CHECK(p.headless == o.headless && p.eightColour == o.eightColour && p.stats == o.stats);
   FUZZ_CHECK(SameClock(p.clock, o.clock));
   FUZZ_CHECK(fuzz::SameKeys(p.keys, o.keys));
+  FUZZ_CHECK(p.keysFile == o.keysFile);
   FUZZ_CHECK(p.polls == o.polls);
   FUZZ_CHECK(p.screenshot == o.screenshot);
   FUZZ_CHECK(p.speed == o.speed && p.scale == o.scale && p.fourByThree == o.fourByThree &&

@@ -20,17 +20,23 @@
 
 namespace {
 
-constexpr std::uint64_t kPolls = 20000;
+// Polls answered after the last key falls due: enough for the board to read
+// every key still waiting (one a pass) and to run on a little after them.
+constexpr std::uint64_t kSettlePolls = 200;
 
 struct Plan {
   TimeOfDay clock;
   bool eightColour = false;
   std::string script;
   bool breaks = false;  // a break or hold key somewhere in the script
+  // The run's cost follows its script: its last count, one poll for each
+  // key, then kSettlePolls.
+  std::uint64_t polls = kSettlePolls;
 };
 
 // Byte by byte: mostly the keys that the program acts on, some others, and
-// waits of a few or a few hundred polls; the break and hold keys rarely.
+// waits of a few or up to 256 polls; the break and hold keys rarely. A run
+// answers about a dozen polls a byte on average.
 Plan PlanFrom(const std::uint8_t* data, std::size_t size) {
   Plan p;
   auto at = [&](std::size_t i) { return i < size ? data[i] : std::uint8_t{0}; };
@@ -63,12 +69,14 @@ Plan PlanFrom(const std::uint8_t* data, std::size_t size) {
       polls += high + 1;
       key = "@" + std::to_string(polls);
     } else {
-      polls += (high + 1) * 40u * (low - 13u);
+      polls += (high + 1) * 8u * (low - 13u);
       key = "@" + std::to_string(polls);
     }
     if (!p.script.empty()) p.script.push_back(',');
     p.script += key;
+    ++p.polls;
   }
+  p.polls += polls;
   return p;
 }
 
@@ -120,7 +128,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   KeyScriptResult script = ParseKeyScript(plan.script);
   FUZZ_CHECK(script.error.empty(), "'%s': %s", plan.script.c_str(), script.error.c_str());
 
-  HeadlessMachine m{MachineSettings{!plan.eightColour, plan.clock, script.keys, kPolls}};
+  const std::uint64_t limit = plan.polls;
+  // One machine for all runs, powered on afresh for each: a new one would
+  // take fresh memory for its pages every run.
+  static HeadlessMachine m{MachineSettings{}};
+  m.restart(MachineSettings{!plan.eightColour, plan.clock, script.keys, limit});
   const auto unset = static_cast<ProgramEnd::Reason>(-1);
   ProgramEnd::Reason how = unset;
   const int status = RunProgram(m, &how);
@@ -131,7 +143,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (how != ProgramEnd::Reason::PoweredOff)
     FUZZ_CHECK(!s.display.graphicsShown && s.display.functionKeyRowShown && s.display.cursorShown,
                "the console was not restored");
-  FUZZ_CHECK(s.schedule.polls <= kPolls, "%llu polls answered", static_cast<unsigned long long>(s.schedule.polls));
+  FUZZ_CHECK(s.schedule.polls <= limit, "%llu polls answered of %llu",
+             static_cast<unsigned long long>(s.schedule.polls), static_cast<unsigned long long>(limit));
   CheckLegendColours(s);
   if (plan.breaks) {
     // A break or a hold may cut a drawing short anywhere.
@@ -152,8 +165,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(how == ProgramEnd::Reason::Ended, "Enter at the prompt, yet the run ended otherwise");
   } else {
     FUZZ_CHECK(how == ProgramEnd::Reason::PoweredOff, "ended with no Enter at the prompt (a failure?)");
-    FUZZ_CHECK(s.schedule.polls == kPolls, "powered off after %llu polls",
-               static_cast<unsigned long long>(s.schedule.polls));
+    FUZZ_CHECK(s.schedule.polls == limit, "powered off after %llu polls of %llu",
+               static_cast<unsigned long long>(s.schedule.polls), static_cast<unsigned long long>(limit));
   }
   if (e.mode == Mode::Title) {
     FUZZ_CHECK(boardRadius == 0, "a board before the title was left");

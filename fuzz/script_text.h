@@ -62,10 +62,27 @@ inline bool SameKeys(const std::vector<ScriptKey>& a, const std::vector<ScriptKe
   return true;
 }
 
-// A message for one line of a terminal: printable ASCII only.
+// A message for one line of a terminal: printable ASCII and whole UTF-8
+// characters, no control character of either range.
 inline bool OneReadableLine(const std::string& message) {
-  for (const char c : message)
-    if (static_cast<unsigned char>(c) < ' ' || static_cast<unsigned char>(c) > '~') return false;
+  for (std::size_t i = 0; i < message.size();) {
+    const auto b = static_cast<unsigned char>(message[i]);
+    if (b >= ' ' && b <= '~') {
+      ++i;
+      continue;
+    }
+    const std::size_t n = b >= 0xC2 && b <= 0xDF ? 2 : b >= 0xE0 && b <= 0xEF ? 3 : b >= 0xF0 && b <= 0xF4 ? 4 : 0;
+    if (n == 0 || i + n > message.size()) return false;
+    std::uint32_t c = b & (0x7Fu >> n);
+    for (std::size_t k = 1; k < n; ++k) {
+      const auto t = static_cast<unsigned char>(message[i + k]);
+      if ((t & 0xC0u) != 0x80u) return false;
+      c = c << 6 | (t & 0x3Fu);
+    }
+    const std::uint32_t least = n == 2 ? 0xA0 : n == 3 ? 0x800 : 0x10000;
+    if (c < least || (c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF) return false;
+    i += n;
+  }
   return !message.empty();
 }
 

@@ -1,12 +1,13 @@
 // The text screen under arbitrary bytes at arbitrary cursor positions and in
 // arbitrary colours: the cursor never leaves rows 1-25 and columns 1-81, every
 // double-byte character keeps both its halves, and text that fits in its row
-// lands there exactly as decoded.
+// lands there exactly as decoded. Each write is checked in the rows it can
+// have reached, the whole screen once at the end: a run costs what its bytes
+// write, not a screen per byte.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
-#include <vector>
 
 #include "check.h"
 #include "host/native/headless_machine.h"
@@ -16,19 +17,31 @@
 
 namespace {
 
-bool IsLead(unsigned b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
-bool IsTrail(unsigned b) { return b >= 0x40 && b <= 0xFC && b != 0x7F; }
-bool IsSingle(unsigned b) { return b < 0x80 || (b >= 0xA1 && b <= 0xDF); }
+// The checks' own Shift-JIS, not instrumented: paths through them are not the
+// text screen's.
+#define QUOLBRIN_ORACLE __attribute__((no_sanitize("coverage"), always_inline)) inline
+QUOLBRIN_ORACLE bool IsLead(unsigned b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
+QUOLBRIN_ORACLE bool IsTrail(unsigned b) { return b >= 0x40 && b <= 0xFC && b != 0x7F; }
+QUOLBRIN_ORACLE bool IsSingle(unsigned b) { return b < 0x80 || (b >= 0xA1 && b <= 0xDF); }
 
 struct Glyph {
   std::uint16_t code;
   int width;
 };
 
+// A write's text is at most 255 bytes: its glyphs fit without allocating.
+struct Glyphs {
+  Glyph at[256];
+  std::size_t count = 0;
+  void push_back(Glyph g) { at[count++] = g; }
+  const Glyph* begin() const { return at; }
+  const Glyph* end() const { return at + count; }
+};
+
 // Shift-JIS as the text screen shows it, one byte that fits nothing standing
 // for itself as the replacement mark.
-std::vector<Glyph> Decode(std::string_view text) {
-  std::vector<Glyph> glyphs;
+__attribute__((no_sanitize("coverage"))) void Decode(std::string_view text, Glyphs& glyphs) {
+  glyphs.count = 0;
   for (std::size_t i = 0; i < text.size(); ++i) {
     const auto b = static_cast<unsigned char>(text[i]);
     if (IsLead(b) && i + 1 < text.size() && IsTrail(static_cast<unsigned char>(text[i + 1]))) {
@@ -38,15 +51,16 @@ std::vector<Glyph> Decode(std::string_view text) {
       glyphs.push_back({IsSingle(b) ? std::uint16_t{b} : kReplacementCode, 1});
     }
   }
-  return glyphs;
 }
 
-// Not instrumented: its comparisons are the checks, not paths to explore.
-__attribute__((no_sanitize("coverage"))) void CheckScreen(const MachineState& s) {
+// Rows `first` to `last` (from 1) hold only what the text screen can show,
+// and the cursor stands on the screen. Not instrumented: its comparisons are
+// the checks, not paths to explore, and it reads nothing but the screen.
+__attribute__((no_sanitize("coverage", "address"))) void CheckRows(const MachineState& s, int first, int last) {
   FUZZ_CHECK(s.display.cursorRow >= 1 && s.display.cursorRow <= kTextRows, "cursor row %d", s.display.cursorRow);
   FUZZ_CHECK(s.display.cursorColumn >= 1 && s.display.cursorColumn <= kTextColumns + 1, "cursor column %d",
              s.display.cursorColumn);
-  for (int row = 0; row < kTextRows; ++row) {
+  for (int row = first - 1; row < last; ++row) {
     for (int col = 0; col < kTextColumns; ++col) {
       const TextCell& c = s.display.text[row][col];
       FUZZ_CHECK(c.attribute <= 31, "row %d column %d: attribute %d", row + 1, col + 1, c.attribute);
@@ -84,8 +98,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   static HeadlessMachine m{MachineSettings{true, TimeOfDay{12, 0, 0, 0}, {}, std::uint64_t{0}}};
   const MachineBinding bound(m);
   MachineState& s = m.state;
-  for (auto& row : s.display.text)
-    for (TextCell& cell : row) cell = TextCell{};
+  static const TextCell kBlank[kTextRows][kTextColumns] = {};
+  std::copy(&kBlank[0][0], &kBlank[0][0] + kTextRows * kTextColumns, &s.display.text[0][0]);
   s.display.cursorRow = s.display.cursorColumn = 1;
   s.display.textColour = s.display.foregroundColour = 7;
   Reader in{data, size};
@@ -93,9 +107,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::uint8_t op = in.next();
     switch (op % 4) {
       case 0: {
-        // Rows and columns a little past both ends, to see them refused.
-        const auto row = static_cast<std::int16_t>(static_cast<std::int8_t>(in.next()));
-        const auto column = static_cast<std::int16_t>(static_cast<std::int8_t>(in.next()) + 40);
+        // Rows and columns a little past both ends, to see them refused; most
+        // on the screen, since a refusal costs an exception.
+        const auto row = static_cast<std::int16_t>(in.next() % 32 - 3);
+        const auto column = static_cast<std::int16_t>(in.next() % 96 - 7);
         const bool valid = row >= 1 && row <= kTextRows && column >= 1 && column <= kTextColumns;
         const std::int16_t oldRow = s.display.cursorRow, oldColumn = s.display.cursorColumn;
         bool refused = false;
@@ -111,7 +126,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         break;
       }
       case 1: {
-        const auto colour = static_cast<std::int16_t>(in.next() - 16);
+        const auto colour = static_cast<std::int16_t>(in.next() % 40 - 4);
         bool refused = false;
         try {
           SetTextColour(colour);
@@ -127,11 +142,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const std::size_t length = std::min<std::size_t>(in.next(), size - in.at);
         const std::string_view text(reinterpret_cast<const char*>(data + in.at), length);
         in.at += length;
-        const std::vector<Glyph> glyphs = Decode(text);
+        static Glyphs glyphs;
+        Decode(text, glyphs);
         int width = 0;
         for (const Glyph& g : glyphs) width += g.width;
         const int row = s.display.cursorRow, column = s.display.cursorColumn;
         WriteText(text, endLine);
+        // All the text went into the rows the cursor passed through, which
+        // end at its row: one for each wrap (the first may come after one
+        // character, the others after 79 or more) and one for the line end.
+        // A scroll moves rows whole, which keeps them as they were checked.
+        const int rowsPassed = 3 + width / (kTextColumns - 1);
+        CheckRows(s, std::max(1, s.display.cursorRow - rowsPassed), s.display.cursorRow);
         // Text that fits before the end of its row needs no wrapping; ending
         // the line in row 24 scrolls it up into row 23.
         if (column + width <= kTextColumns + 1) {
@@ -161,7 +183,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         FUZZ_CHECK(s.display.cursorRow == 1 && s.display.cursorColumn == 1);
         break;
     }
-    CheckScreen(s);
   }
+  // Whatever a check of the rows written missed, if anything.
+  CheckRows(s, 1, kTextRows);
   return 0;
 }

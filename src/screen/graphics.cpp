@@ -134,7 +134,7 @@ void SetScreenMode(std::int16_t mode, std::int16_t colourMode, std::int16_t acti
   s.display.activePage = activePage;
   s.display.displayPage = displayPage;
   if (modeChanges) {
-    for (auto& page : s.display.pages) std::fill(page.begin(), page.end(), 0);
+    for (auto& page : s.display.pages) std::fill(page.begin(), page.end(), std::uint8_t{0});
     for (int row = 0; row < kTextRows - 1; ++row)
       std::fill(std::begin(s.display.text[row]), std::end(s.display.text[row]), TextCell{});
     s.display.cursorRow = 1;

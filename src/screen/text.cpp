@@ -7,8 +7,10 @@
 
 namespace {
 
+// Copied whole from a blank row: one block move, not a store per cell.
 void BlankRow(MachineState& s, int row) {
-  std::fill(std::begin(s.display.text[row - 1]), std::end(s.display.text[row - 1]), TextCell{});
+  static const TextCell kBlankRow[kTextColumns] = {};
+  std::copy(std::begin(kBlankRow), std::end(kBlankRow), s.display.text[row - 1]);
 }
 
 void NewLine(MachineState& s) {
@@ -52,8 +54,11 @@ void ClearScreen(ClearWhat what) {
   MachineState& s = machine->state;
   const int rows = what == ClearWhat::Whole ? kTextRows : kTextRows - 1;
   for (int row = 1; row <= rows; ++row) BlankRow(s, row);
+  // A byte, not the int 0: the fill is then one memset, not a loop of
+  // stores, which the sanitizer builds check one by one.
   if (what == ClearWhat::Whole)
-    std::fill(s.display.pages[s.display.activePage].begin(), s.display.pages[s.display.activePage].end(), 0);
+    std::fill(s.display.pages[s.display.activePage].begin(), s.display.pages[s.display.activePage].end(),
+              std::uint8_t{0});
   s.display.cursorRow = 1;
   s.display.cursorColumn = 1;
   ++s.display.changes;

@@ -116,6 +116,39 @@ TEST(Robustness, OutputNobodyReadsChangesNothing) {
   }
 }
 
+// A descriptor among 0-2 that the program starts without is /dev/null from
+// its start on: its first file or connection must not become its output.
+TEST(Robustness, ClosedStandardDescriptorsAreOpenedOnDevNull) {
+  const std::vector<int> cases[] = {{0}, {1}, {2}, {1, 2}, {0, 1, 2}};
+  for (const std::vector<int>& closed : cases) {
+    std::string shown;
+    for (const int fd : closed) shown += std::to_string(fd) + " ";
+    SCOPED_TRACE("closed: " + shown);
+    TempDir dir;
+    const std::string shot = dir.file("shot.png");
+    support::SpawnSetup setup;
+    setup.closed = closed;
+    support::Child child = support::Spawn(support::QuolbrinCommand({"--headless", "--keys", "0,@3000,right", "--polls",
+                                                                    "18446744073709551615", "--screenshot", shot}),
+                                          setup);
+    ASSERT_GT(child.pid, 0) << child.spawnError;
+    const bool catching = support::WaitUntilCatching(child.pid, SIGTERM, std::chrono::seconds(20));
+    EXPECT_TRUE(catching);
+    for (const int fd : closed) {
+      std::error_code error;
+      const auto target =
+          std::filesystem::read_symlink("/proc/" + std::to_string(child.pid) + "/fd/" + std::to_string(fd), error);
+      EXPECT_EQ(target.string(), "/dev/null") << "descriptor " << fd << ": " << error.message();
+    }
+    kill(child.pid, catching ? SIGTERM : SIGKILL);
+    const Finished run = support::Wait(child, support::kRunTimeout);
+    ASSERT_TRUE(run.exited) << Describe(run);
+    EXPECT_EQ(run.status, 0);
+    ExpectWholeScreenshot(shot);
+    EXPECT_EQ(dir.entries(), std::vector<std::string>{"shot.png"});
+  }
+}
+
 // What the program prints before any run: SIGPIPE never kills it, and help
 // that cannot be written is a failure, not a success.
 TEST(Robustness, HelpAndUsageErrorsToAClosedPipe) {

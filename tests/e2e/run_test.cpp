@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -93,6 +94,11 @@ TEST(Run, UsageErrorsExitTwoWithOneLineAndAPointerToHelp) {
       {{"--keys", "0,a\nb"}, "\\x0a"},
       {{"--clock", "12:00\n:00"}, "12:00\\x0a:00"},
       {{"--bo\ngus"}, "--bo\\x0agus"},
+      // Characters as the user typed them, large numbers named as such.
+      {{"--keys", "0,\xc3\xa9"}, "not a key the keyboard can type: '\xc3\xa9'"},
+      {{"--polls", "\xef\xbc\x91\xef\xbc\x92"}, "'\xef\xbc\x91\xef\xbc\x92'"},
+      {{"--polls", "99999999999999999999"}, "too large: at most 18446744073709551615"},
+      {{"--keys-file", dir.file("missing")}, "missing': No such file or directory"},
       // Nothing is run, so nothing is written.
       {{"--screenshot", shot, "--keys", "0", "--polls", "10", "--bogus"}, "--bogus"},
   };
@@ -111,6 +117,87 @@ TEST(Run, UsageErrorsExitTwoWithOneLineAndAPointerToHelp) {
     EXPECT_EQ(std::count(rest.begin(), rest.end(), '\n'), 1) << rest;
   }
   EXPECT_TRUE(dir.entries().empty());
+}
+
+TEST(Run, KeysFromAFileOrStandardInput) {
+  TempDir dir;
+  const std::string keys = dir.file("keys");
+  {
+    std::ofstream out(keys);
+    out << "# the large board, then quit\n0\n";
+    // Far more than one argument may hold: the board reads them all.
+    for (int i = 0; i < 30000; ++i) out << "up, down   # to and fro\n";
+    out << "@100, esc\n@200, enter\n";
+  }
+  for (const bool standardInput : {false, true}) {
+    SCOPED_TRACE(standardInput ? "-" : "file");
+    const std::string shot = dir.file("shot.png");
+    support::SpawnSetup setup;
+    if (standardInput) setup.input = keys;
+    const Finished run = RunQuolbrin(
+        {"--headless", "--clock", "12:00:00", "--keys-file", standardInput ? "-" : keys, "--screenshot", shot}, setup);
+    ASSERT_TRUE(run.exited) << Describe(run);
+    EXPECT_EQ(run.status, 0) << Describe(run);
+    EXPECT_EQ(run.err, "");
+    const support::Image image = support::ReadPng(shot);
+    ASSERT_TRUE(image.ok()) << image.error;
+    EXPECT_EQ(image.at(320, 6), support::kWhite);
+  }
+}
+
+TEST(Run, BadKeysFileIsAUsageErrorWithItsLineAndColumn) {
+  TempDir dir;
+  const std::string keys = dir.file("keys\x1b[2J");
+  std::ofstream(keys) << "0, @100 # fine\n\n  right,  bogus\n";
+  const Finished run = RunQuolbrin({"--headless", "--keys-file", keys});
+  ASSERT_TRUE(run.exited) << Describe(run);
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(run.err.substr(0, run.err.find('\n')),
+            "quolbrin: --keys-file '" + dir.file("keys\\x1b[2J") + "': line 3, column 11: unknown key name: 'bogus'");
+}
+
+// At the title, at the prompt or in a hold, with no key left to type and no
+// limit to wait for, the headless machine powers off instead of spinning.
+TEST(Run, HeadlessRunThatCanOnlyWaitPowersOff) {
+  const char* const line = "quolbrin: powered off: the program waits for a key and the script has none left\n";
+  struct Case {
+    const char* name;
+    std::vector<std::string> arguments;
+    const char* err;
+  };
+  const Case cases[] = {
+      {"title", {}, line},
+      {"quit prompt", {"--keys", "0,@1000,esc"}, line},
+      {"hold", {"--keys", "0,@1000,ctrl-s"}, line},
+      {"title, up to the limit", {"--polls", "20000"}, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    const std::string shot = dir.file("shot.png");
+    std::vector<std::string> arguments{"--headless", "--clock", "12:00:00", "--screenshot", shot};
+    arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+    const Finished run = RunQuolbrin(arguments);
+    ASSERT_TRUE(run.exited) << Describe(run);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, c.err);
+    ExpectWholeScreenshot(shot);
+  }
+  // The board never waits: with no limit, only a signal ends it.
+  TempDir dir;
+  const std::string shot = dir.file("shot.png");
+  support::Child child = support::Spawn(support::QuolbrinCommand({"--headless", "--keys", "0", "--screenshot", shot}));
+  ASSERT_GT(child.pid, 0) << child.spawnError;
+  const bool catching = support::WaitUntilCatching(child.pid, SIGTERM, std::chrono::seconds(20));
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  kill(child.pid, catching ? SIGTERM : SIGKILL);
+  const Finished run = support::Wait(child, support::kRunTimeout);
+  ASSERT_TRUE(run.exited) << Describe(run);
+  EXPECT_EQ(run.err, "");
+  const support::Image image = support::ReadPng(shot);
+  ASSERT_TRUE(image.ok()) << image.error;
+  EXPECT_EQ(image.at(320, 6), support::kWhite);
 }
 
 struct ScreenshotErrorCase {
@@ -196,6 +283,61 @@ TEST(Run, ScreenshotReplacesAnExistingFileWhole) {
   EXPECT_EQ(st.st_mode & 0777, 0666 & ~mask);
 }
 
+TEST(Run, ScreenshotKeepsTheModeOfTheFileItReplaces) {
+  for (const mode_t mode : {mode_t{0600}, mode_t{0640}, mode_t{0444}}) {
+    SCOPED_TRACE(mode);
+    TempDir dir;
+    const std::string shot = dir.file("shot.png");
+    std::ofstream(shot) << "old";
+    ASSERT_EQ(chmod(shot.c_str(), mode), 0);
+    const Finished run = RunQuolbrin({"--headless", "--keys", "0", "--polls", "100", "--screenshot", shot});
+    ASSERT_TRUE(run.exited) << Describe(run);
+    EXPECT_EQ(run.status, 0) << run.err;
+    ExpectWholeScreenshot(shot);
+    struct stat st {};
+    ASSERT_EQ(stat(shot.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, mode);
+  }
+}
+
+TEST(Run, ScreenshotUnderTheLongestName) {
+  TempDir dir;
+  const std::string name = std::string(251, 's') + ".png";
+  const Finished run = RunQuolbrin({"--headless", "--keys", "0", "--polls", "100", "--screenshot", dir.file(name)});
+  ASSERT_TRUE(run.exited) << Describe(run);
+  EXPECT_EQ(run.status, 0) << run.err;
+  ExpectWholeScreenshot(dir.file(name));
+  EXPECT_EQ(dir.entries(), std::vector<std::string>{name});
+}
+
+// The reason in words, and the name on one line whatever bytes it holds.
+TEST(Run, ScreenshotErrorsSayWhyAndEscapeTheName) {
+  TempDir dir;
+  std::ofstream(dir.file("real.png")) << "kept";
+  std::filesystem::create_symlink("real.png", dir.path / "link.png");
+  struct Case {
+    std::string target;
+    std::string message;
+  };
+  const Case cases[] = {
+      {dir.file("link.png"), "'" + dir.file("link.png") + "': is a symbolic link"},
+      {dir.file("no\nfolder/shot\x1b[2J.png"), "'" + dir.file("no\\x0afolder/shot\\x1b[2J.png") + "': "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    const Finished run = RunQuolbrin({"--headless", "--keys", "0", "--polls", "100", "--screenshot", c.target});
+    ASSERT_TRUE(run.exited) << Describe(run);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find("cannot write the screenshot " + c.message), std::string::npos) << run.err;
+    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+    EXPECT_EQ(run.err.find('\x1b'), std::string::npos) << run.err;
+  }
+  std::ifstream real(dir.file("real.png"));
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(real), {}), "kept");
+  EXPECT_TRUE(std::filesystem::is_symlink(dir.path / "link.png"));
+  EXPECT_EQ(dir.entries(), (std::vector<std::string>{"link.png", "real.png"}));
+}
+
 // "stats: polls=<polls> seconds=<digits>.<digits> polls_per_second=<digits>\n"
 bool IsStatsLine(const std::string& text, const std::string& polls) {
   std::size_t at = 0;
@@ -262,6 +404,44 @@ TEST(Run, SignalsEndALongRun) {
     EXPECT_EQ(run.err, "");
     ExpectWholeScreenshot(shot);
     EXPECT_EQ(dir.entries(), std::vector<std::string>{"shot.png"});
+  }
+}
+
+// As POSIX programs do: a signal ignored at the start (nohup, a background
+// job of a shell without job control) stays ignored; the others still work.
+TEST(Run, SignalsIgnoredAtStartStayIgnored) {
+  struct Case {
+    const char* name;
+    int ignored, ender;
+    const char* out;
+  };
+  const Case cases[] = {
+      {"nohup", SIGHUP, SIGTERM, ""},
+      {"background job", SIGINT, SIGTERM, ""},
+      {"SIGTERM ignored", SIGTERM, SIGINT, "*Break*\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    const std::string shot = dir.file("shot.png");
+    support::SpawnSetup setup;
+    setup.ignored = {c.ignored};
+    support::Child child = support::Spawn(support::QuolbrinCommand({"--headless", "--polls", "18446744073709551615",
+                                                                    "--keys", "0", "--screenshot", shot}),
+                                          setup);
+    ASSERT_GT(child.pid, 0) << child.spawnError;
+    const bool catching = support::WaitUntilCatching(child.pid, c.ender, std::chrono::seconds(20));
+    EXPECT_TRUE(catching);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_TRUE(support::SignalIn(child.pid, "SigIgn:", c.ignored));
+    EXPECT_FALSE(support::SignalIn(child.pid, "SigCgt:", c.ignored));
+    kill(child.pid, c.ignored);
+    kill(child.pid, catching ? c.ender : SIGKILL);
+    const Finished run = support::Wait(child, support::kRunTimeout);
+    ASSERT_TRUE(run.exited) << Describe(run);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, c.out);
+    ExpectWholeScreenshot(shot);
   }
 }
 

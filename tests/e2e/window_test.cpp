@@ -200,6 +200,28 @@ TEST_F(WindowTest, KeysTypedIntoTheWindowRunTheBoardAndTheQuitPromptEndsIt) {
   EXPECT_EQ(f12.at(20 * 3 + 140, 385), legend[2]) << "taken after the arrow keys";
 }
 
+// The X connection must not take a closed descriptor 1 or 2, or the
+// program's own lines would go into it and the run hang at its end.
+TEST_F(WindowTest, ClosedStdoutOrStderrDoesNotHangTheRun) {
+  for (const int fd : {1, 2}) {
+    SCOPED_TRACE(fd);
+    support::TempDir dir;
+    const std::string shot = dir.file("brk.png");
+    support::SpawnSetup setup;
+    setup.closed = {fd};
+    program_ = support::Spawn(
+        support::QuolbrinCommand({"--clock", "12:00:00", "--keys", "0,@300,stop", "--stats", "--screenshot", shot}),
+        setup);
+    ASSERT_GE(program_.pid, 0) << program_.spawnError;
+    const support::Finished run = Finish();
+    ASSERT_TRUE(run.exited) << "signal " << run.signal << (run.timedOut ? ", timed out" : "") << "\n" << run.err;
+    EXPECT_EQ(run.status, 0) << run.err;
+    const support::Image image = support::ReadPng(shot);
+    ASSERT_TRUE(image.ok()) << image.error;
+    EXPECT_EQ(image.width, 640);
+  }
+}
+
 TEST_F(WindowTest, CtrlCBreaksOffWithBreakAndExitStatusZero) {
   support::TempDir dir;
   ASSERT_NO_FATAL_FAILURE(

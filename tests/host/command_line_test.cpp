@@ -124,7 +124,27 @@ const UsageCase kUsageCases[] = {
     {{"--keys", "0,,1"}, "--keys"},
     {{"--keys=0,@x"}, "'@x'"},
     {{"--keys", "0,bogus"}, "'bogus'"},
+    // Digits, only too many: the message says the largest.
+    {{"--polls", "18446744073709551616"}, "--polls: too large: at most 18446744073709551615"},
+    {{"--keys", "@18446744073709551616"}, "too large: at most 18446744073709551615"},
+    {{"--scale", "17"}, "--scale: too large: at most 16"},
+    {{"--scale", "99999999999999999999"}, "--scale: too large: at most 16"},
+    {{"--speed", "99999999999999999999"}, "--speed: too large: at most 18446744073709551615"},
+    {{"--keys-file"}, "--keys-file"},
+    {{"--keys-file="}, "--keys-file: needs a file name"},
+    {{"--keys", "0", "--keys-file", "k"}, "'--keys' and '--keys-file'"},
+    {{"--keys-file", "k", "--keys="}, "'--keys' and '--keys-file'"},
 };
+
+TEST(CommandLine, KeysFileIsNamedForTheRunToRead) {
+  for (const bool joined : {false, true}) {
+    std::vector<std::string> arguments{"--headless"};
+    support::AddOption(arguments, "--keys-file", "-", joined);
+    const ParsedCommandLine parsed = ParseCommandLine(arguments);
+    ASSERT_EQ(parsed.action, Action::Run) << parsed.error;
+    EXPECT_EQ(parsed.options.keysFile, std::optional<std::string>("-"));
+  }
+}
 
 TEST(CommandLine, UsageErrorsNameTheBadArgument) {
   for (const UsageCase& c : kUsageCases) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <string>
@@ -137,6 +138,64 @@ TEST(HeadlessMachine, WholeProgramHolds) {
     RunProgram(m, &how);
     EXPECT_EQ(how, c.reason);
     EXPECT_EQ(m.state.schedule.polls, c.polls);
+  }
+}
+
+// Only a key could move the program on and none is left: waiting for ever
+// would spin, so the machine powers off, unless a --polls limit ends it.
+TEST(HeadlessMachine, WholeProgramThatCanOnlyWaitPowersOff) {
+  struct Case {
+    const char* name;
+    const char* script;
+    std::optional<std::uint64_t> polls;
+    bool waitedOut;
+  };
+  const Case cases[] = {
+      {"at the title", "", std::nullopt, true},
+      {"at the quit prompt", "0,@1000,esc", std::nullopt, true},
+      {"in a hold", "0,@1000,ctrl-s", std::nullopt, true},
+      {"a hold, whatever the limit", "0,@1000,ctrl-s", 50000, true},
+      {"at the title, up to the limit", "", 50000, false},
+      {"at the prompt, up to the limit", "0,@1000,esc", 50000, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    HeadlessMachine m{MachineSettings{true, TimeOfDay{12, 0, 0, 0}, ParseKeyScript(c.script).keys, c.polls}};
+    ProgramEnd::Reason how = ProgramEnd::Reason::Ended;
+    EXPECT_EQ(RunProgram(m, &how), 0);
+    EXPECT_EQ(how, ProgramEnd::Reason::PoweredOff);
+    EXPECT_EQ(m.waitedOut(), c.waitedOut);
+    if (c.waitedOut) {
+      // Within two visits of the machine after the last key.
+      EXPECT_LT(m.state.schedule.polls, 1000u + 3 * kServiceInterval);
+    } else {
+      EXPECT_EQ(m.state.schedule.polls, *c.polls);
+    }
+  }
+}
+
+// A machine powered on again runs as a new one would, whatever the run
+// before it left behind: a hold, a grown key buffer, a prompt, eight colours.
+TEST(HeadlessMachine, RestartRunsAsANewMachine) {
+  HeadlessMachine reused{MachineSettings{false, TimeOfDay{1, 2, 3, 4}, ParseKeyScript("0,@50,ctrl-s").keys, 3000}};
+  RunProgram(reused);
+  std::string many = "1";
+  for (int i = 0; i < 200; ++i) many += ",up";
+  for (const std::string& script : {many + ",@2000,esc", std::string("0,@100,right,@900,esc,@950,enter")}) {
+    SCOPED_TRACE(script);
+    const MachineSettings settings{true, TimeOfDay{12, 0, 0, 0}, ParseKeyScript(script).keys, 5000};
+    reused.restart(settings);
+    ProgramEnd::Reason reusedHow = ProgramEnd::Reason::PoweredOff, freshHow = ProgramEnd::Reason::PoweredOff;
+    RunProgram(reused, &reusedHow);
+    HeadlessMachine fresh{settings};
+    RunProgram(fresh, &freshHow);
+    EXPECT_EQ(reusedHow, freshHow);
+    EXPECT_EQ(reused.state.schedule.polls, fresh.state.schedule.polls);
+    EXPECT_EQ(reused.state.display.pages[0], fresh.state.display.pages[0]);
+    EXPECT_EQ(reused.state.display.changes, fresh.state.display.changes);
+    EXPECT_EQ(
+        std::memcmp(reused.state.display.palette, fresh.state.display.palette, sizeof fresh.state.display.palette), 0);
+    EXPECT_EQ(reused.state.input.keys.count, fresh.state.input.keys.count);
   }
 }
 

@@ -31,11 +31,12 @@ const ParseCase kParseCases[] = {
       {Kind::Key, KeyString::Char('!'), 0},
       // "@" alone is the key, not a count.
       {Kind::Key, KeyString::Char('@'), 0}}},
-    {"enter,esc,space,comma",
+    {"enter,esc,space,comma,hash",
      {{Kind::Key, kKeyEnter, 0},
       {Kind::Key, kKeyEsc, 0},
       {Kind::Key, KeyString::Char(' '), 0},
-      {Kind::Key, KeyString::Char(','), 0}}},
+      {Kind::Key, KeyString::Char(','), 0},
+      {Kind::Key, KeyString::Char('#'), 0}}},
     {"up,down,left,right",
      {{Kind::Key, KeyString::Special(72), 0},
       {Kind::Key, KeyString::Special(80), 0},
@@ -90,7 +91,7 @@ const ErrorCase kErrorCases[] = {
     {"@+1", "'@+1'"},
     {"@12a", "'@12a'"},
     {"@1 ", "'@1 '"},
-    {"@18446744073709551616", "'@18446744073709551616'"},
+    {"@18446744073709551616", "poll count too large: at most 18446744073709551615: '@18446744073709551616'"},
     {"@5,a,@3", "'@3'"},
     {" ", "' '"},
     {"0, 1", "' 1'"},
@@ -98,7 +99,17 @@ const ErrorCase kErrorCases[] = {
     {"\t", "'\\x09'"},
     {"\x7f", "'\\x7f'"},
     {"\xe9", "'\\xe9'"},
-    {"0,\xc3\xa9", "'\\xc3\\xa9'"},
+    // One character of a kind no key makes, shown as the user typed it; bytes
+    // that are no UTF-8, or a C1 control or a direction override, escaped.
+    {"0,\xc3\xa9", "not a key the keyboard can type: '\xc3\xa9'"},
+    {"\xe2\x82\xac", "not a key the keyboard can type: '\xe2\x82\xac'"},
+    {"\xef\xbc\x91", "not a key the keyboard can type: '\xef\xbc\x91'"},
+    {"@\xef\xbc\x91", "not a poll count: '@\xef\xbc\x91'"},
+    {"\xc3", "'\\xc3'"},
+    {"\xc2\x85", "'\\xc2\\x85'"},
+    {"\xe2\x80\xae", "'\\xe2\\x80\\xae'"},
+    {"\xc0\xaf", "'\\xc0\\xaf'"},
+    {"\xed\xa0\x80", "'\\xed\\xa0\\x80'"},
     {"a,\nb", "'\\x0ab'"},
 };
 

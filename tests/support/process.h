@@ -20,7 +20,7 @@ extern char** environ;
 namespace support {
 
 // A program started with its stdout and stderr on pipes and stdin on
-// /dev/null.
+// /dev/null, unless its SpawnSetup says otherwise.
 struct Child {
   pid_t pid = -1;
   int out = -1, err = -1;
@@ -35,7 +35,15 @@ struct Finished {
   std::string out, err;
 };
 
-inline Child Spawn(const std::vector<std::string>& arguments) {
+// How a child starts, where it differs from the usual: stdin from a file,
+// descriptors among 0-2 closed, signals ignored as nohup ignores them.
+struct SpawnSetup {
+  std::string input = "/dev/null";
+  std::vector<int> closed;
+  std::vector<int> ignored;
+};
+
+inline Child Spawn(const std::vector<std::string>& arguments, const SpawnSetup& setup = {}) {
   Child child;
   int outPipe[2], errPipe[2];
   if (pipe2(outPipe, O_CLOEXEC) != 0) {
@@ -48,20 +56,40 @@ inline Child Spawn(const std::vector<std::string>& arguments) {
     child.spawnError = "pipe";
     return child;
   }
+  auto isClosed = [&](int fd) {
+    for (const int c : setup.closed)
+      if (c == fd) return true;
+    return false;
+  };
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 0, setup.input.c_str(), O_RDONLY, 0);
   posix_spawn_file_actions_adddup2(&actions, outPipe[1], 1);
   posix_spawn_file_actions_adddup2(&actions, errPipe[1], 2);
+  for (int fd = 0; fd <= 2; ++fd)
+    if (isClosed(fd)) posix_spawn_file_actions_addclose(&actions, fd);
   std::vector<char*> argv;
   for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
+  // An ignored signal stays ignored across exec: ignored here for the spawn.
+  std::vector<struct sigaction> kept(setup.ignored.size());
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  for (std::size_t i = 0; i < setup.ignored.size(); ++i) sigaction(setup.ignored[i], &ignore, &kept[i]);
   const int rc = posix_spawn(&child.pid, argv[0], &actions, nullptr, argv.data(), environ);
+  for (std::size_t i = 0; i < setup.ignored.size(); ++i) sigaction(setup.ignored[i], &kept[i], nullptr);
   posix_spawn_file_actions_destroy(&actions);
   close(outPipe[1]);
   close(errPipe[1]);
   child.out = outPipe[0];
   child.err = errPipe[0];
+  for (const int fd : {1, 2}) {
+    int& end = fd == 1 ? child.out : child.err;
+    if (isClosed(fd)) {
+      close(end);
+      end = -1;
+    }
+  }
   if (rc != 0) {
     child.pid = -1;
     child.spawnError = std::string("posix_spawn: ") + std::strerror(rc);
@@ -126,6 +154,16 @@ inline Finished Wait(Child& child, std::chrono::milliseconds timeout) {
     result.signal = WTERMSIG(status);
   }
   return result;
+}
+
+// Whether `signal` is in one of the sets of the process's status now:
+// "SigIgn:" ignored, "SigCgt:" caught.
+inline bool SignalIn(pid_t pid, const std::string& set, int signal) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.rfind(set, 0) == 0) return std::stoull(line.substr(set.size()), nullptr, 16) >> (signal - 1) & 1;
+  return false;
 }
 
 // True once the process has a handler installed for `signal`, so that a

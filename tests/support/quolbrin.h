@@ -21,8 +21,8 @@ inline std::vector<std::string> QuolbrinCommand(const std::vector<std::string>& 
 }
 
 // Runs the built program to its end.
-inline Finished RunQuolbrin(const std::vector<std::string>& arguments) {
-  Child child = Spawn(QuolbrinCommand(arguments));
+inline Finished RunQuolbrin(const std::vector<std::string>& arguments, const SpawnSetup& setup = {}) {
+  Child child = Spawn(QuolbrinCommand(arguments), setup);
   if (child.pid < 0) {
     Finished failed;
     failed.err = child.spawnError;

@@ -24,6 +24,17 @@ std::optional<std::uint64_t> ParseCount(const std::string& text) {
   return n;
 }
 
+// Digits only, and more than `largest`: a number the user meant, too large.
+bool TooLarge(const std::string& text, std::uint64_t largest) {
+  if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos) return false;
+  const std::optional<std::uint64_t> n = ParseCount(text);
+  return !n || *n > largest;
+}
+
+std::string TooLargeError(const std::string& option, std::uint64_t largest, const std::string& text) {
+  return option + ": too large: at most " + std::to_string(largest) + ": '" + text + "'";
+}
+
 using Parsed = ParsedCommandLine;
 
 std::string Flag(bool Options::*field, Parsed& p) {
@@ -40,6 +51,7 @@ const OptionRow kOptions[] = {
      "(default 1000); max: as fast as the computer can",
      [](Parsed& p, const std::string& v) -> std::string {
        const std::optional<std::uint64_t> speed = ParseSpeed(v);
+       if (!speed && TooLarge(v, UINT64_MAX)) return TooLargeError("--speed", UINT64_MAX, v);
        if (!speed) return "--speed: not a number of polls per second or 'max': '" + v + "'";
        p.options.speed = *speed;
        return "";
@@ -49,6 +61,7 @@ const OptionRow kOptions[] = {
      "the largest that fits the display, at most 2)",
      [](Parsed& p, const std::string& v) -> std::string {
        const std::optional<std::uint64_t> scale = ParseCount(v);
+       if (TooLarge(v, kLargestScale)) return TooLargeError("--scale", kLargestScale, v);
        if (!scale || *scale < 1 || *scale > kLargestScale)
          return "--scale: not a whole number from 1 to " + std::to_string(kLargestScale) + ": '" + v + "'";
        p.options.scale = static_cast<int>(*scale);
@@ -79,18 +92,28 @@ const OptionRow kOptions[] = {
     {"--keys", "SCRIPT", kEveryHost,
      "keys typed on the machine's keyboard: a comma-\n"
      "separated list of printable characters, the names\n"
-     "enter, esc, space, comma, up, down, left, right,\n"
-     "stop, ctrl-c, ctrl-s, and @N: the keys after it are\n"
-     "typed once the program has made N keyboard polls",
+     "enter, esc, space, comma, hash, up, down, left,\n"
+     "right, stop, ctrl-c, ctrl-s, and @N: the keys after\n"
+     "it are typed once the program has made N keyboard\n"
+     "polls",
      [](Parsed& p, const std::string& v) -> std::string {
        KeyScriptResult script = ParseKeyScript(v);
        if (!script.error.empty()) return "--keys: " + script.error;
        p.options.keys = std::move(script.keys);
        return "";
      }},
+    {"--keys-file", "FILE", kHeadlessHost | kWindowHost,
+     "the script read from FILE (-: standard input), in\n"
+     "lines if need be, with # comments",
+     [](Parsed& p, const std::string& v) -> std::string {
+       if (v.empty()) return "--keys-file: needs a file name";
+       p.options.keysFile = v;
+       return "";
+     }},
     {"--polls", "N", kEveryHost, "answer N keyboard polls, then power off (exit 0)",
      [](Parsed& p, const std::string& v) -> std::string {
        p.options.polls = ParseCount(v);
+       if (!p.options.polls && TooLarge(v, UINT64_MAX)) return TooLargeError("--polls", UINT64_MAX, v);
        if (!p.options.polls) return "--polls: not a count of polls: '" + v + "'";
        return "";
      }},
@@ -120,6 +143,12 @@ const OptionRow* FindOption(const std::string& name) {
   for (const OptionRow& row : kOptions)
     if (name == row.name) return &row;
   return nullptr;
+}
+
+bool Given(const ParsedCommandLine& parsed, const std::string& name) {
+  for (const OptionRow* row : parsed.given)
+    if (name == row->name) return true;
+  return false;
 }
 
 // "      --speed N|max        keyboard polls ...": the option in a column of
@@ -179,6 +208,8 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
     result.given.push_back(row);
     if (std::string error = row->apply(result, value.value_or("")); !error.empty()) return fail(std::move(error));
   }
+  if (Given(result, "--keys") && Given(result, "--keys-file"))
+    return fail("options '--keys' and '--keys-file' cannot be used together");
   if (result.options.headless)
     if (const OptionRow* window = FirstOptionNotFor(result, kHeadlessHost))
       return fail("option '" + std::string(window->name) + "' is for the window, not with --headless");

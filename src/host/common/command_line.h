@@ -17,6 +17,7 @@ struct Options {
   bool stats = false;
   std::optional<TimeOfDay> clock;
   std::vector<ScriptKey> keys;
+  std::optional<std::string> keysFile;  // read into keys before the run ("-": stdin)
   std::optional<std::uint64_t> polls;
   std::optional<std::string> screenshot;
   // The window's.

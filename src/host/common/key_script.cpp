@@ -3,6 +3,7 @@
 #include "host/common/printable.h"
 
 #include <charconv>
+#include <cstdint>
 #include <string>
 
 namespace {
@@ -18,6 +19,7 @@ constexpr Name kNames[] = {
     {"esc", ScriptKey::Kind::Key, kKeyEsc},
     {"space", ScriptKey::Kind::Key, KeyString::Char(' ')},
     {"comma", ScriptKey::Kind::Key, KeyString::Char(',')},
+    {"hash", ScriptKey::Kind::Key, KeyString::Char('#')},
     {"up", ScriptKey::Kind::Key, kKeyUp},
     {"down", ScriptKey::Kind::Key, kKeyDown},
     {"left", ScriptKey::Kind::Key, kKeyLeft},
@@ -37,6 +39,34 @@ std::string Quoted(std::string_view token) {
 
 }  // namespace
 
+std::string ReadKeyToken(std::string_view token, std::uint64_t& at, std::vector<ScriptKey>& keys) {
+  if (token.size() > 1 && token[0] == '@') {
+    std::uint64_t n = 0;
+    const char* end = token.data() + token.size();
+    const auto [ptr, ec] = std::from_chars(token.data() + 1, end, n);
+    if (ec == std::errc::result_out_of_range && ptr == end)
+      return "poll count too large: at most " + std::to_string(UINT64_MAX) + ": " + Quoted(token);
+    if (ec != std::errc() || ptr != end) return "not a poll count: " + Quoted(token);
+    if (n < at) return "poll count goes back: " + Quoted(token);
+    at = n;
+  } else if (token.size() == 1) {
+    const auto c = static_cast<unsigned char>(token[0]);
+    if (c <= ' ' || c > '~') return "not a printable key: " + Quoted(token);
+    keys.push_back({ScriptKey::Kind::Key, KeyString::Char(c), at});
+  } else {
+    const Name* found = nullptr;
+    for (const Name& name : kNames)
+      if (name.name == token) found = &name;
+    if (!found) {
+      // One character all the same, of a kind no key of the machine makes.
+      if (PrintableUtf8Length(token) == token.size()) return "not a key the keyboard can type: " + Quoted(token);
+      return "unknown key name: " + Quoted(token);
+    }
+    keys.push_back({found->kind, found->key, at});
+  }
+  return {};
+}
+
 KeyScriptResult ParseKeyScript(std::string_view script) {
   KeyScriptResult result;
   if (script.empty()) return result;
@@ -50,36 +80,8 @@ KeyScriptResult ParseKeyScript(std::string_view script) {
       result.error = "empty key at character " + std::to_string(start + 1) + " of the script";
       return result;
     }
-    if (token.size() > 1 && token[0] == '@') {
-      std::uint64_t n = 0;
-      const char* end = token.data() + token.size();
-      const auto [ptr, ec] = std::from_chars(token.data() + 1, end, n);
-      if (ec != std::errc() || ptr != end) {
-        result.error = "not a poll count: " + Quoted(token);
-        return result;
-      }
-      if (n < at) {
-        result.error = "poll count goes back: " + Quoted(token);
-        return result;
-      }
-      at = n;
-    } else if (token.size() == 1) {
-      const auto c = static_cast<unsigned char>(token[0]);
-      if (c <= ' ' || c > '~') {
-        result.error = "not a printable key: " + Quoted(token);
-        return result;
-      }
-      result.keys.push_back({ScriptKey::Kind::Key, KeyString::Char(c), at});
-    } else {
-      const Name* found = nullptr;
-      for (const Name& name : kNames)
-        if (name.name == token) found = &name;
-      if (!found) {
-        result.error = "unknown key name: " + Quoted(token);
-        return result;
-      }
-      result.keys.push_back({found->kind, found->key, at});
-    }
+    result.error = ReadKeyToken(token, at, result.keys);
+    if (!result.error.empty()) return result;
     if (comma == std::string_view::npos) break;
     start = comma + 1;
   }

@@ -20,3 +20,9 @@ struct KeyScriptResult {
 
 // "0,@5000,right,up,@9000,esc": printable characters, key names and @N.
 KeyScriptResult ParseKeyScript(std::string_view script);
+
+// One token of a script, without its comma and not empty: appends its key to
+// `keys`, or for @N sets `at`, the count of the keys after it. Returns the
+// error, empty when the token is well formed. For readers of scripts laid
+// out otherwise, such as --keys-file.
+std::string ReadKeyToken(std::string_view token, std::uint64_t& at, std::vector<ScriptKey>& keys);

@@ -1,7 +1,14 @@
 #pragma once
+#include <cstddef>
 #include <string>
 #include <string_view>
 
-// The text as one readable line: bytes that a terminal would not show as
-// themselves, such as a newline, become \xNN.
+// The text as one readable line: printable ASCII and whole UTF-8 characters
+// stay as they are; any other byte, such as a newline, a control character
+// of either range, a direction override or a byte of broken UTF-8, becomes
+// \xNN.
 std::string Printable(std::string_view text);
+
+// The length in bytes of the printable non-ASCII UTF-8 character that starts
+// `text`, as Printable keeps it; 0 when there is none.
+std::size_t PrintableUtf8Length(std::string_view text);

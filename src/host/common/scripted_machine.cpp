@@ -11,6 +11,18 @@ ScriptedMachine::ScriptedMachine(MachineSettings settings)
   state.schedule.pollAttention = NextScriptPoll(script_);
 }
 
+void ScriptedMachine::powerOnAgain(MachineSettings settings) {
+  // Copied over the state in place: its pages keep their memory.
+  static const MachineState kSixteenColour(true), kEightColour(false);
+  state = settings.sixteenColour ? kSixteenColour : kEightColour;
+  speed_ = settings.speed;
+  script_ = ScriptPlayer{std::move(settings.keys), settings.polls, 0};
+  clock_ = settings.clock;
+  idle_ = IdleWatch{};
+  TypeDueKeys(script_, state, 0);
+  state.schedule.pollAttention = NextScriptPoll(script_);
+}
+
 void ScriptedMachine::keyboardPolled() {
   if (PastPollLimit(script_, state)) {
     --state.schedule.polls;  // that poll was never answered

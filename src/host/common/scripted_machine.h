@@ -46,6 +46,11 @@ class ScriptedMachine : public Machine {
   // once: types the next one and returns true; false when none is left.
   bool typeScriptKeyInHold();
   bool scriptKeysLeft() const { return KeysLeft(script_); }
+  // A --polls limit is set, which ends any wait by itself.
+  bool pollLimitSet() const { return script_.polls.has_value(); }
+  // The machine as the constructor leaves it with `settings`, reusing the
+  // memory of its pages.
+  void powerOnAgain(MachineSettings settings);
   // The hold is released, or a break or the end makes it moot.
   bool holdOver() const { return state.input.holdReleased || state.input.breakPending || state.input.endRequested; }
   // The program has only waited for a key since the last look (IdleWatch).

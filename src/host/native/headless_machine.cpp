@@ -4,13 +4,29 @@
 #include "host/native/signals.h"
 #include "screen/failure.h"
 
-void HeadlessMachine::service() { DeliverSignals(state); }
+void HeadlessMachine::restart(MachineSettings settings) {
+  powerOnAgain(std::move(settings));
+  waitedOut_ = false;
+}
+
+void HeadlessMachine::service() {
+  DeliverSignals(state);
+  // A visit comes every kServiceInterval steps, so a wait is seen within
+  // two visits; a break, hold or end typed meanwhile acts first.
+  if (state.input.breakPending || state.input.holdPending || state.input.endRequested) return;
+  if (!pollLimitSet() && onlyWaited()) powerOffWaiting();
+}
 
 void HeadlessMachine::waitForKey() {
   DeliverSignals(state);
   if (holdOver()) return;
   // Nothing else can ever come: the machine powers off instead of hanging.
-  if (!typeScriptKeyInHold()) throw ProgramEnd{ProgramEnd::Reason::PoweredOff};
+  if (!typeScriptKeyInHold()) powerOffWaiting();
+}
+
+void HeadlessMachine::powerOffWaiting() {
+  waitedOut_ = true;
+  throw ProgramEnd{ProgramEnd::Reason::PoweredOff};
 }
 
 TimeOfDay HeadlessMachine::localTime() { return LocalTimeOfDay(); }

@@ -3,13 +3,16 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/main_flow.h"
 #include "host/common/command_line.h"
 #include "host/common/printable.h"
 #include "host/native/headless_machine.h"
+#include "host/native/key_file.h"
 #include "host/native/signals.h"
+#include "host/native/standard_descriptors.h"
 #include "host/screenshot/screenshot.h"
 #include "host/sdl/sdl_machine.h"
 #include "host/study/study_main.h"
@@ -18,10 +21,12 @@ namespace {
 
 // Runs the program on `on` and does what the options ask at its end; the
 // exit status.
-int Run(Machine& on, const Options& o, const SdlMachine* window) {
+int Run(Machine& on, const Options& o, const SdlMachine* window, const HeadlessMachine* headless) {
   const auto start = std::chrono::steady_clock::now();
   ProgramEnd::Reason how = ProgramEnd::Reason::Ended;
   RunProgram(on, &how);
+  if (headless && headless->waitedOut())
+    std::fputs("quolbrin: powered off: the program waits for a key and the script has none left\n", stderr);
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   if (how == ProgramEnd::Reason::Break) {
     std::puts("*Break*");
@@ -31,7 +36,8 @@ int Run(Machine& on, const Options& o, const SdlMachine* window) {
   if (o.screenshot) {
     std::string error;
     if (!WriteScreenshot(on.state, *o.screenshot, error)) {
-      std::fprintf(stderr, "quolbrin: cannot write the screenshot '%s': %s\n", o.screenshot->c_str(), error.c_str());
+      std::fprintf(stderr, "quolbrin: cannot write the screenshot '%s': %s\n", Printable(*o.screenshot).c_str(),
+                   error.c_str());
       status = 1;
     }
   }
@@ -57,36 +63,49 @@ int Printed(const char* text) {
   return 0;
 }
 
+int UsageError(const std::string& error) {
+  std::fprintf(stderr, "quolbrin: %s\nTry 'quolbrin --help' for more information.\n", Printable(error).c_str());
+  return 2;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Before anything opens a file or a connection, which would otherwise take
+  // a closed descriptor and receive the program's own lines.
+  OpenClosedStandardDescriptors();
   // A closed pipe shows as a failed write, never as death by SIGPIPE.
   std::signal(SIGPIPE, SIG_IGN);
   // A subcommand with options of its own, which forks this process for
   // its runs: nothing of the run below is set up for it.
   if (argc > 1 && std::string(argv[1]) == "study") return StudyMain(std::vector<std::string>(argv + 2, argv + argc));
-  const ParsedCommandLine parsed = ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+  ParsedCommandLine parsed = ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
   switch (parsed.action) {
-    case ParsedCommandLine::Action::UsageError:
-      std::fprintf(stderr, "quolbrin: %s\nTry 'quolbrin --help' for more information.\n",
-                   Printable(parsed.error).c_str());
-      return 2;
+    case ParsedCommandLine::Action::UsageError: return UsageError(parsed.error);
     case ParsedCommandLine::Action::Help: return Printed(HelpText(true).c_str());
     case ParsedCommandLine::Action::Version: return Printed((std::string(VersionText()) + "\n").c_str());
     case ParsedCommandLine::Action::Run: break;
   }
   const Options& o = parsed.options;
+  MachineSettings settings = MachineSettingsOf(o);
+  // Read straight into the settings: --keys is not given with it, and a long
+  // script is held once.
+  if (o.keysFile) {
+    KeyScriptResult script = ReadKeyFile(*o.keysFile);
+    if (!script.error.empty()) return UsageError("--keys-file '" + *o.keysFile + "': " + script.error);
+    settings.keys = std::move(script.keys);
+  }
   InstallSignalHandlers();
   if (o.headless) {
-    HeadlessMachine headless(MachineSettingsOf(o));
-    return Run(headless, o, nullptr);
+    HeadlessMachine headless(std::move(settings));
+    return Run(headless, o, nullptr, &headless);
   }
   std::string error;
   const std::unique_ptr<SdlMachine> window =
-      SdlMachine::Open(WindowSettings{MachineSettingsOf(o), o.scale, o.fourByThree, o.fullscreen}, error);
+      SdlMachine::Open(WindowSettings{std::move(settings), o.scale, o.fourByThree, o.fullscreen}, error);
   if (!window) {
     std::fprintf(stderr, "quolbrin: cannot open a window: %s; --headless runs without one\n", error.c_str());
     return 1;
   }
-  return Run(*window, o, window.get());
+  return Run(*window, o, window.get(), nullptr);
 }

@@ -1,5 +1,7 @@
 #include "host/native/signals.h"
 
+#include <signal.h>
+
 #include "screen/machine.h"
 
 volatile std::sig_atomic_t interruptSignalled = 0;
@@ -8,12 +10,20 @@ volatile std::sig_atomic_t endSignalled = 0;
 namespace {
 extern "C" void OnInterrupt(int) { interruptSignalled = 1; }
 extern "C" void OnEnd(int) { endSignalled = 1; }
+
+// A signal ignored when the program starts (nohup, a background job of a
+// shell without job control) was ignored on purpose, and stays ignored.
+void CatchUnlessIgnored(int signal, void (*handler)(int)) {
+  struct sigaction old {};
+  if (sigaction(signal, nullptr, &old) == 0 && old.sa_handler == SIG_IGN) return;
+  std::signal(signal, handler);
+}
 }  // namespace
 
 void InstallSignalHandlers() {
-  std::signal(SIGINT, OnInterrupt);
-  std::signal(SIGTERM, OnEnd);
-  std::signal(SIGHUP, OnEnd);
+  CatchUnlessIgnored(SIGINT, OnInterrupt);
+  CatchUnlessIgnored(SIGTERM, OnEnd);
+  CatchUnlessIgnored(SIGHUP, OnEnd);
   std::signal(SIGPIPE, SIG_IGN);
 }
 

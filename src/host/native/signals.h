@@ -5,7 +5,8 @@
 extern volatile std::sig_atomic_t interruptSignalled;  // SIGINT: the break key
 extern volatile std::sig_atomic_t endSignalled;        // SIGTERM, SIGHUP: end the run
 
-// SIGINT, SIGTERM and SIGHUP as above; SIGPIPE ignored, so that a closed
+// SIGINT, SIGTERM and SIGHUP as above, each unless it was ignored at start;
+// SIGPIPE ignored, so that a closed
 // stdout or stderr shows as a failed write instead of killing the run.
 void InstallSignalHandlers();
 

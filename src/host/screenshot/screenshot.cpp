@@ -2,15 +2,12 @@
 
 #include <png.h>
 
-#include <sys/stat.h>
-#include <unistd.h>
-#include <cerrno>
 #include <csetjmp>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
+#include <string>
+#include <utility>
 #include <vector>
 
+#include "host/output/atomic_output.h"
 #include "screen/compose.h"
 
 namespace {
@@ -20,15 +17,23 @@ namespace {
 extern "C" void SilentPngError(png_structp png, png_const_charp) { png_longjmp(png, 1); }
 extern "C" void SilentPngWarning(png_structp, png_const_charp) {}
 
-bool WritePng(std::FILE* file, const std::vector<std::uint8_t>& rows) {
+// Streams the PNG into `out`; the first write error ends the encoding.
+extern "C" void WriteToOutput(png_structp png, png_bytep bytes, png_size_t size) {
+  auto* target = static_cast<std::pair<AtomicOutput*, std::string*>*>(png_get_io_ptr(png));
+  if (!WriteAtomicOutput(*target->first, bytes, size, *target->second)) png_longjmp(png, 1);
+}
+extern "C" void FlushNothing(png_structp) {}
+
+bool WritePng(AtomicOutput& out, const std::vector<std::uint8_t>& rows, std::string& error) {
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, SilentPngError, SilentPngWarning);
   if (!png) return false;
   png_infop info = png_create_info_struct(png);
+  std::pair<AtomicOutput*, std::string*> target{&out, &error};
   if (!info || setjmp(png_jmpbuf(png))) {
     png_destroy_write_struct(&png, &info);
     return false;
   }
-  png_init_io(png, file);
+  png_set_write_fn(png, &target, WriteToOutput, FlushNothing);
   png_set_IHDR(png, info, kScreenWidth, kScreenHeight, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
                PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   png_write_info(png, info);
@@ -50,44 +55,13 @@ bool WriteScreenshot(const MachineState& state, const std::string& path, std::st
     rows[3 * i + 1] = static_cast<std::uint8_t>(rgb[i] >> 8);
     rows[3 * i + 2] = static_cast<std::uint8_t>(rgb[i]);
   }
-  // The rename would put a PNG in place of a device or a folder's link: only
-  // a regular file, or nothing yet, may be replaced.
-  struct stat existing {};
-  if (lstat(path.c_str(), &existing) == 0 && !S_ISREG(existing.st_mode)) {
-    error = "not a regular file";
+  AtomicOutput out;
+  if (!BeginAtomicOutput(out, path, error)) return false;
+  error.clear();
+  if (!WritePng(out, rows, error)) {
+    if (error.empty()) error = "the PNG could not be encoded";
+    AbortAtomicOutput(out);
     return false;
   }
-  std::string temporary = path + ".XXXXXX";
-  const int fd = mkstemp(temporary.data());
-  if (fd < 0) {
-    error = std::strerror(errno);
-    return false;
-  }
-  std::FILE* file = fdopen(fd, "wb");
-  if (!file) {
-    error = std::strerror(errno);
-    close(fd);
-    unlink(temporary.c_str());
-    return false;
-  }
-  errno = 0;
-  bool ok = WritePng(file, rows) && std::fflush(file) == 0 && fsync(fd) == 0;
-  if (!ok) error = errno ? std::strerror(errno) : "the PNG could not be encoded";
-  if (std::fclose(file) != 0 && ok) {
-    ok = false;
-    error = std::strerror(errno);
-  }
-  // mkstemp makes the file private; a screenshot is as readable as any file.
-  const mode_t mask = umask(0);
-  umask(mask);
-  if (ok && chmod(temporary.c_str(), 0666 & ~mask) != 0) {
-    ok = false;
-    error = std::strerror(errno);
-  }
-  if (ok && std::rename(temporary.c_str(), path.c_str()) != 0) {
-    ok = false;
-    error = std::strerror(errno);
-  }
-  if (!ok) unlink(temporary.c_str());
-  return ok;
+  return CommitAtomicOutput(out, error);
 }

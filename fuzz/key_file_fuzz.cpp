@@ -1,0 +1,48 @@
+// The --keys-file parser on arbitrary bytes: it never reads outside the
+// text, its messages are one readable line that says where, a file laid out
+// as one --keys script means what --keys makes of it, and one token a line
+// means the same as the comma-separated script.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "check.h"
+#include "host/native/key_file.h"
+#include "script_text.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string_view text(reinterpret_cast<const char*>(data), size);
+  const KeyScriptResult parsed = ParseKeyFile(text);
+  if (!parsed.error.empty()) {
+    FUZZ_CHECK(fuzz::OneReadableLine(parsed.error), "error: %s", parsed.error.c_str());
+    FUZZ_CHECK(parsed.error.rfind("line ", 0) == 0 && parsed.error.find(", column ") != std::string::npos,
+               "error without its place: %s", parsed.error.c_str());
+    FUZZ_CHECK(parsed.keys.empty());
+  }
+
+  // Without what only files have (comments, blanks, lines, a closing comma),
+  // the file is a --keys script and says what the script says.
+  const bool plain = text.find_first_of("#\n\r \t") == std::string_view::npos && (text.empty() || text.back() != ',');
+  if (!plain) return 0;
+  const KeyScriptResult script = ParseKeyScript(text);
+  FUZZ_CHECK(script.error.empty() == parsed.error.empty(), "'%s': as --keys '%s', as a file '%s'",
+             std::string(text).c_str(), script.error.c_str(), parsed.error.c_str());
+  if (!script.error.empty()) {
+    // The same reason, with its place in the file before it.
+    if (script.error.rfind("empty key", 0) != 0)
+      FUZZ_CHECK(
+          parsed.error.size() > script.error.size() &&
+              parsed.error.compare(parsed.error.size() - script.error.size(), script.error.size(), script.error) == 0,
+          "as --keys '%s', as a file '%s'", script.error.c_str(), parsed.error.c_str());
+    return 0;
+  }
+  FUZZ_CHECK(fuzz::SameKeys(parsed.keys, script.keys), "'%s' means other keys in a file", std::string(text).c_str());
+  std::string lines(text);
+  for (char& c : lines)
+    if (c == ',') c = '\n';
+  const KeyScriptResult again = ParseKeyFile(lines);
+  FUZZ_CHECK(again.error.empty() && fuzz::SameKeys(again.keys, script.keys), "'%s' a token a line: %s",
+             std::string(text).c_str(), again.error.c_str());
+  return 0;
+}
