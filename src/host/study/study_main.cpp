@@ -8,7 +8,7 @@
 #include <sstream>
 
 #include "host/common/printable.h"
-#include "host/study/atomic_output.h"
+#include "host/output/atomic_output.h"
 #include "host/study/study_csv.h"
 #include "host/study/study_options.h"
 #include "host/study/study_plot.h"
@@ -23,22 +23,39 @@ int UsageError(const std::string& message) {
   return 2;
 }
 
-// The CSV to its file through a temporary name, or to stdout.
-bool WriteOut(const std::optional<std::string>& path, const std::string& bytes, std::string& error) {
-  if (path) return WriteFileAtomically(*path, bytes, error);
-  if (std::fwrite(bytes.data(), 1, bytes.size(), stdout) != bytes.size() || std::fflush(stdout) != 0) {
-    error = "write error on standard output";
-    return false;
+// "cannot write 'FILE': reason" (FILE "-" for stdout); false.
+bool CannotWrite(const std::optional<std::string>& path, const std::string& error) {
+  std::fprintf(stderr, "quolbrin study: cannot write '%s': %s\n", path ? Printable(*path).c_str() : "-", error.c_str());
+  return false;
+}
+
+// Begins `out` for `path`; false, reported, when no file can be made there.
+bool Open(AtomicOutput& out, const std::string& path) {
+  std::string error;
+  return BeginAtomicOutput(out, path, error) || CannotWrite(path, error);
+}
+
+// `bytes` as the whole of the output begun, or on stdout when none is;
+// false, reported, when they cannot all be written.
+bool Finish(AtomicOutput& out, const std::optional<std::string>& path, const std::string& bytes) {
+  std::string error;
+  if (path) {
+    return (WriteAtomicOutput(out, bytes.data(), bytes.size(), error) && CommitAtomicOutput(out, error)) ||
+           CannotWrite(path, error);
   }
+  if (std::fwrite(bytes.data(), 1, bytes.size(), stdout) != bytes.size() || std::fflush(stdout) != 0)
+    return CannotWrite(path, "write error on standard output");
   return true;
 }
 
-// The picture of `rows` into `path`; a failure is reported here.
-bool Plot(const std::vector<StudyRow>& rows, const std::string& path) {
-  std::string error;
-  if (WritePicturePng(DrawStudyPlot(rows), path, error)) return true;
-  std::fprintf(stderr, "quolbrin study: cannot write the plot '%s': %s\n", Printable(path).c_str(), error.c_str());
-  return false;
+// The picture of `rows` into the output begun for `path`.
+bool Plot(AtomicOutput& out, const std::vector<StudyRow>& rows, const std::string& path) {
+  std::string bytes;
+  if (!EncodePicturePng(DrawStudyPlot(rows), bytes)) {
+    AbortAtomicOutput(out);
+    return CannotWrite(path, "the PNG could not be encoded");
+  }
+  return Finish(out, path, bytes);
 }
 
 // --plot-from: the picture of a CSV of studies; the exit status.
@@ -50,7 +67,8 @@ int PlotFrom(const StudyOptions& o) {
   std::vector<StudyRow> rows;
   std::string error;
   if (!ParseStudyCsv(text.str(), rows, error)) return UsageError("--plot-from: " + *o.plotFrom + ": " + error);
-  return Plot(rows, *o.plot) ? 0 : 1;
+  AtomicOutput out;
+  return Open(out, *o.plot) && Plot(out, rows, *o.plot) ? 0 : 1;
 }
 
 }  // namespace
@@ -70,6 +88,10 @@ int StudyMain(const std::vector<std::string>& arguments) {
   }
   if (o.plotFrom) return PlotFrom(o);
 
+  // A file that cannot be made fails now, not after the sweep. The children
+  // end with _exit, so they never flush or remove these.
+  AtomicOutput csvOut, plotOut;
+  if ((o.out && !Open(csvOut, *o.out)) || (o.plot && !Open(plotOut, *o.plot))) return 1;
   const std::vector<StudyRun> runs = PlanRuns(o.plan, o.shard, o.shards);
   const SweepResult sweep = RunSweep(runs, SweepSettings{o.pollsMax, o.jobs, !o.quiet});
   std::string csv = StudyCsvHeader();
@@ -90,12 +112,8 @@ int StudyMain(const std::vector<std::string>& arguments) {
                    rows.size(), runs.size());
     status = 128 + sweep.signal;
   }
-  std::string error;
-  if (!WriteOut(o.out, csv, error)) {
-    std::fprintf(stderr, "quolbrin study: cannot write '%s': %s\n", o.out ? Printable(*o.out).c_str() : "-",
-                 error.c_str());
-    if (status == 0) status = 1;
-  }
-  if (o.plot && status == 0 && !Plot(rows, *o.plot)) status = 1;
+  if (!Finish(csvOut, o.out, csv) && status == 0) status = 1;
+  // No picture of a partial sweep: the output begun is removed.
+  if (o.plot && status == 0 && !Plot(plotOut, rows, *o.plot)) status = 1;
   return status;
 }

@@ -8,7 +8,6 @@
 #include <cstdio>
 #include <limits>
 
-#include "host/study/atomic_output.h"
 #include "screen/font.h"
 
 namespace {
@@ -218,8 +217,9 @@ extern "C" void StudyAppendPng(png_structp png, png_bytep data, png_size_t lengt
 }
 extern "C" void StudyFlushNothing(png_structp) {}
 
-// The picture as the bytes of an 8-bit RGB PNG.
-bool EncodePng(const Picture& picture, std::string& bytes) {
+}  // namespace
+
+bool EncodePicturePng(const Picture& picture, std::string& bytes) {
   std::vector<std::uint8_t> row(static_cast<std::size_t>(picture.width) * 3);
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, StudyPngError, StudyPngWarning);
   if (!png) return false;
@@ -246,15 +246,4 @@ bool EncodePng(const Picture& picture, std::string& bytes) {
   png_write_end(png, nullptr);
   png_destroy_write_struct(&png, &info);
   return true;
-}
-
-}  // namespace
-
-bool WritePicturePng(const Picture& picture, const std::string& path, std::string& error) {
-  std::string bytes;
-  if (!EncodePng(picture, bytes)) {
-    error = "the PNG could not be encoded";
-    return false;
-  }
-  return WriteFileAtomically(path, bytes, error);
 }

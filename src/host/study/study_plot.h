@@ -21,6 +21,5 @@ struct Picture {
 // on the rows' content, not on their order.
 Picture DrawStudyPlot(const std::vector<StudyRow>& rows);
 
-// The picture as a PNG file, written through a temporary name; false with
-// the reason in `error`.
-bool WritePicturePng(const Picture& picture, const std::string& path, std::string& error);
+// The picture as the bytes of an 8-bit RGB PNG; false when libpng fails.
+bool EncodePicturePng(const Picture& picture, std::string& bytes);

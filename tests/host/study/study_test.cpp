@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -357,6 +358,36 @@ TEST(Study, BadOptionsAreOneLineAndExitTwo) {
   }
   std::vector<std::string> left = dir.entries();
   EXPECT_EQ(left, std::vector<std::string>({"bad-clocks.txt", "empty.txt", "not-a-study.csv"}));
+}
+
+// An output that cannot be made fails before the first run: these sweeps
+// would last for minutes ([1, 1] does not settle), so a study that ran them
+// first would outlast the test's timeout.
+TEST(Study, AnOutputThatCannotBeMadeFailsBeforeTheSweep) {
+  TempDir dir;
+  std::filesystem::create_symlink(dir.file("elsewhere.png"), dir.file("link.png"));
+  const std::vector<std::string> sweep = {"study", "--radius", "30", "--windows",   "1-1",       "--clocks",
+                                          "40",    "--jobs",   "1",  "--polls-max", "100000000", "--quiet"};
+  const struct {
+    std::vector<std::string> outputs;
+    const char* named;
+  } cases[] = {
+      {{"--out", dir.file("no-such-folder/study.csv")}, "no-such-folder/study.csv"},
+      {{"--out", dir.file("study.csv"), "--plot", dir.file("link.png")}, "is a symbolic link"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.named);
+    std::vector<std::string> arguments = sweep;
+    arguments.insert(arguments.end(), c.outputs.begin(), c.outputs.end());
+    const Finished r = RunQuolbrin(arguments);
+    ASSERT_TRUE(r.exited) << support::Describe(r);
+    EXPECT_EQ(r.status, 1);
+    const std::vector<std::string> lines = Lines(r.err);
+    ASSERT_EQ(lines.size(), 1u) << r.err;
+    EXPECT_EQ(lines[0].rfind("quolbrin study: cannot write '", 0), 0u) << lines[0];
+    EXPECT_NE(lines[0].find(c.named), std::string::npos) << lines[0];
+    EXPECT_EQ(dir.entries(), std::vector<std::string>({"link.png"}));
+  }
 }
 
 TEST(Study, ClocksAreTheDocumentedGeneratorsAndKeysTheDocumentedScript) {
