@@ -19,13 +19,24 @@ namespace {
 volatile std::sig_atomic_t stopSignal = 0;
 extern "C" void OnStop(int signal) { stopSignal = signal; }
 
-// The stop signals set stopSignal and interrupt the wait for children.
+constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP};
+// Which of kStopSignals were ignored when the study started.
+bool ignoredAtStart[3] = {};
+
+// The stop signals set stopSignal and interrupt the wait for children. One
+// ignored at start (nohup, a background job of a shell without job control)
+// was ignored on purpose and stays ignored, as in a run of the program: a
+// sweep under nohup outlives the terminal.
 void CatchStopSignals() {
   struct sigaction action {};
   action.sa_handler = OnStop;
   sigemptyset(&action.sa_mask);
   action.sa_flags = 0;  // no SA_RESTART: poll() returns at once
-  for (const int s : {SIGINT, SIGTERM, SIGHUP}) sigaction(s, &action, nullptr);
+  for (int i = 0; i < 3; ++i) {
+    struct sigaction old {};
+    ignoredAtStart[i] = sigaction(kStopSignals[i], nullptr, &old) == 0 && old.sa_handler == SIG_IGN;
+    if (!ignoredAtStart[i]) sigaction(kStopSignals[i], &action, nullptr);
+  }
 }
 
 struct Job {
@@ -46,8 +57,8 @@ struct Job {
   // A Ctrl+C at the terminal reaches the whole group: the sweep ends its
   // children itself, and a run never sees it as the break key.
   std::signal(SIGINT, SIG_IGN);
-  std::signal(SIGTERM, SIG_DFL);
-  std::signal(SIGHUP, SIG_DFL);
+  if (!ignoredAtStart[1]) std::signal(SIGTERM, SIG_DFL);
+  if (!ignoredAtStart[2]) std::signal(SIGHUP, SIG_DFL);
   const StudyOutcome outcome = RunStudyRun(run, pollsMax);
   const auto* bytes = reinterpret_cast<const char*>(&outcome);
   for (std::size_t done = 0; done < sizeof outcome;) {

@@ -286,6 +286,32 @@ TEST(Study, SigintWritesTheRowsDoneAndLeavesNoChild) {
   EXPECT_EQ(dir.entries(), std::vector<std::string>({"study.csv"}));
 }
 
+// Under nohup a hangup reaches the study and its children, and the sweep
+// goes on to its end.
+TEST(Study, ASignalIgnoredAtStartStaysIgnored) {
+  TempDir dir;
+  support::SpawnSetup nohup;
+  nohup.ignored = {SIGHUP};
+  support::Child study = support::Spawn(
+      support::QuolbrinCommand({"study", "--radius", "30", "--windows", "1-3,1-2", "--clocks", "4", "--polls-max",
+                                "400000", "--jobs", "2", "--quiet", "--out", dir.file("study.csv")}),
+      nohup);
+  ASSERT_GT(study.pid, 0) << study.spawnError;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  std::vector<pid_t> children;
+  while (children.empty() && std::chrono::steady_clock::now() < deadline) {
+    children = Children(study.pid);
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  EXPECT_FALSE(children.empty());
+  kill(study.pid, SIGHUP);
+  for (const pid_t c : children) kill(c, SIGHUP);
+  const Finished r = support::Wait(study, support::kRunTimeout);
+  ASSERT_TRUE(r.exited) << support::Describe(r);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(Lines(Slurp(dir.file("study.csv"))).size(), 9u);
+}
+
 TEST(Study, ARunWhoseProcessDiesStopsTheSweepAndIsNamed) {
   TempDir dir;
   const Interruption r = Interrupt(dir, 0, true);
