@@ -134,6 +134,10 @@ TEST(WindowMessages, NameTheDisplayOrDriverThatCannotOpen) {
     const char* value = std::getenv(v);
     saved.emplace_back(v, value ? std::optional<std::string>(value) : std::nullopt);
   }
+  // SDL keeps what it allocates until the process ends, as in WindowTest.
+  const char* asan = std::getenv("ASAN_OPTIONS");
+  const std::optional<std::string> asanBefore = asan ? std::optional<std::string>(asan) : std::nullopt;
+  setenv("ASAN_OPTIONS", (asanBefore.value_or("") + ":detect_leaks=0").c_str(), 1);
   for (const auto& c : cases) {
     SCOPED_TRACE(c.why);
     for (const char* v : variables) unsetenv(v);
@@ -147,6 +151,7 @@ TEST(WindowMessages, NameTheDisplayOrDriverThatCannotOpen) {
     for (const std::string& text : c.absent)
       EXPECT_EQ(run.err.find(text), std::string::npos) << text << ": " << run.err;
   }
+  saved.emplace_back("ASAN_OPTIONS", asanBefore);
   for (const auto& [name, value] : saved)
     if (value) {
       setenv(name.c_str(), value->c_str(), 1);
