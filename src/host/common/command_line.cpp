@@ -37,6 +37,8 @@ std::string TooLargeError(const std::string& option, std::uint64_t largest, cons
 
 using Parsed = ParsedCommandLine;
 
+static_assert(kFastestPacedSpeed == 1048576, "--speed's help names the fastest paced step");
+
 std::string Flag(bool Options::*field, Parsed& p) {
   p.options.*field = true;
   return "";
@@ -48,12 +50,15 @@ const OptionRow kOptions[] = {
     {"--speed", "N|max", kWindowHost | kPageHost,
      "keyboard polls per second, which are the cells\n"
      "processed per second while the board runs\n"
-     "(default 1000); max: as fast as the computer can",
+     "(default 1000); max: as fast as the computer can,\n"
+     "as is any N above 1048576, the fastest paced step",
      [](Parsed& p, const std::string& v) -> std::string {
        const std::optional<std::uint64_t> speed = ParseSpeed(v);
        if (!speed && TooLarge(v, UINT64_MAX)) return TooLargeError("--speed", UINT64_MAX, v);
        if (!speed) return "--speed: not a number of polls per second or 'max': '" + v + "'";
-       p.options.speed = *speed;
+       // Paced above the ladder's top, the visits would come so many polls
+       // apart that a wait for a key would spin between them.
+       p.options.speed = *speed > kFastestPacedSpeed ? kUnlimitedSpeed : *speed;
        return "";
      }},
     {"--scale", "N", kWindowHost | kPageHost,
@@ -139,6 +144,19 @@ const OptionRow kOptions[] = {
      }},
 };
 
+// The one-letter names that GNU programs give these two.
+struct ShortName {
+  const char* letter;
+  const char* name;
+};
+constexpr ShortName kShortNames[] = {{"-h", "--help"}, {"-V", "--version"}};
+
+const char* ShortNameOf(const OptionRow& row) {
+  for (const ShortName& s : kShortNames)
+    if (std::string(s.name) == row.name) return s.letter;
+  return nullptr;
+}
+
 const OptionRow* FindOption(const std::string& name) {
   for (const OptionRow& row : kOptions)
     if (name == row.name) return &row;
@@ -155,7 +173,9 @@ bool Given(const ParsedCommandLine& parsed, const std::string& name) {
 // its own, its help beside it, continued below.
 void AppendHelp(std::string& text, const OptionRow& row) {
   constexpr std::size_t kHelpColumn = 27;
-  std::string line = std::string("      ") + row.name + (row.value ? std::string(" ") + row.value : "");
+  const char* letter = ShortNameOf(row);
+  std::string line = (letter ? std::string("  ") + letter + ", " : std::string("      ")) + row.name +
+                     (row.value ? std::string(" ") + row.value : "");
   line +=
       line.size() < kHelpColumn ? std::string(kHelpColumn - line.size(), ' ') : "\n" + std::string(kHelpColumn, ' ');
   text += line;
@@ -193,8 +213,13 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
       if (i + 1 < arguments.size()) return fail("unexpected argument '" + arguments[i + 1] + "'");
       break;
     }
+    for (const ShortName& s : kShortNames)
+      if (name == s.letter) name = s.name;
+    if (name.size() > 1 && name[0] == '-' && name[1] != '-') return fail("unknown option '" + name + "'");
     if (name.rfind("--", 0) != 0) return fail("unexpected argument '" + name + "'");
     if (const auto eq = name.find('='); eq != std::string::npos) {
+      // "--=x" has no name to report but itself.
+      if (eq == 2) return fail("unknown option '" + name + "'");
       value = name.substr(eq + 1);
       name.resize(eq);
     }

@@ -1,6 +1,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <utility>
@@ -19,19 +20,9 @@
 
 namespace {
 
-// Runs the program on `on` and does what the options ask at its end; the
-// exit status.
-int Run(Machine& on, const Options& o, const SdlMachine* window, const HeadlessMachine* headless) {
-  const auto start = std::chrono::steady_clock::now();
-  ProgramEnd::Reason how = ProgramEnd::Reason::Ended;
-  RunProgram(on, &how);
-  if (headless && headless->waitedOut())
-    std::fputs("quolbrin: powered off: the program waits for a key and the script has none left\n", stderr);
-  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  if (how == ProgramEnd::Reason::Break) {
-    std::puts("*Break*");
-    std::fflush(stdout);
-  }
+// What the options ask for at the end of a run: the screenshot, the stats;
+// the exit status.
+int ReportRun(const Machine& on, const Options& o, const SdlMachine* window, double seconds) {
   int status = 0;
   if (o.screenshot) {
     std::string error;
@@ -52,6 +43,39 @@ int Run(Machine& on, const Options& o, const SdlMachine* window, const HeadlessM
     std::fputc('\n', stderr);
   }
   return status;
+}
+
+// The run under way, for a window whose display is lost in the middle of it.
+struct RunUnderWay {
+  const Options* options = nullptr;
+  std::chrono::steady_clock::time_point start;
+} runUnderWay;
+
+double SecondsSince(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// The display went away with the run: what was asked for at its end is still
+// written, from the machine as it stands, and the run fails.
+void EndWithoutDisplay(const SdlMachine& window) {
+  ReportRun(window, *runUnderWay.options, &window, SecondsSince(runUnderWay.start));
+  std::exit(1);
+}
+
+// Runs the program on `on` and does what the options ask at its end; the
+// exit status.
+int Run(Machine& on, const Options& o, const SdlMachine* window, const HeadlessMachine* headless) {
+  runUnderWay = RunUnderWay{&o, std::chrono::steady_clock::now()};
+  ProgramEnd::Reason how = ProgramEnd::Reason::Ended;
+  RunProgram(on, &how);
+  if (headless && headless->waitedOut())
+    std::fputs("quolbrin: powered off: the program waits for a key and the script has none left\n", stderr);
+  const double seconds = SecondsSince(runUnderWay.start);
+  if (how == ProgramEnd::Reason::Break) {
+    std::puts("*Break*");
+    std::fflush(stdout);
+  }
+  return ReportRun(on, o, window, seconds);
 }
 
 // --help and --version succeed only if what they print arrives.
@@ -107,5 +131,6 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "quolbrin: cannot open a window: %s; --headless runs without one\n", error.c_str());
     return 1;
   }
+  window->onDisplayLost(EndWithoutDisplay);
   return Run(*window, o, window.get(), nullptr);
 }
