@@ -14,6 +14,8 @@
 #include <vector>
 
 #include "host/observe/gif_reader.h"
+#include "host/study/study_plan.h"
+#include "host/study/study_run.h"
 #include "support/png_reader.h"
 #include "support/program_harness.h"
 #include "support/quolbrin.h"
@@ -286,6 +288,25 @@ TEST(Observe, UntilSettledStopsWhereNothingChangesAnyMore) {
   const std::string lastRow = traced.out.substr(traced.out.rfind('\n', traced.out.size() - 2) + 1);
   EXPECT_EQ(lastRow.substr(0, lastRow.find(',')), std::to_string(settledAt));
   EXPECT_EQ(lastRow.substr(lastRow.size() - 4), ",1\r\n") << lastRow;
+}
+
+// The study's runs stop where --until-settled stops the same run: both are
+// the one settled check that every machine runs.
+TEST(Observe, TheStudyFindsTheSettledAtOfUntilSettled) {
+  const StudyRun runs[] = {{0, 30, {1, 2}, TimeOfDay{12, 34, 56, 78}},
+                           {1, 18, {1, 2}, TimeOfDay{0, 0, 0, 0}},
+                           {2, 30, {2, 3}, TimeOfDay{18, 0, 0, 50}}};
+  for (const StudyRun& run : runs) {
+    SCOPED_TRACE(RunKeys(run) + " at " + FormatClock(run.clock));
+    const StudyOutcome study = RunStudyRun(run, 2000000);
+    const support::Finished native = RunQuolbrin({"--headless", "--clock", FormatClock(run.clock), "--keys",
+                                                  RunKeys(run), "--polls", "2000000", "--until-settled", "--stats"});
+    ASSERT_TRUE(native.exited && native.status == 0) << native.err;
+    const std::string said =
+        study.settled ? "settled_at=" + std::to_string(study.settledAt) + "\n" : "settled_at=none\n";
+    EXPECT_NE(native.err.find(said), std::string::npos) << said << native.err;
+    EXPECT_NE(native.err.find("stats: polls=" + std::to_string(study.polls) + " "), std::string::npos) << native.err;
+  }
 }
 
 // A file that cannot be created stops the run before it starts: one line,

@@ -71,5 +71,7 @@ std::optional<TimeOfDay> ParseClock(const std::string& text);
 // and the frames are the host's to attach.
 MachineSettings MachineSettingsOf(const Options& o);
 
-std::string HelpText();
+// --help. `withStudy`: the native program's, which has the study subcommand
+// too; the page has none.
+std::string HelpText(bool withStudy = false);
 const char* VersionText();

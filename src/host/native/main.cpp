@@ -2,6 +2,7 @@
 #include <csignal>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <optional>
 #include <string>
@@ -19,6 +20,7 @@
 #include "host/record/streamed_file.h"
 #include "host/screenshot/screenshot.h"
 #include "host/sdl/sdl_machine.h"
+#include "host/study/study_main.h"
 
 namespace {
 
@@ -94,22 +96,10 @@ bool CloseRunFiles(RunFiles& files, const MachineState& state) {
   return ok;
 }
 
-// Runs the program on `on` and does what the options ask at its end; the
-// exit status.
-int Run(ScriptedMachine& on, const Options& o, RunFiles& files, SdlMachine* window, const HeadlessMachine* headless) {
-  const auto start = std::chrono::steady_clock::now();
-  ProgramEnd::Reason how = ProgramEnd::Reason::Ended;
-  RunProgram(on, &how);
-  on.finishObserving();
-  if (headless && headless->waitedOut())
-    std::fputs("quolbrin: powered off: the program waits for a key and the script has none left\n", stderr);
-  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  if (how == ProgramEnd::Reason::Break) {
-    std::puts("*Break*");
-    std::fflush(stdout);
-  }
-  int status = CloseRunFiles(files, on.state) ? 0 : 1;
-  if (window && !window->stopRecording()) status = 1;
+// What the options ask for at the end of a run: the screenshot, the stats;
+// the exit status.
+int ReportRun(const ScriptedMachine& on, const Options& o, const SdlMachine* window, double seconds) {
+  int status = 0;
   if (o.screenshot) {
     std::string error;
     if (!WriteScreenshot(on.state, *o.screenshot, error)) {
@@ -135,6 +125,49 @@ int Run(ScriptedMachine& on, const Options& o, RunFiles& files, SdlMachine* wind
   return status;
 }
 
+// The run under way, for a window whose display is lost in the middle of it.
+struct RunUnderWay {
+  const Options* options = nullptr;
+  std::chrono::steady_clock::time_point start;
+  RunFiles* files = nullptr;
+  SdlMachine* window = nullptr;
+} runUnderWay;
+
+double SecondsSince(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// The display went away with the run: what was asked for at its end is still
+// written, from the machine as it stands, and the run fails.
+void EndWithoutDisplay(const SdlMachine& window) {
+  // The recording and the trace are completed too: std::exit would leave
+  // their temporary files behind.
+  runUnderWay.window->finishObserving();
+  CloseRunFiles(*runUnderWay.files, window.state);
+  runUnderWay.window->stopRecording();
+  ReportRun(window, *runUnderWay.options, &window, SecondsSince(runUnderWay.start));
+  std::exit(1);
+}
+
+// Runs the program on `on` and does what the options ask at its end; the
+// exit status.
+int Run(ScriptedMachine& on, const Options& o, RunFiles& files, SdlMachine* window, const HeadlessMachine* headless) {
+  runUnderWay = RunUnderWay{&o, std::chrono::steady_clock::now(), &files, window};
+  ProgramEnd::Reason how = ProgramEnd::Reason::Ended;
+  RunProgram(on, &how);
+  on.finishObserving();
+  if (headless && headless->waitedOut())
+    std::fputs("quolbrin: powered off: the program waits for a key and the script has none left\n", stderr);
+  const double seconds = SecondsSince(runUnderWay.start);
+  if (how == ProgramEnd::Reason::Break) {
+    std::puts("*Break*");
+    std::fflush(stdout);
+  }
+  int status = CloseRunFiles(files, on.state) ? 0 : 1;
+  if (window && !window->stopRecording()) status = 1;
+  return ReportRun(on, o, window, seconds) != 0 ? 1 : status;
+}
+
 // --help and --version succeed only if what they print arrives.
 int Printed(const char* text) {
   if (std::fputs(text, stdout) < 0 || std::fflush(stdout) != 0) {
@@ -157,10 +190,13 @@ int main(int argc, char** argv) {
   OpenClosedStandardDescriptors();
   // A closed pipe shows as a failed write, never as death by SIGPIPE.
   std::signal(SIGPIPE, SIG_IGN);
+  // A subcommand with options of its own, which forks this process for
+  // its runs: nothing of the run below is set up for it.
+  if (argc > 1 && std::string(argv[1]) == "study") return StudyMain(std::vector<std::string>(argv + 2, argv + argc));
   ParsedCommandLine parsed = ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
   switch (parsed.action) {
     case ParsedCommandLine::Action::UsageError: return UsageError(parsed.error);
-    case ParsedCommandLine::Action::Help: return Printed(HelpText().c_str());
+    case ParsedCommandLine::Action::Help: return Printed(HelpText(true).c_str());
     case ParsedCommandLine::Action::Version: return Printed((std::string(VersionText()) + "\n").c_str());
     case ParsedCommandLine::Action::Run: break;
   }
@@ -193,5 +229,6 @@ int main(int argc, char** argv) {
     return 1;
   }
   if (files.recording) window->startRecording(std::move(files.recording));
+  window->onDisplayLost(EndWithoutDisplay);
   return Run(*window, o, files, window.get(), nullptr);
 }

@@ -70,7 +70,7 @@ bool ObservePoll(RunObserver& o, const MachineState& state) {
   if (state.schedule.polls == 0) return false;
   const std::uint64_t polls = state.schedule.polls - 1;
   if (o.settings.frames.every && polls % o.settings.frames.every == 0) TakeFrame(o, state, polls);
-  if (!o.settings.checks || !o.settings.checkEvery || polls % o.settings.checkEvery != 0) return false;
+  if (!o.settings.checks || !o.settings.checkEvery || polls == 0 || polls % o.settings.checkEvery != 0) return false;
   RuleWindow window;
   if (!BoardRunning(state, window) || !Watching(o)) return false;
   Check(o, state, polls, window, true);

@@ -45,9 +45,9 @@ std::uint64_t NextObservePoll(const RunObserver& o, std::uint64_t polls);
 // Observes the board after P polls, called at the poll after them
 // (state.schedule.polls == P + 1) before any key due then is typed, so that
 // it sees the board that a --polls P run ends with. At a multiple of
-// frames.every it takes the frame for P; at a multiple of checkEvery, while
-// the board runs (not at the title, not at the quit prompt), the settled
-// check and the trace row for P. True when the machine is to power off now,
+// frames.every it takes the frame for P; at a multiple of checkEvery above 0,
+// while the board runs (not at the title, not at the quit prompt), the
+// settled check and the trace row for P. True when the machine is to power off now,
 // as --until-settled asks once the board is settled: the poll is then not
 // answered, and the run ends after P polls. Allocates nothing after the
 // first check.

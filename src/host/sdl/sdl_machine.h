@@ -53,6 +53,10 @@ class SdlMachine final : public ScriptedMachine {
   // recording failed (said on stderr).
   bool stopRecording();
   bool recording() const { return recording_ != nullptr; }
+  // What ends the run once the connection to the display is lost (a line
+  // on stderr has said so): nothing of SDL's may be used again, so it ends
+  // the process itself. Without one, or if it returns, the exit status is 1.
+  void onDisplayLost(void (*action)(const SdlMachine&)) { displayLost_ = action; }
 
   std::uint64_t speed() const { return speed_; }
   std::uint64_t frames() const { return frames_; }
@@ -80,6 +84,12 @@ class SdlMachine final : public ScriptedMachine {
   void present(std::int64_t now);
   bool presentRendered();
   bool presentSurface();
+
+  // sdl_x11.cpp
+  friend struct X11Watch;
+  static void installX11Handlers();
+  void watchX11();
+  void unwatchX11();
 
   // sdl_keys.cpp
   void keyDown(const SDL_KeyboardEvent& key);
@@ -125,4 +135,8 @@ class SdlMachine final : public ScriptedMachine {
   std::unique_ptr<GifFile> recording_;
   bool announced_ = false;     // F9's: its name is said when it starts and ends
   bool titleSettled_ = false;  // the title says the board has settled
+  // The window was destroyed from outside; the run ends as by its close
+  // button.
+  bool windowGone_ = false;
+  void (*displayLost_)(const SdlMachine&) = nullptr;
 };

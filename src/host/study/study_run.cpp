@@ -1,0 +1,60 @@
+// The per-run core of the sweep: the headless machine with the settled
+// check that every machine runs, and the observe library's board counts.
+#include "host/study/study_run.h"
+
+#include "app/main_flow.h"
+#include "automaton/grid.h"
+#include "host/common/key_script.h"
+#include "host/native/headless_machine.h"
+#include "host/observe/board_watch.h"
+#include "screen/failure.h"
+
+namespace {
+
+// The headless machine of `quolbrin --headless --until-settled`: the
+// settled check is the one every machine runs (ObservePoll, every
+// kSettleCheckEvery polls), and powers off at the first check that finds
+// the board settled; the script, the limit and the waits are the headless
+// machine's own, so that a row is the single run of its keys.
+class StudyMachine final : public HeadlessMachine {
+ public:
+  explicit StudyMachine(MachineSettings settings) : HeadlessMachine(Observing(std::move(settings))) {}
+
+  // The board's counts now; an empty row before the board is drawn.
+  TraceRow count() {
+    RuleWindow window;
+    if (cellGrid.high < cellGrid.low || !ShownRuleWindow(state, window)) return TraceRow{};
+    if (watch_.radius == 0) WatchBoard(watch_);
+    return CountTraceRow(watch_, state, state.schedule.polls, window);
+  }
+
+ private:
+  static MachineSettings Observing(MachineSettings settings) {
+    settings.observe.checks = true;
+    settings.observe.checkEvery = kSettleCheckEvery;
+    settings.observe.untilSettled = true;
+    return settings;
+  }
+
+  BoardWatch watch_;
+};
+
+}  // namespace
+
+StudyOutcome RunStudyRun(const StudyRun& run, std::uint64_t pollsMax) {
+  MachineSettings settings;
+  settings.clock = run.clock;
+  settings.keys = ParseKeyScript(RunKeys(run)).keys;
+  settings.polls = pollsMax;
+  StudyMachine machine(std::move(settings));
+  RunProgram(machine);
+  StudyOutcome outcome;
+  outcome.run = run.index;
+  outcome.settled = machine.observer().settledAt ? 1 : 0;
+  outcome.settledAt = machine.observer().settledAt.value_or(0);
+  outcome.polls = machine.state.schedule.polls;
+  const TraceRow count = machine.count();
+  outcome.live = count.live;
+  for (int k = 0; k < 6; ++k) outcome.colours[k] = count.colour[k];
+  return outcome;
+}
