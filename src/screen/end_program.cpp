@@ -12,6 +12,8 @@ namespace {
   s.graphicsShown = false;
   s.functionKeyRowShown = true;
   s.cursorShown = true;
+  Widen(s.changed.pixels, kAllPixels);
+  Widen(s.changed.cells, kAllCells);
   ++s.changes;
   throw ProgramEnd{reason};
 }

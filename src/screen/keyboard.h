@@ -10,9 +10,11 @@ void ServiceMachine();
 
 // Before every step of the program: the break and pause keys take effect.
 // Costs a decrement; the machine is visited only every kServiceInterval steps
-// or at once after a break or pause key was typed.
+// or at once after a break or pause key was typed. A service whose common
+// path calls nothing may test MachineDue() and call ServiceMachine() itself.
+inline bool MachineDue() { return --machine->state.stepsUntilService <= 0; }
 inline void CheckBreakKeys() {
-  if (--machine->state.stepsUntilService <= 0) ServiceMachine();
+  if (MachineDue()) ServiceMachine();
 }
 
 // Returns the oldest key typed and not yet read, or the empty string at once

@@ -22,7 +22,6 @@ MachineState::MachineState(bool sixteenColourCapable)
       sixteenColour(sixteenColourCapable) {
   // Power-on: 16 colours where the hardware has them, eight otherwise.
   colourMode = sixteenColourCapable ? 1 : 0;
-  fillSeeds.reserve(4096);
   LoadDefaultPalette(*this);
 }
 
@@ -52,4 +51,10 @@ void TypePause(MachineState& state) {
 void RequestEnd(MachineState& state) {
   state.endRequested = true;
   state.stepsUntilService = 0;
+}
+
+ChangedArea TakeChangedArea(MachineState& state) {
+  const ChangedArea taken = state.changed;
+  state.changed = ChangedArea{ScreenRect{}, ScreenRect{}};
+  return taken;
 }

@@ -9,6 +9,7 @@ namespace {
 
 void BlankRow(MachineState& s, int row) {
   std::fill(std::begin(s.text[row - 1]), std::end(s.text[row - 1]), TextCell{});
+  Widen(s.changed.cells, 0, row - 1, kTextColumns - 1, row - 1);
 }
 
 void NewLine(MachineState& s) {
@@ -19,6 +20,7 @@ void NewLine(MachineState& s) {
     return;
   }
   std::copy(&s.text[1][0], &s.text[kTextRows - 1][0], &s.text[0][0]);
+  Widen(s.changed.cells, 0, 0, kTextColumns - 1, kTextRows - 2);
   BlankRow(s, kTextRows - 1);
 }
 
@@ -38,6 +40,10 @@ void Put(MachineState& s, std::uint16_t code, int width) {
     Unpair(s, s.cursorRow, s.cursorColumn + i);
     line[s.cursorColumn - 1 + i] = TextCell{code, attribute, static_cast<std::uint8_t>(width == 2 ? i + 1 : 0)};
   }
+  // Overwriting half of a double-byte character blanks its other half, one
+  // cell to either side.
+  Widen(s.changed.cells, std::max(s.cursorColumn - 2, 0), s.cursorRow - 1,
+        std::min(s.cursorColumn + width - 1, kTextColumns - 1), s.cursorRow - 1);
   s.cursorColumn = static_cast<std::int16_t>(s.cursorColumn + width);
 }
 
@@ -52,7 +58,10 @@ void ClearScreen(ClearWhat what) {
   MachineState& s = machine->state;
   const int rows = what == ClearWhat::Whole ? kTextRows : kTextRows - 1;
   for (int row = 1; row <= rows; ++row) BlankRow(s, row);
-  if (what == ClearWhat::Whole) std::fill(s.pages[s.activePage].begin(), s.pages[s.activePage].end(), 0);
+  if (what == ClearWhat::Whole) {
+    std::fill(s.pages[s.activePage].begin(), s.pages[s.activePage].end(), 0);
+    Widen(s.changed.pixels, kAllPixels);
+  }
   s.cursorRow = 1;
   s.cursorColumn = 1;
   ++s.changes;
