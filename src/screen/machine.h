@@ -46,6 +46,7 @@ struct KeyboardBuffer {
 struct ScreenRect {
   std::int32_t left = INT32_MAX, top = INT32_MAX, right = INT32_MIN, bottom = INT32_MIN;
   bool empty() const { return right < left; }
+  bool operator==(const ScreenRect&) const = default;
 };
 inline constexpr ScreenRect kAllPixels{0, 0, kScreenWidth - 1, kScreenHeight - 1};
 inline constexpr ScreenRect kAllCells{0, 0, kTextColumns - 1, kTextRows - 1};

@@ -28,8 +28,14 @@ void NewLine(MachineState& s) {
 void Unpair(MachineState& s, int row, int column) {
   TextCell* line = s.text[row - 1];
   const TextCell& cell = line[column - 1];
-  if (cell.half == 1 && column < kTextColumns) line[column] = TextCell{};
-  if (cell.half == 2 && column > 1) line[column - 2] = TextCell{};
+  if (cell.half == 1 && column < kTextColumns) {
+    line[column] = TextCell{};
+    Widen(s.changed.cells, column, row - 1, column, row - 1);
+  }
+  if (cell.half == 2 && column > 1) {
+    line[column - 2] = TextCell{};
+    Widen(s.changed.cells, column - 2, row - 1, column - 2, row - 1);
+  }
 }
 
 void Put(MachineState& s, std::uint16_t code, int width) {
@@ -40,10 +46,7 @@ void Put(MachineState& s, std::uint16_t code, int width) {
     Unpair(s, s.cursorRow, s.cursorColumn + i);
     line[s.cursorColumn - 1 + i] = TextCell{code, attribute, static_cast<std::uint8_t>(width == 2 ? i + 1 : 0)};
   }
-  // Overwriting half of a double-byte character blanks its other half, one
-  // cell to either side.
-  Widen(s.changed.cells, std::max(s.cursorColumn - 2, 0), s.cursorRow - 1,
-        std::min(s.cursorColumn + width - 1, kTextColumns - 1), s.cursorRow - 1);
+  Widen(s.changed.cells, s.cursorColumn - 1, s.cursorRow - 1, s.cursorColumn + width - 2, s.cursorRow - 1);
   s.cursorColumn = static_cast<std::int16_t>(s.cursorColumn + width);
 }
 
