@@ -17,7 +17,7 @@ int EntryCount(const MachineState& s) { return s.colourMode == 0 ? 8 : 16; }
 
 std::uint8_t DrawingColour(const MachineState& s, std::int16_t colour) {
   if (colour == -1) colour = s.foregroundColour;
-  if (colour < 0 || colour >= EntryCount(s)) Reject();
+  if (static_cast<std::uint16_t>(colour) >= EntryCount(s)) Reject();  // negative colours too
   return static_cast<std::uint8_t>(colour);
 }
 
