@@ -44,7 +44,8 @@ void LoadPalette(std::span<const std::int16_t> table, std::int16_t first);
 void DrawLine(float x1, float y1, float x2, float y2, std::int16_t colour);
 
 // The outline of the full circle, 8-connected and symmetric about its centre.
-// A negative radius fails with code 5.
+// A negative radius fails with code 5. A centre of singles is rounded first,
+// before the break keys act, by the caller: one call for each disc.
 void DrawCircleAt(std::int32_t cx, std::int32_t cy, float radius, std::int16_t colour);
 inline void DrawCircle(float cx, float cy, float radius, std::int16_t colour) {
   DrawCircleAt(RoundToPixel(cx), RoundToPixel(cy), radius, colour);
@@ -56,7 +57,8 @@ inline void DrawCircle(std::int16_t cx, std::int16_t cy, float radius, std::int1
 // Paints the 4-connected region around the seed that is bounded by pixels of
 // the border colour (-1: the fill colour) with the fill colour. A seed that
 // has the border colour or lies off the screen changes nothing. Always
-// finishes, however large the region.
+// finishes, however large the region. A seed of singles is rounded first,
+// as the centre of a circle is.
 void FloodFillAt(std::int32_t sx, std::int32_t sy, std::int16_t fill, std::int16_t border);
 inline void FloodFill(float sx, float sy, std::int16_t fill, std::int16_t border) {
   FloodFillAt(RoundToPixel(sx), RoundToPixel(sy), fill, border);
