@@ -47,10 +47,17 @@ format: deps
 format-check: deps
 	clang-format --dry-run --Werror $(SOURCES)
 
+# The shared yardstick of headless speed (speed-ratio and the pass it
+# compiles), found beside the checkout or one folder further up.
+YARDSTICK_DIR ?= $(firstword $(wildcard ../shared/bench ../../shared/bench))
+
 bench: deps
 	cmake --preset bench
 	cmake --build --preset bench
 	build/bench/bench/quolbrin_bench
+	@if [ -x "$(YARDSTICK_DIR)/speed-ratio" ]; then \
+	  echo "$(YARDSTICK_DIR)/speed-ratio build/bench/quolbrin"; $(YARDSTICK_DIR)/speed-ratio build/bench/quolbrin; \
+	else echo "no yardstick found: set YARDSTICK_DIR to the folder of speed-ratio"; fi
 
 fuzz: deps
 	cmake --preset fuzz
