@@ -79,8 +79,12 @@ SdlMachine::~SdlMachine() {
   SDL_Quit();
 }
 
+// Hidden until openWindow has settled how to draw: a window shown and then
+// made anew would flash on the screen, and whoever gave the first one the
+// keyboard, a person or a window manager, would type into a window that is
+// gone. Those keys were lost.
 bool SdlMachine::createWindow(int scale, std::string& error) {
-  Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+  Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN;
   if (fullscreen_) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
   window_ = SDL_CreateWindow(WindowTitle(speed_).c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                              kWindowWidth * scale, WindowHeight(fourByThree_) * scale, flags);
@@ -133,6 +137,7 @@ bool SdlMachine::openWindow(int scale, std::string& error) {
   SDL_DisplayMode mode{};
   if (SDL_GetWindowDisplayMode(window_, &mode) == 0 && mode.refresh_rate > 0) refresh = mode.refresh_rate;
   frameInterval_ = kSecond / refresh;
+  SDL_ShowWindow(window_);
   SDL_StartTextInput();
   // The mouse means nothing to the program; its motion would only wake the
   // waits.
