@@ -104,7 +104,7 @@ bool SdlMachine::openWindow(int scale, std::string& error) {
   if (!renderer_ || (!chosen && RendersInSoftware(renderer_))) {
     // Without a graphics card SDL's renderers draw the whole window through
     // a software OpenGL, at a cost of several times the program's own work;
-    // the window's plain surface takes only the rows that changed. The
+    // the window's plain surface takes only what changed. The
     // window is made anew, without the OpenGL visual.
     if (renderer_) {
       SDL_DestroyRenderer(renderer_);
