@@ -56,7 +56,8 @@ TEST(ScreenDamage, RectanglesCoverTheTouchedTilesOnce) {
 
 // A whole run whose screen is composed piece by piece as a host does it:
 // the changed areas gathered at every poll or only at the frames, the blink
-// turning every few frames, the blinking cells composed again when it turns.
+// turning every few frames, the blinking cells composed again when it turns,
+// and only the tiles that look different taken into the frame.
 class ComposingMachine final : public ScriptedMachine {
  public:
   ComposingMachine(MachineSettings settings, bool gatherEveryPoll)
@@ -81,7 +82,11 @@ class ComposingMachine final : public ScriptedMachine {
     const BlinkPhase blink = (frames / 3) % 2 == 0 ? BlinkPhase::Shown : BlinkPhase::Hidden;
     damage_.add(TakeChangedArea(state));
     if (blink != shownBlink_) damage_.add(CellPixels(BlinkingCells(state)));
-    for (const ScreenRect& area : damage_.take()) ComposeArea(state, frame_.data(), blink, area);
+    for (const ScreenRect& area : damage_.take()) {
+      ComposeArea(state, next_.data(), blink, area);
+      shownDamage_.addDiffering(next_.data(), frame_.data(), area);
+    }
+    shownDamage_.take();  // what a host would hand on
     shownBlink_ = blink;
     ComposeScreen(state, whole_.data(), blink);
     ++frames;
@@ -94,9 +99,10 @@ class ComposingMachine final : public ScriptedMachine {
   }
 
   bool gatherEveryPoll_;
-  ScreenDamage damage_;
+  ScreenDamage damage_, shownDamage_;
   BlinkPhase shownBlink_ = BlinkPhase::Shown;
   std::vector<std::uint32_t> frame_ = std::vector<std::uint32_t>(kScreenWidth * kScreenHeight, 0xDEADBEEF);
+  std::vector<std::uint32_t> next_ = std::vector<std::uint32_t>(kScreenWidth * kScreenHeight);
   std::vector<std::uint32_t> whole_ = std::vector<std::uint32_t>(kScreenWidth * kScreenHeight);
 };
 

@@ -1,6 +1,7 @@
 #include "host/common/screen_damage.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "screen/compose.h"
 
@@ -16,6 +17,22 @@ void ScreenDamage::add(const ScreenRect& area) {
 void ScreenDamage::add(const ChangedArea& area) {
   add(area.pixels);
   add(CellPixels(area.cells));
+}
+
+void ScreenDamage::addDiffering(const std::uint32_t* next, std::uint32_t* shown, const ScreenRect& area) {
+  constexpr std::size_t kTileBytes = kTile * sizeof(std::uint32_t);
+  for (int row = area.top / kTile; row <= area.bottom / kTile; ++row)
+    for (int column = area.left / kTile; column <= area.right / kTile; ++column) {
+      const int first = row * kTile * kScreenWidth + column * kTile;
+      int y = 0;
+      while (y < kTile &&
+             std::memcmp(next + first + y * kScreenWidth, shown + first + y * kScreenWidth, kTileBytes) == 0)
+        ++y;
+      if (y == kTile) continue;
+      for (; y < kTile; ++y) std::memcpy(shown + first + y * kScreenWidth, next + first + y * kScreenWidth, kTileBytes);
+      tiles_[row][column] = true;
+      any_ = true;
+    }
 }
 
 // Greedily: a run of tiles along a row, taken as far down as the rows below

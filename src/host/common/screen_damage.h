@@ -21,6 +21,12 @@ class ScreenDamage {
   void addAll() { add(kAllPixels); }
   bool empty() const { return !any_; }
 
+  // Copies into `shown` the tiles of `area` (whole tiles, as take gives
+  // them) whose pixels in `next` differ from it, and adds those: a cell
+  // drawn again as it was shows nothing new, and need not be handed on.
+  // Both are kScreenWidth x kScreenHeight pixels.
+  void addDiffering(const std::uint32_t* next, std::uint32_t* shown, const ScreenRect& area);
+
   // Rectangles of pixels that cover every tile added since the last take,
   // and nothing else; the tiles are clear again. The span lives until the
   // next take.

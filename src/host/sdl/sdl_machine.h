@@ -95,10 +95,12 @@ class SdlMachine final : public ScriptedMachine {
   SDL_Surface* source_ = nullptr;
   SDL_Surface* drawnSurface_ = nullptr;
   int drawnWidth_ = 0, drawnHeight_ = 0;
-  // The screen as composed for the last frame; each frame composes again
-  // only what changed since, as damage_ gathers it.
+  // The screen as composed for the last frame. Each frame composes again
+  // only what changed since, as damage_ gathers it, into next_, and takes
+  // into frame_ and hands on only the tiles that differ (shownDamage_).
   std::vector<std::uint32_t> frame_ = std::vector<std::uint32_t>(kScreenWidth * kScreenHeight);
-  ScreenDamage damage_;
+  std::vector<std::uint32_t> next_ = std::vector<std::uint32_t>(kScreenWidth * kScreenHeight);
+  ScreenDamage damage_, shownDamage_;
 
   Pacer pacer_;
   std::uint64_t pollsPerVisit_ = 1;

@@ -46,14 +46,18 @@ bool SdlMachine::framePending(std::int64_t now) {
 
 void SdlMachine::takeChanges() { damage_.add(TakeChangedArea(state)); }
 
-// Composes and hands on only what changed since the last frame: what the
-// services changed, and the blinking cells when the blink has turned.
+// Composes only what changed since the last frame (what the services
+// changed, and the blinking cells when the blink has turned) and hands on
+// only what of it looks different.
 void SdlMachine::present(std::int64_t now) {
   const BlinkPhase blink = BlinkPhaseAt(BlinkMilliseconds(now));
   takeChanges();
   if (blink != shownBlink_) damage_.add(CellPixels(BlinkingCells(state)));
-  const std::span<const ScreenRect> changed = damage_.take();
-  for (const ScreenRect& area : changed) ComposeArea(state, frame_.data(), blink, area);
+  for (const ScreenRect& area : damage_.take()) {
+    ComposeArea(state, next_.data(), blink, area);
+    shownDamage_.addDiffering(next_.data(), frame_.data(), area);
+  }
+  const std::span<const ScreenRect> changed = shownDamage_.take();
   const bool drawn = renderer_ ? presentRendered(changed) : presentSurface(changed);
   if (drawn) ++frames_;
   shownChanges_ = state.display.changes;

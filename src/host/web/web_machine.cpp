@@ -11,6 +11,7 @@ BlinkPhase BlinkAt(double now) { return BlinkPhaseAt(static_cast<std::uint64_t>(
 WebMachine::WebMachine(MachineSettings settings)
     : ScriptedMachine(std::move(settings)),
       frame_(kScreenWidth * kScreenHeight),
+      next_(kScreenWidth * kScreenHeight),
       rects_(4 * ScreenDamage::kRows * ScreenDamage::kColumns) {
   SetPace(pace_, speed_, 0, quolbrin_page_now());
   nextVisit_ = pace_.pollsPerVisit;
@@ -107,15 +108,19 @@ void WebMachine::compose(const MachineState& shown, BlinkPhase blink, std::uint3
     }
 }
 
-// Composes and hands on only what changed since the last frame: what the
-// services changed, and the blinking cells when the blink has turned.
+// Composes only what changed since the last frame (what the services
+// changed, and the blinking cells when the blink has turned) and hands on
+// only what of it looks different.
 void WebMachine::present(double now) {
   const BlinkPhase blink = BlinkAt(now);
   damage_.add(TakeChangedArea(state));
   if (blink != shownBlink_) damage_.add(CellPixels(BlinkingCells(state)));
-  int count = 0;
   for (const ScreenRect& area : damage_.take()) {
-    compose(state, blink, frame_.data(), area);
+    compose(state, blink, next_.data(), area);
+    shownDamage_.addDiffering(next_.data(), frame_.data(), area);
+  }
+  int count = 0;
+  for (const ScreenRect& area : shownDamage_.take()) {
     std::int32_t* r = &rects_[static_cast<std::size_t>(4 * count++)];
     r[0] = area.left;
     r[1] = area.top;

@@ -47,10 +47,12 @@ class WebMachine final : public ScriptedMachine {
   WebPace pace_;
   std::uint64_t nextVisit_ = 0;
 
-  // RGBA bytes as the canvas takes them, as composed for the last frame;
-  // each frame composes again only what changed since, as damage_ gathers it.
-  std::vector<std::uint32_t> frame_;
-  ScreenDamage damage_;
+  // RGBA bytes as the canvas takes them, as composed for the last frame.
+  // Each frame composes again only what changed since, as damage_ gathers
+  // it, into next_, and takes into frame_ and hands on only the tiles that
+  // differ (shownDamage_).
+  std::vector<std::uint32_t> frame_, next_;
+  ScreenDamage damage_, shownDamage_;
   std::vector<std::int32_t> rects_;    // the changed rectangles, as the page takes them
   std::vector<std::uint32_t> hidden_;  // the end's screen with blinking text hidden
   std::uint64_t shownChanges_ = UINT64_MAX;
