@@ -47,11 +47,22 @@ format: deps
 format-check: deps
 	clang-format --dry-run --Werror $(SOURCES)
 
+# The shared yardstick of headless speed (speed-ratio and the pass it
+# compiles), found beside the checkout or one folder further up.
+YARDSTICK_DIR ?= $(firstword $(wildcard ../shared/bench ../../shared/bench))
+
 bench: deps
 	cmake --preset bench
 	cmake --build --preset bench
 	build/bench/bench/quolbrin_bench
 	bench/study-speed build/bench/quolbrin
+	@if [ -x "$(YARDSTICK_DIR)/speed-ratio" ]; then \
+	  echo "$(YARDSTICK_DIR)/speed-ratio build/bench/quolbrin"; $(YARDSTICK_DIR)/speed-ratio build/bench/quolbrin; \
+	else echo "no yardstick found: set YARDSTICK_DIR to the folder of speed-ratio"; fi
+	@if command -v Xvfb >/dev/null; then \
+	  for board in 0 1; do echo "scripts/measure-window build/bench/quolbrin $$board"; scripts/measure-window build/bench/quolbrin $$board || exit 1; done; \
+	else echo "no Xvfb: the window is not measured"; fi
+	$(MAKE) web-measure
 
 fuzz: deps
 	cmake --preset fuzz
@@ -68,7 +79,7 @@ serve: web
 	node web/serve.mjs build/web/site $(or $(PORT),8080)
 
 # Frames and polls per second of the page in headless Chromium, beside the
-# native headless program.
+# native headless program, and its share of a core at the default pace.
 web-measure: web build
 	npm ci --prefix web --no-audit --no-fund
 	node web/test/measure.mjs --site build/web/site --native build/release/quolbrin

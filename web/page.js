@@ -97,8 +97,13 @@
     frameDue: function () {
       return frameDue;
     },
-    present: function (bytes, polls) {
-      draw(bytes);
+    // Only the rectangles that changed go onto the canvas.
+    present: function (bytes, polls, rects) {
+      if (rects.length > 0) {
+        const image = new ImageData(bytes, WIDTH, HEIGHT);
+        for (let i = 0; i < rects.length; i += 4)
+          context.putImageData(image, 0, 0, rects[i], rects[i + 1], rects[i + 2], rects[i + 3]);
+      }
       if (recording) recordFrame(bytes, performance.now());
       frameDue = false;
       stats.frames += 1;

@@ -20,8 +20,9 @@ mergeInto(LibraryManager.library, {
   quolbrin_page_frame_due: function () {
     return Module.page.frameDue() ? 1 : 0;
   },
-  quolbrin_page_present: function (rgba, polls) {
-    Module.page.present(new Uint8ClampedArray(HEAPU8.buffer, rgba, 640 * 400 * 4), polls);
+  quolbrin_page_present: function (rgba, polls, rects, count) {
+    Module.page.present(new Uint8ClampedArray(HEAPU8.buffer, rgba, 640 * 400 * 4), polls,
+                        HEAP32.subarray(rects >> 2, (rects >> 2) + 4 * count));
   },
   quolbrin_page_speed: function (text) {
     Module.page.speed(UTF8ToString(text));

@@ -18,6 +18,15 @@ struct CellGrid {
     if (i >= side || j >= side) throw Failure{kSubscriptOutOfRange};
     return cells[i * side + j];
   }
+
+  // Element (x, y) with its six neighbours, checked at once: (x, y -+ 1) lie
+  // next to it, (x -+ 1, y) a stride before and after it. Fails with code 9
+  // when operator() would for any of the seven, and always before creation.
+  std::int16_t* around(std::int16_t x, std::int16_t y) {
+    if (x - 1 < low || x + 1 > high || y - 1 < low || y + 1 > high) throw Failure{kSubscriptOutOfRange};
+    return &cells[static_cast<std::size_t>((x - low) * stride() + (y - low))];
+  }
+  int stride() const { return high - low + 1; }
 };
 
 extern CellGrid cellGrid;

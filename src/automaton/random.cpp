@@ -6,12 +6,6 @@
 
 std::uint32_t randomState = kRandomLoadState;
 
-float NextRandom() {
-  CheckBreakKeys();
-  randomState = (randomState * 0xFD43FDu + 0xC39EC3u) & 0xFFFFFFu;
-  return static_cast<float>(randomState) / 16777216.0f;
-}
-
 void ReseedRandom(double seed) {
   CheckBreakKeys();
   std::uint64_t bits;

@@ -4,9 +4,7 @@
 #include "screen/graphics.h"
 #include "screen/keyboard.h"
 
-void HandleKeys(std::int16_t& ruleHigh, std::int16_t& ruleLow) {
-  const KeyString key = PollKey();
-  if (key.empty()) return;
+void HandleKey(KeyString key, std::int16_t& ruleHigh, std::int16_t& ruleLow) {
   bool changed = false;
   if (key == kKeyRight) {
     if (ruleHigh < 6) {

@@ -22,15 +22,17 @@ void RunAutomaton() {
     const std::int16_t x = Pick(span);
     const std::int16_t y = Pick(span);
     if (x + y < n || x + y > 3 * n) continue;
-    const auto xm = static_cast<std::int16_t>(x - 1), xp = static_cast<std::int16_t>(x + 1);
-    const auto ym = static_cast<std::int16_t>(y - 1), yp = static_cast<std::int16_t>(y + 1);
-    const auto liveCount = static_cast<std::int16_t>(cellGrid(x, ym) + cellGrid(xp, ym) + cellGrid(xp, y) +
-                                                     cellGrid(x, yp) + cellGrid(xm, yp) + cellGrid(xm, y));
+    // The reads have no effect besides a failure, so one check for all of
+    // them fails as the first of them would.
+    std::int16_t* cell = cellGrid.around(x, y);
+    const int stride = cellGrid.stride();
+    const auto liveCount = static_cast<std::int16_t>(cell[-1] + cell[stride - 1] + cell[stride] + cell[1] +
+                                                     cell[1 - stride] + cell[-stride]);
     if (ruleLow <= liveCount && liveCount <= ruleHigh) {
-      cellGrid(x, y) = 1;
+      *cell = 1;
       DrawCell(x, y, liveCount);
     } else {
-      cellGrid(x, y) = 0;
+      *cell = 0;
       DrawCell(x, y, std::int16_t{0});
     }
     HandleKeys(ruleHigh, ruleLow);

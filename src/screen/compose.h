@@ -18,6 +18,13 @@ inline BlinkPhase BlinkPhaseAt(std::uint64_t milliseconds) {
 // space in normal video shows nothing either way. Every host asks this.
 bool TextBlinks(const MachineState& state);
 
+// The text cells (column - 1, row - 1) whose pixels the blink's turns
+// change, as TextBlinks tells them; empty when nothing blinks.
+ScreenRect BlinkingCells(const MachineState& state);
+
+// The pixels that a rectangle of text cells covers.
+ScreenRect CellPixels(const ScreenRect& cells);
+
 // The text colours 0-7 at full intensity, whatever the palette: 0xRRGGBB.
 std::uint32_t TextColourRgb(int attribute);
 
@@ -28,3 +35,9 @@ std::uint32_t TextColourRgb(int attribute);
 // the two, and blinking cells show only the graphics in the hidden phase.
 // Allocates nothing.
 void ComposeScreen(const MachineState& state, std::uint32_t* rgb, BlinkPhase blink = BlinkPhase::Shown);
+
+// ComposeScreen for the pixels inside `area` only, clipped to the screen;
+// the rest of `rgb` keeps what it held. A host that composes what the
+// changed area names, and the blinking cells when the phase turns, keeps
+// the screen that a whole compose would give at a fraction of its cost.
+void ComposeArea(const MachineState& state, std::uint32_t* rgb, BlinkPhase blink, const ScreenRect& area);

@@ -17,40 +17,26 @@ int EntryCount(const MachineState& s) { return s.display.colourMode == 0 ? 8 : 1
 
 std::uint8_t DrawingColour(const MachineState& s, std::int16_t colour) {
   if (colour == -1) colour = s.display.foregroundColour;
-  if (colour < 0 || colour >= EntryCount(s)) Reject();
+  if (static_cast<std::uint16_t>(colour) >= EntryCount(s)) Reject();  // negative colours too
   return static_cast<std::uint8_t>(colour);
 }
 
 bool OnScreen(std::int32_t x, std::int32_t y) { return x >= 0 && x < kScreenWidth && y >= 0 && y < kScreenHeight; }
 
-void Plot(std::uint8_t* plane, std::int32_t x, std::int32_t y, std::uint8_t colour) {
-  if (OnScreen(x, y)) plane[y * kScreenWidth + x] = colour;
+// Sets the pixel if it is on the screen, and takes it into `drawn`.
+void Plot(std::uint8_t* plane, std::int32_t x, std::int32_t y, std::uint8_t colour, ScreenRect& drawn) {
+  if (!OnScreen(x, y)) return;
+  plane[y * kScreenWidth + x] = colour;
+  Widen(drawn, x, y, x, y);
 }
 
-void Circle(std::int32_t cx, std::int32_t cy, float radius, std::int16_t colour) {
-  CheckBreakKeys();
-  MachineState& s = machine->state;
-  const std::uint8_t c = DrawingColour(s, colour);
-  if (!(radius >= 0.0f)) Reject();
-  const std::int32_t r = RoundToPixel(radius);
-  std::uint8_t* plane = s.plane();
-  // The midpoint circle: one octant computed, eight mirrored.
-  const bool inside = cx - r >= 0 && cx + r < kScreenWidth && cy - r >= 0 && cy + r < kScreenHeight;
+// The midpoint circle: one octant computed, eight mirrored. Calls
+// visit(x, y) for each computed point, 0 <= x <= y.
+template <typename Visit>
+void CircleOctant(std::int32_t r, Visit&& visit) {
   std::int32_t x = 0, y = r, d = 1 - r;
   while (x <= y) {
-    if (inside) {
-      std::uint8_t* up = plane + (cy - y) * kScreenWidth + cx;
-      std::uint8_t* down = plane + (cy + y) * kScreenWidth + cx;
-      std::uint8_t* upNear = plane + (cy - x) * kScreenWidth + cx;
-      std::uint8_t* downNear = plane + (cy + x) * kScreenWidth + cx;
-      up[x] = up[-x] = down[x] = down[-x] = c;
-      upNear[y] = upNear[-y] = downNear[y] = downNear[-y] = c;
-    } else {
-      Plot(plane, cx + x, cy + y, c), Plot(plane, cx - x, cy + y, c);
-      Plot(plane, cx + x, cy - y, c), Plot(plane, cx - x, cy - y, c);
-      Plot(plane, cx + y, cy + x, c), Plot(plane, cx - y, cy + x, c);
-      Plot(plane, cx + y, cy - x, c), Plot(plane, cx - y, cy - x, c);
-    }
+    visit(x, y);
     if (d < 0) {
       d += 2 * x + 3;
     } else {
@@ -59,23 +45,172 @@ void Circle(std::int32_t cx, std::int32_t cy, float radius, std::int16_t colour)
     }
     ++x;
   }
+}
+
+// A circle of a small radius, worked out once: its outline's distinct
+// pixels, and the region that a fill from its centre paints when the outline
+// holds: row dy (|dy| <= inside) from -half[|dy|] to half[|dy|]. The pixels
+// that stop that fill are, in row dy, those with half[|dy|] < |dx| <=
+// reach[|dy|] (half -1 where a row has no inside).
+constexpr std::int32_t kShapeRadiusLimit = 64;
+struct CircleShape {
+  std::int32_t radius = -1;
+  std::int32_t outlineCount = 0;                               // a multiple of 4, the last offset repeated
+  std::int32_t outline[8 * (kShapeRadiusLimit + 1) + 3] = {};  // dy * kScreenWidth + dx
+  std::int32_t inside = -1;                                    // rows 0..inside have an inside
+  std::int32_t widest = 0;                                     // the largest reach
+  std::int32_t half[kShapeRadiusLimit + 2] = {};
+  std::int32_t reach[kShapeRadiusLimit + 2] = {};
+};
+
+// Out of line, as are the other rare paths below, so that the common path
+// keeps no frame.
+[[gnu::noinline]] void MakeShape(CircleShape& shape, std::int32_t r) {
+  shape.radius = r;
+  std::int32_t n = 0;
+  std::int32_t innerEdge[kShapeRadiusLimit + 1];
+  std::fill(innerEdge, innerEdge + r + 1, INT32_MAX);
+  CircleOctant(r, [&](std::int32_t x, std::int32_t y) {
+    for (const auto& [dx, dy] : {std::pair{x, y}, {-x, y}, {x, -y}, {-x, -y}, {y, x}, {-y, x}, {y, -x}, {-y, -x}})
+      shape.outline[n++] = dy * kScreenWidth + dx;
+    innerEdge[y] = std::min(innerEdge[y], x);
+    innerEdge[x] = std::min(innerEdge[x], y);
+  });
+  std::sort(shape.outline, shape.outline + n);
+  n = static_cast<std::int32_t>(std::unique(shape.outline, shape.outline + n) - shape.outline);
+  while (n % 4 != 0) {
+    shape.outline[n] = shape.outline[n - 1];
+    ++n;
+  }
+  shape.outlineCount = n;
+  // The inside: rows out from the centre while the outline leaves a gap.
+  shape.inside = -1;
+  while (shape.inside < r && innerEdge[shape.inside + 1] != INT32_MAX && innerEdge[shape.inside + 1] >= 1)
+    ++shape.inside;
+  for (std::int32_t k = 0; k <= r + 1; ++k) shape.half[k] = k <= shape.inside ? innerEdge[k] - 1 : -1;
+  const auto half = [&](std::int32_t k) { return k <= shape.inside ? shape.half[k] : -1; };
+  shape.widest = 0;
+  for (std::int32_t k = 0; k <= r + 1; ++k) {
+    const std::int32_t beside = std::max(k == 0 ? half(1) : half(k - 1), half(k + 1));
+    shape.reach[k] = std::max(beside, half(k) >= 0 ? half(k) + 1 : -1);
+    shape.widest = std::max(shape.widest, shape.reach[k]);
+  }
+}
+
+// The shapes of the last two radii drawn: the board's cells and the legend's
+// discs take turns.
+CircleShape shapes[2];
+CircleShape* newestShape = &shapes[0];
+
+const CircleShape& ShapeOf(std::int32_t r) {
+  if (newestShape->radius != r) {
+    newestShape = newestShape == &shapes[0] ? &shapes[1] : &shapes[0];
+    if (newestShape->radius != r) MakeShape(*newestShape, r);
+  }
+  return *newestShape;
+}
+
+// Any circle, pixel by pixel, each checked against the edges of the screen.
+[[gnu::noinline]] void PlainCircle(MachineState& s, std::int32_t cx, std::int32_t cy, float radius, std::uint8_t c) {
+  const std::int32_t r = RoundToPixel(radius);
+  std::uint8_t* plane = s.plane();
+  ScreenRect& d = s.display.changed.pixels;
+  CircleOctant(r, [&](std::int32_t x, std::int32_t y) {
+    Plot(plane, cx + x, cy + y, c, d), Plot(plane, cx - x, cy + y, c, d);
+    Plot(plane, cx + x, cy - y, c, d), Plot(plane, cx - x, cy - y, c, d);
+    Plot(plane, cx + y, cy + x, c, d), Plot(plane, cx - y, cy + x, c, d);
+    Plot(plane, cx + y, cy - x, c, d), Plot(plane, cx - y, cy - x, c, d);
+  });
   ++s.display.changes;
 }
 
-void Fill(std::int32_t sx, std::int32_t sy, std::int16_t fill, std::int16_t border) {
-  CheckBreakKeys();
+// The outline of the shape's circle, wholly on the screen, at once.
+[[gnu::always_inline]] inline void StampCircle(MachineState& s, const CircleShape& shape, std::int32_t cx,
+                                               std::int32_t cy, std::uint8_t c) {
+  std::uint8_t* centre = s.plane() + cy * kScreenWidth + cx;
+  const std::int32_t* at = shape.outline;
+  for (const std::int32_t* end = at + shape.outlineCount; at != end; at += 4)
+    centre[at[0]] = centre[at[1]] = centre[at[2]] = centre[at[3]] = c;
+  const std::int32_t r = shape.radius;
+  Widen(s.display.changed.pixels, cx - r, cy - r, cx + r, cy + r);
+  ++s.display.changes;
+}
+
+[[gnu::noinline]] void StampNewShape(MachineState& s, std::int32_t cx, std::int32_t cy, std::int32_t r,
+                                     std::uint8_t c) {
+  StampCircle(s, ShapeOf(r), cx, cy, c);
+}
+
+// Calls only in tail position, so that the common path needs no frame.
+void Circle(std::int32_t cx, std::int32_t cy, float radius, std::int16_t colour) {
   MachineState& s = machine->state;
-  const std::uint8_t f = DrawingColour(s, fill);
-  const std::uint8_t b = border == -1 ? f : DrawingColour(s, border);
+  const std::uint8_t c = DrawingColour(s, colour);
+  if (!(radius >= 0.0f)) Reject();
+  if (!(radius <= static_cast<float>(kShapeRadiusLimit))) return PlainCircle(s, cx, cy, radius, c);
+  const std::int32_t r = RoundNearToPixel(radius);
+  if (cx - r < 0 || cx + r >= kScreenWidth || cy - r < 0 || cy + r >= kScreenHeight)
+    return PlainCircle(s, cx, cy, radius, c);
+  if (newestShape->radius != r) return StampNewShape(s, cx, cy, r, c);
+  StampCircle(s, *newestShape, cx, cy, c);
+}
+
+[[gnu::noinline]] void ServicedCircle(std::int32_t cx, std::int32_t cy, float radius, std::int16_t colour) {
+  ServiceMachine();
+  Circle(cx, cy, radius, colour);
+}
+
+// A fill from the centre of the last circle drawn, the fill colour being
+// the border (b): when that outline still stands around the seed and no
+// pixel inside it has the border colour, the region is the shape's inside,
+// painted here row by row. False when the pixels are not so; nothing is
+// painted then.
+bool FillInsideCircle(MachineState& s, std::int32_t sx, std::int32_t sy, std::uint8_t b) {
+  const CircleShape& shape = *newestShape;
+  const std::int32_t rows = shape.inside + 1;  // rows -rows..rows hold the inside and what bounds it
+  if (shape.inside < 0 || sx - shape.widest < 0 || sx + shape.widest >= kScreenWidth || sy - rows < 0 ||
+      sy + rows >= kScreenHeight)
+    return false;
+  std::uint8_t* centre = s.plane() + sy * kScreenWidth + sx;
+  for (std::int32_t dy = -rows; dy <= rows; ++dy) {
+    const std::uint8_t* row = centre + dy * kScreenWidth;
+    const std::int32_t k = dy < 0 ? -dy : dy;
+    const std::int32_t half = k <= shape.inside ? shape.half[k] : -1;
+    for (std::int32_t dx = half + 1; dx <= shape.reach[k]; ++dx)
+      if (row[dx] != b || row[-dx] != b) return false;
+    for (std::int32_t dx = -half; dx <= half; ++dx)
+      if (row[dx] == b) return false;
+  }
+  for (std::int32_t dy = -shape.inside; dy <= shape.inside; ++dy) {
+    const std::int32_t half = shape.half[dy < 0 ? -dy : dy];
+    std::memset(centre + dy * kScreenWidth - half, b, static_cast<std::size_t>(2 * half + 1));
+  }
+  Widen(s.display.changed.pixels, sx - shape.half[0], sy - shape.inside, sx + shape.half[0], sy + shape.inside);
+  return true;
+}
+
+// FloodFill's pending seeds (y * width + x), kept from fill to fill so that
+// only a region needing more of them than any before allocates.
+std::vector<std::uint32_t> fillSeeds = [] {
+  std::vector<std::uint32_t> seeds;
+  seeds.reserve(4096);
+  return seeds;
+}();
+
+// The fill once the seed is known to change: out of line, so that the fills
+// that change nothing, most of the board's, return at once.
+[[gnu::noinline]] void FillFrom(MachineState& s, std::int32_t sx, std::int32_t sy, std::uint8_t f, std::uint8_t b) {
+  if (f == b && FillInsideCircle(s, sx, sy, b)) {
+    ++s.display.changes;
+    return;
+  }
   std::uint8_t* plane = s.plane();
-  if (!OnScreen(sx, sy) || plane[sy * kScreenWidth + sx] == b) return;
   // Painted pixels must stop the fill. When the fill colour is the border
   // they do by themselves; otherwise they carry a mark until the end.
   const std::uint8_t mark = f == b ? 0 : 0x80;
   const std::uint8_t paint = f | mark;
   auto fillable = [&](std::uint8_t p) { return p != b && p != paint; };
-  std::int32_t top = sy, bottom = sy;
-  std::vector<std::uint32_t>& seeds = s.fillSeeds;
+  std::int32_t top = sy, bottom = sy, leftmost = sx, rightmost = sx;
+  std::vector<std::uint32_t>& seeds = fillSeeds;
   seeds.clear();
   seeds.push_back(static_cast<std::uint32_t>(sy * kScreenWidth + sx));
   while (!seeds.empty()) {
@@ -90,6 +225,8 @@ void Fill(std::int32_t sx, std::int32_t sy, std::int16_t fill, std::int16_t bord
     std::memset(row + left, paint, static_cast<std::size_t>(right - left + 1));
     top = std::min(top, y);
     bottom = std::max(bottom, y);
+    leftmost = std::min(leftmost, left);
+    rightmost = std::max(rightmost, right);
     for (std::int32_t ny = y - 1; ny <= y + 1; ny += 2) {
       if (ny < 0 || ny >= kScreenHeight) continue;
       const std::uint8_t* next = plane + ny * kScreenWidth;
@@ -105,20 +242,30 @@ void Fill(std::int32_t sx, std::int32_t sy, std::int16_t fill, std::int16_t bord
     for (std::int32_t y = top; y <= bottom; ++y)
       for (std::int32_t x = 0; x < kScreenWidth; ++x) plane[y * kScreenWidth + x] &= 0x7F;
   }
+  Widen(s.display.changed.pixels, leftmost, top, rightmost, bottom);
   ++s.display.changes;
+}
+
+// As Circle: calls only in tail position.
+void Fill(std::int32_t sx, std::int32_t sy, std::int16_t fill, std::int16_t border) {
+  MachineState& s = machine->state;
+  const std::uint8_t f = DrawingColour(s, fill);
+  const std::uint8_t b = border == -1 ? f : DrawingColour(s, border);
+  if (!OnScreen(sx, sy) || s.plane()[sy * kScreenWidth + sx] == b) return;
+  FillFrom(s, sx, sy, f, b);
+}
+
+[[gnu::noinline]] void ServicedFill(std::int32_t sx, std::int32_t sy, std::int16_t fill, std::int16_t border) {
+  ServiceMachine();
+  Fill(sx, sy, fill, border);
 }
 
 }  // namespace
 
-std::int32_t RoundToPixel(float value) {
+std::int32_t RoundFarToPixel(float value) {
   if (!std::isfinite(value)) Reject();
   // Far off the screen a pixel is as good as any other there.
-  constexpr float kLimit = 4194304.0f;  // 2^22: below it the trick below is exact
-  value = std::clamp(value, -kLimit, kLimit);
-  // Adding and removing 1.5 * 2^23 rounds to the nearest integer, ties to
-  // even, in the default rounding mode, without a library call.
-  constexpr float kMagic = 12582912.0f;
-  return static_cast<std::int32_t>((value + kMagic) - kMagic);
+  return value < 0.0f ? -4194304 : 4194304;
 }
 
 void SetScreenMode(std::int16_t mode, std::int16_t colourMode, std::int16_t activePage, std::int16_t displayPage) {
@@ -129,6 +276,7 @@ void SetScreenMode(std::int16_t mode, std::int16_t colourMode, std::int16_t acti
     Reject();
   if (colourMode != 0 && !s.sixteenColour) Reject();
   const bool modeChanges = mode != s.display.mode || colourMode != s.display.colourMode;
+  const bool displayPageChanges = displayPage != s.display.displayPage;
   s.display.mode = mode;
   s.display.colourMode = colourMode;
   s.display.activePage = activePage;
@@ -141,7 +289,9 @@ void SetScreenMode(std::int16_t mode, std::int16_t colourMode, std::int16_t acti
     s.display.cursorColumn = 1;
     LoadDefaultPalette(s);
     s.display.foregroundColour = 7;
+    Widen(s.display.changed.cells, 0, 0, kTextColumns - 1, kTextRows - 2);
   }
+  if (modeChanges || displayPageChanges) Widen(s.display.changed.pixels, kAllPixels);
   ++s.display.changes;
 }
 
@@ -152,6 +302,7 @@ void SetPaletteEntry(std::int16_t entry, std::int32_t colour) {
   if (entry < 0 || entry >= EntryCount(s) || colour < -1 || colour >= colours) Reject();
   if (colour == -1) return;
   s.display.palette[entry] = static_cast<std::uint16_t>(colour);
+  Widen(s.display.changed.pixels, kAllPixels);
   ++s.display.changes;
 }
 
@@ -167,6 +318,7 @@ void LoadPalette(std::span<const std::int16_t> table, std::int16_t first) {
   for (int i = 0; i < entries; ++i)
     if (values[static_cast<std::size_t>(i)] != -1)
       s.display.palette[i] = static_cast<std::uint16_t>(values[static_cast<std::size_t>(i)]);
+  Widen(s.display.changed.pixels, kAllPixels);
   ++s.display.changes;
 }
 
@@ -182,7 +334,7 @@ void DrawLine(float x1, float y1, float x2, float y2, std::int16_t colour) {
   std::int32_t error = dx + dy;
   std::uint8_t* plane = s.plane();
   for (;;) {
-    Plot(plane, x, y, c);
+    Plot(plane, x, y, c, s.display.changed.pixels);
     if (x == xEnd && y == yEnd) break;
     const std::int32_t twice = 2 * error;
     if (twice >= dy) {
@@ -197,11 +349,11 @@ void DrawLine(float x1, float y1, float x2, float y2, std::int16_t colour) {
   ++s.display.changes;
 }
 
-void DrawCircle(float cx, float cy, float radius, std::int16_t colour) {
-  Circle(RoundToPixel(cx), RoundToPixel(cy), radius, colour);
+void DrawCircleAt(std::int32_t cx, std::int32_t cy, float radius, std::int16_t colour) {
+  if (MachineDue()) return ServicedCircle(cx, cy, radius, colour);
+  Circle(cx, cy, radius, colour);
 }
-void DrawCircle(std::int16_t cx, std::int16_t cy, float radius, std::int16_t colour) { Circle(cx, cy, radius, colour); }
-void FloodFill(float sx, float sy, std::int16_t fill, std::int16_t border) {
-  Fill(RoundToPixel(sx), RoundToPixel(sy), fill, border);
+void FloodFillAt(std::int32_t sx, std::int32_t sy, std::int16_t fill, std::int16_t border) {
+  if (MachineDue()) return ServicedFill(sx, sy, fill, border);
+  Fill(sx, sy, fill, border);
 }
-void FloodFill(std::int16_t sx, std::int16_t sy, std::int16_t fill, std::int16_t border) { Fill(sx, sy, fill, border); }

@@ -1,11 +1,27 @@
 #pragma once
+#include <cmath>
 #include <cstdint>
 #include <span>
 
+// RoundToPixel for a value beyond +-2^22, which includes NaN and infinity.
+std::int32_t RoundFarToPixel(float value);
+
+// RoundToPixel for a value within +-2^22 (kNearPixels): there adding and
+// removing 1.5 * 2^23 rounds to the nearest integer, ties to even, in the
+// default rounding mode, without a library call.
+inline constexpr float kNearPixels = 4194304.0f;
+inline std::int32_t RoundNearToPixel(float value) {
+  constexpr float kMagic = 12582912.0f;
+  return static_cast<std::int32_t>((value + kMagic) - kMagic);
+}
+
 // A single-precision coordinate or radius as a whole pixel: to the nearest
 // integer, an exact half to the even neighbour. NaN or infinity fails with
-// code 5.
-std::int32_t RoundToPixel(float value);
+// code 5. Inline: every disc of the board rounds five of them.
+inline std::int32_t RoundToPixel(float value) {
+  if (!(std::fabs(value) <= kNearPixels)) return RoundFarToPixel(value);
+  return RoundNearToPixel(value);
+}
 
 // Mode 0 only; colourMode 0 (8 colours) or 1-3 (16 colours, 3 from 4096);
 // pages 0 or 1. Equal settings change nothing. A change of mode or colourMode
@@ -28,13 +44,25 @@ void LoadPalette(std::span<const std::int16_t> table, std::int16_t first);
 void DrawLine(float x1, float y1, float x2, float y2, std::int16_t colour);
 
 // The outline of the full circle, 8-connected and symmetric about its centre.
-// A negative radius fails with code 5.
-void DrawCircle(float cx, float cy, float radius, std::int16_t colour);
-void DrawCircle(std::int16_t cx, std::int16_t cy, float radius, std::int16_t colour);
+// A negative radius fails with code 5. A centre of singles is rounded first,
+// before the break keys act, by the caller: one call for each disc.
+void DrawCircleAt(std::int32_t cx, std::int32_t cy, float radius, std::int16_t colour);
+inline void DrawCircle(float cx, float cy, float radius, std::int16_t colour) {
+  DrawCircleAt(RoundToPixel(cx), RoundToPixel(cy), radius, colour);
+}
+inline void DrawCircle(std::int16_t cx, std::int16_t cy, float radius, std::int16_t colour) {
+  DrawCircleAt(cx, cy, radius, colour);
+}
 
 // Paints the 4-connected region around the seed that is bounded by pixels of
 // the border colour (-1: the fill colour) with the fill colour. A seed that
 // has the border colour or lies off the screen changes nothing. Always
-// finishes, however large the region.
-void FloodFill(float sx, float sy, std::int16_t fill, std::int16_t border);
-void FloodFill(std::int16_t sx, std::int16_t sy, std::int16_t fill, std::int16_t border);
+// finishes, however large the region. A seed of singles is rounded first,
+// as the centre of a circle is.
+void FloodFillAt(std::int32_t sx, std::int32_t sy, std::int16_t fill, std::int16_t border);
+inline void FloodFill(float sx, float sy, std::int16_t fill, std::int16_t border) {
+  FloodFillAt(RoundToPixel(sx), RoundToPixel(sy), fill, border);
+}
+inline void FloodFill(std::int16_t sx, std::int16_t sy, std::int16_t fill, std::int16_t border) {
+  FloodFillAt(sx, sy, fill, border);
+}

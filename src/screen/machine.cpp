@@ -17,7 +17,6 @@ MachineState::MachineState(bool sixteenColourCapable) : sixteenColour(sixteenCol
   for (auto& page : display.pages) page.assign(kScreenWidth * kScreenHeight, 0);
   // Power-on: 16 colours where the hardware has them, eight otherwise.
   display.colourMode = sixteenColourCapable ? 1 : 0;
-  fillSeeds.reserve(4096);
   LoadDefaultPalette(*this);
 }
 
@@ -47,4 +46,10 @@ void TypePause(MachineState& state) {
 void RequestEnd(MachineState& state) {
   state.input.endRequested = true;
   state.schedule.stepsUntilService = 0;
+}
+
+ChangedArea TakeChangedArea(MachineState& state) {
+  const ChangedArea taken = state.display.changed;
+  state.display.changed = ChangedArea{ScreenRect{}, ScreenRect{}};
+  return taken;
 }

@@ -41,6 +41,37 @@ struct KeyboardBuffer {
   }
 };
 
+// A rectangle of graphics pixels (x, y) or of text cells (column - 1,
+// row - 1), both corners included; empty while right < left.
+struct ScreenRect {
+  std::int32_t left = INT32_MAX, top = INT32_MAX, right = INT32_MIN, bottom = INT32_MIN;
+  bool empty() const { return right < left; }
+  bool operator==(const ScreenRect&) const = default;
+};
+inline constexpr ScreenRect kAllPixels{0, 0, kScreenWidth - 1, kScreenHeight - 1};
+inline constexpr ScreenRect kAllCells{0, 0, kTextColumns - 1, kTextRows - 1};
+
+// Widens `area` to take in the rectangle from (left, top) to (right, bottom),
+// which the caller has kept on the screen. Once the area is wide, as it is
+// while the board runs, nothing is stored.
+inline void Widen(ScreenRect& area, std::int32_t left, std::int32_t top, std::int32_t right, std::int32_t bottom) {
+  if (left < area.left) area.left = left;
+  if (top < area.top) area.top = top;
+  if (right > area.right) area.right = right;
+  if (bottom > area.bottom) area.bottom = bottom;
+}
+inline void Widen(ScreenRect& area, const ScreenRect& more) {
+  Widen(area, more.left, more.top, more.right, more.bottom);
+}
+
+// Where the screen may look different since a host last took the area: the
+// graphics pixels written on either page or recoloured by the palette, and
+// the text cells written. A new machine has everything changed.
+struct ChangedArea {
+  ScreenRect pixels = kAllPixels;
+  ScreenRect cells = kAllCells;
+};
+
 // Everything the program draws on and reads: plain data that the services
 // change and the hosts show.
 struct MachineState {
@@ -64,12 +95,10 @@ struct MachineState {
 
     // Counts every change to what is shown, so a host can tell when to redraw.
     std::uint64_t changes = 0;
+    ChangedArea changed;
   } display;
 
   bool sixteenColour = false;  // the capability, fixed at power-on
-  // FloodFill's pending seeds (y * width + x); reserved once, grown if ever
-  // needed, so that a fill always finishes.
-  std::vector<std::uint32_t> fillSeeds;
 
   // The input, changed by the hosts only through TypeKey, TypeBreak,
   // TypePause and RequestEnd.
@@ -126,3 +155,7 @@ void TypeBreak(MachineState& state);
 void TypePause(MachineState& state);
 // The host asks the run to end as EndProgram ends it, at the next step.
 void RequestEnd(MachineState& state);
+
+// What changed on the screen since the last call (everything at the first),
+// so that a host redraws only that; the area starts empty again.
+ChangedArea TakeChangedArea(MachineState& state);

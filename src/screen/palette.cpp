@@ -18,6 +18,7 @@ void LoadDefaultPalette(MachineState& state) {
     state.display.palette[8] = 0x777;
     for (int n = 9; n < 16; ++n) state.display.palette[n] = DigitalAsRgb12(n - 8, 10);
   }
+  Widen(state.display.changed.pixels, kAllPixels);
   ++state.display.changes;
 }
 

@@ -13,6 +13,8 @@ namespace {
   s.display.graphicsShown = false;
   s.display.functionKeyRowShown = true;
   s.display.cursorShown = true;
+  Widen(s.display.changed.pixels, kAllPixels);
+  Widen(s.display.changed.cells, kAllCells);
   ++s.display.changes;
   throw ProgramEnd{reason};
 }

@@ -22,9 +22,11 @@ void ServiceMachine();
 
 // Before every step of the program: the break and pause keys take effect.
 // Costs a decrement; the machine is visited only every kServiceInterval steps
-// or at once after a break or pause key was typed.
+// or at once after a break or pause key was typed. A service whose common
+// path calls nothing may test MachineDue() and call ServiceMachine() itself.
+inline bool MachineDue() { return --machine->state.schedule.stepsUntilService <= 0; }
 inline void CheckBreakKeys() {
-  if (--machine->state.schedule.stepsUntilService <= 0) ServiceMachine();
+  if (MachineDue()) ServiceMachine();
 }
 
 // Switches the graphics display off, shows the function-key labels and the

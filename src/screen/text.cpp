@@ -11,6 +11,7 @@ namespace {
 void BlankRow(MachineState& s, int row) {
   static const TextCell kBlankRow[kTextColumns] = {};
   std::copy(std::begin(kBlankRow), std::end(kBlankRow), s.display.text[row - 1]);
+  Widen(s.display.changed.cells, 0, row - 1, kTextColumns - 1, row - 1);
 }
 
 void NewLine(MachineState& s) {
@@ -21,6 +22,7 @@ void NewLine(MachineState& s) {
     return;
   }
   std::copy(&s.display.text[1][0], &s.display.text[kTextRows - 1][0], &s.display.text[0][0]);
+  Widen(s.display.changed.cells, 0, 0, kTextColumns - 1, kTextRows - 2);
   BlankRow(s, kTextRows - 1);
 }
 
@@ -28,8 +30,14 @@ void NewLine(MachineState& s) {
 void Unpair(MachineState& s, int row, int column) {
   TextCell* line = s.display.text[row - 1];
   const TextCell& cell = line[column - 1];
-  if (cell.half == 1 && column < kTextColumns) line[column] = TextCell{};
-  if (cell.half == 2 && column > 1) line[column - 2] = TextCell{};
+  if (cell.half == 1 && column < kTextColumns) {
+    line[column] = TextCell{};
+    Widen(s.display.changed.cells, column, row - 1, column, row - 1);
+  }
+  if (cell.half == 2 && column > 1) {
+    line[column - 2] = TextCell{};
+    Widen(s.display.changed.cells, column - 2, row - 1, column - 2, row - 1);
+  }
 }
 
 void Put(MachineState& s, std::uint16_t code, int width) {
@@ -40,6 +48,8 @@ void Put(MachineState& s, std::uint16_t code, int width) {
     Unpair(s, s.display.cursorRow, s.display.cursorColumn + i);
     line[s.display.cursorColumn - 1 + i] = TextCell{code, attribute, static_cast<std::uint8_t>(width == 2 ? i + 1 : 0)};
   }
+  Widen(s.display.changed.cells, s.display.cursorColumn - 1, s.display.cursorRow - 1,
+        s.display.cursorColumn + width - 2, s.display.cursorRow - 1);
   s.display.cursorColumn = static_cast<std::int16_t>(s.display.cursorColumn + width);
 }
 
@@ -56,9 +66,11 @@ void ClearScreen(ClearWhat what) {
   for (int row = 1; row <= rows; ++row) BlankRow(s, row);
   // A byte, not the int 0: the fill is then one memset, not a loop of
   // stores, which the sanitizer builds check one by one.
-  if (what == ClearWhat::Whole)
+  if (what == ClearWhat::Whole) {
     std::fill(s.display.pages[s.display.activePage].begin(), s.display.pages[s.display.activePage].end(),
               std::uint8_t{0});
+    Widen(s.display.changed.pixels, kAllPixels);
+  }
   s.display.cursorRow = 1;
   s.display.cursorColumn = 1;
   ++s.display.changes;

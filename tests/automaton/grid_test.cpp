@@ -64,6 +64,41 @@ TEST(CellGrid, EveryElementIsDistinctAndStartsDead) {
   }
 }
 
+// The update loop's single check for a cell and its six neighbours: it
+// fails exactly where reading one of the seven would, and the neighbours lie
+// where it says.
+TEST(CellGrid, AroundChecksTheCellAndItsNeighboursAtOnce) {
+  const struct {
+    std::int16_t x, y;
+    bool inside;
+  } cases[] = {
+      {0, 0, true},   {36, 36, true}, {0, 36, true},  {18, 18, true},  {-1, 5, false},
+      {5, -1, false}, {37, 5, false}, {5, 37, false}, {-1, -1, false}, {32767, 0, false},
+  };
+  CreateCellGrid(-1, 37);
+  for (std::int16_t x = -1; x <= 37; ++x)
+    for (std::int16_t y = -1; y <= 37; ++y) cellGrid(x, y) = static_cast<std::int16_t>(100 * (x + 1) + (y + 1));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "(" << c.x << ", " << c.y << ")");
+    if (!c.inside) {
+      EXPECT_THROW(cellGrid.around(c.x, c.y), Failure);
+      continue;
+    }
+    const std::int16_t* at = cellGrid.around(c.x, c.y);
+    const int stride = cellGrid.stride();
+    const auto x = c.x, y = c.y;
+    const auto m = [](int v) { return static_cast<std::int16_t>(v); };
+    EXPECT_EQ(at[0], cellGrid(x, y));
+    EXPECT_EQ(at[-1], cellGrid(x, m(y - 1)));
+    EXPECT_EQ(at[1], cellGrid(x, m(y + 1)));
+    EXPECT_EQ(at[stride], cellGrid(m(x + 1), y));
+    EXPECT_EQ(at[stride - 1], cellGrid(m(x + 1), m(y - 1)));
+    EXPECT_EQ(at[-stride], cellGrid(m(x - 1), y));
+    EXPECT_EQ(at[1 - stride], cellGrid(m(x - 1), m(y + 1)));
+  }
+  EXPECT_THROW(CellGrid{}.around(0, 0), Failure);
+}
+
 TEST(SeedCentre, OneLiveCellAndOneColourOneDisc) {
   for (const std::int16_t n : {std::int16_t{18}, std::int16_t{30}}) {
     harness::BoundMachine bound;

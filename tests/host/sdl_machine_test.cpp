@@ -280,33 +280,44 @@ void ExpectWindowShowsTheScreen(SdlMachine& m) {
   EXPECT_EQ(wrong, 0);
 }
 
+// Either way of drawing: the window's own surface, and a renderer asked for
+// by name (SDL's software one, which draws into that surface too). Each
+// frame hands on only what changed.
 TEST(SdlMachine, TheWindowShowsTheComposedScreenScaledAndLetterboxed) {
-  WindowSettings settings;
-  settings.speed = kUnlimitedSpeed;
-  settings.scale = 2;
-  settings.clock = TimeOfDay{12, 0, 0, 0};
-  settings.keys = ParseKeyScript("0,@20000,right,@40000,up").keys;
-  settings.polls = 600000;
-  const std::unique_ptr<SdlMachine> m = OpenDummy(settings);
-  ASSERT_TRUE(m);
-  ProgramEnd::Reason how = ProgramEnd::Reason::Ended;
-  RunProgram(*m, &how);
-  EXPECT_EQ(how, ProgramEnd::Reason::PoweredOff);
-  EXPECT_EQ(m->state.schedule.polls, 600000u);
-  EXPECT_GT(m->frames(), 0u);
-  {
-    SCOPED_TRACE("after the run, frame by changed frame");
-    ExpectWindowShowsTheScreen(*m);
-  }
-  // A larger window: the picture stays at whole pixels, in the middle.
-  SDL_SetWindowSize(m->window(), 1400, 900);
-  SDL_Event resized{};
-  resized.type = SDL_WINDOWEVENT;
-  resized.window.event = SDL_WINDOWEVENT_SIZE_CHANGED;
-  m->handleEvent(resized);
-  {
-    SCOPED_TRACE("resized");
-    ExpectWindowShowsTheScreen(*m);
+  for (const bool rendered : {false, true}) {
+    SCOPED_TRACE(rendered ? "through a renderer" : "on the window's surface");
+    if (rendered) SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+    WindowSettings settings;
+    settings.speed = kUnlimitedSpeed;
+    settings.scale = 2;
+    settings.clock = TimeOfDay{12, 0, 0, 0};
+    settings.keys = ParseKeyScript("0,@20000,right,@40000,up").keys;
+    settings.polls = 600000;
+    const std::unique_ptr<SdlMachine> m = OpenDummy(settings);
+    SDL_ResetHint(SDL_HINT_RENDER_DRIVER);
+    ASSERT_TRUE(m);
+    ProgramEnd::Reason how = ProgramEnd::Reason::Ended;
+    RunProgram(*m, &how);
+    EXPECT_EQ(how, ProgramEnd::Reason::PoweredOff);
+    EXPECT_EQ(m->state.schedule.polls, 600000u);
+    EXPECT_GT(m->frames(), 0u);
+    {
+      SCOPED_TRACE("after the run, frame by changed frame");
+      ExpectWindowShowsTheScreen(*m);
+    }
+    // The renderer follows a resize through SDL's own events, which this
+    // test does not send.
+    if (rendered) continue;
+    // A larger window: the picture stays at whole pixels, in the middle.
+    SDL_SetWindowSize(m->window(), 1400, 900);
+    SDL_Event resized{};
+    resized.type = SDL_WINDOWEVENT;
+    resized.window.event = SDL_WINDOWEVENT_SIZE_CHANGED;
+    m->handleEvent(resized);
+    {
+      SCOPED_TRACE("resized");
+      ExpectWindowShowsTheScreen(*m);
+    }
   }
 }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -166,6 +167,54 @@ TEST_F(ComposeTest, TextBlinksExactlyWhenThePhasesDiffer) {
     ComposeScreen(state, hidden.data(), BlinkPhase::Hidden);
     EXPECT_EQ(TextBlinks(state), rgb != hidden);
   }
+}
+
+}  // namespace
+
+namespace {
+
+// ComposeArea writes exactly the pixels of its area, clipped to the screen,
+// as ComposeScreen would: rectangles that cut through cells, the screen's
+// edges and beyond, over text in every attribute.
+TEST_F(ComposeTest, AnAreaComposesItsOwnPixelsAndNoOthers) {
+  const std::uint8_t attributes[] = {7, 2 | 8, 4 | 16, 6 | 8 | 16};
+  for (int row = 0; row < kTextRows; ++row)
+    for (int column = 0; column < kTextColumns; ++column)
+      state.display.text[row][column] =
+          TextCell{static_cast<std::uint16_t>('!' + (row * 7 + column) % 90), attributes[(row + column) % 4], 0};
+  const ScreenRect areas[] = {
+      {0, 0, 0, 0},       {3, 5, 12, 20},     {8, 16, 15, 31},    {-20, -20, 5, 5},   {630, 390, 700, 500},
+      {100, 7, 101, 392}, {0, 200, 639, 200}, {321, 0, 322, 399}, {-5, -5, 700, 700}, {50, 50, 40, 60},
+  };
+  constexpr std::uint32_t kUntouched = 0xDEADBEEF;
+  std::vector<std::uint32_t> whole(rgb.size());
+  for (const BlinkPhase phase : {BlinkPhase::Shown, BlinkPhase::Hidden}) {
+    ComposeScreen(state, whole.data(), phase);
+    for (const ScreenRect& a : areas) {
+      SCOPED_TRACE(testing::Message() << "(" << a.left << "," << a.top << ")-(" << a.right << "," << a.bottom << ")");
+      std::fill(rgb.begin(), rgb.end(), kUntouched);
+      ComposeArea(state, rgb.data(), phase, a);
+      int wrong = 0;
+      for (int y = 0; y < kScreenHeight; ++y)
+        for (int x = 0; x < kScreenWidth; ++x) {
+          const bool inside = x >= a.left && x <= a.right && y >= a.top && y <= a.bottom;
+          const auto i = static_cast<std::size_t>(y * kScreenWidth + x);
+          wrong += rgb[i] != (inside ? whole[i] : kUntouched);
+        }
+      EXPECT_EQ(wrong, 0);
+    }
+  }
+}
+
+TEST_F(ComposeTest, BlinkingCellsAreWhereThePhasesDiffer) {
+  for (auto& row : state.display.text)
+    for (TextCell& cell : row) cell = TextCell{};
+  EXPECT_TRUE(BlinkingCells(state).empty());
+  state.display.text[3][70] = TextCell{'A', 7 | 16, 0};
+  state.display.text[20][5] = TextCell{' ', 7 | 8 | 16, 0};
+  state.display.text[24][79] = TextCell{' ', 7 | 16, 0};  // shows nothing either way
+  EXPECT_EQ(BlinkingCells(state), (ScreenRect{5, 3, 70, 20}));
+  EXPECT_EQ(CellPixels(BlinkingCells(state)), (ScreenRect{40, 48, 567, 335}));
 }
 
 }  // namespace

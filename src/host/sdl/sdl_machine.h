@@ -2,10 +2,12 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "host/common/pacer.h"
+#include "host/common/screen_damage.h"
 #include "host/common/scripted_machine.h"
 #include "host/record/streamed_file.h"
 #include "screen/compose.h"
@@ -60,6 +62,9 @@ class SdlMachine final : public ScriptedMachine {
 
   std::uint64_t speed() const { return speed_; }
   std::uint64_t frames() const { return frames_; }
+  // The frame as presented: the whole screen as the window shows it since
+  // the last present, kScreenWidth x kScreenHeight pixels of 0xRRGGBB.
+  const std::uint32_t* presentedFrame() const { return frame_.data(); }
   bool fullscreen() const { return fullscreen_; }
 
  private:
@@ -82,8 +87,9 @@ class SdlMachine final : public ScriptedMachine {
   // sdl_present.cpp
   bool framePending(std::int64_t now);
   void present(std::int64_t now);
-  bool presentRendered();
-  bool presentSurface();
+  void takeChanges();
+  bool presentRendered(std::span<const ScreenRect> changed);
+  bool presentSurface(std::span<const ScreenRect> changed);
 
   // sdl_x11.cpp
   friend struct X11Watch;
@@ -114,9 +120,12 @@ class SdlMachine final : public ScriptedMachine {
   SDL_Surface* source_ = nullptr;
   SDL_Surface* drawnSurface_ = nullptr;
   int drawnWidth_ = 0, drawnHeight_ = 0;
-  // The screen composed for the next frame, and as the window shows it.
+  // The screen as composed for the last frame. Each frame composes again
+  // only what changed since, as damage_ gathers it, into next_, and takes
+  // into frame_ and hands on only the tiles that differ (shownDamage_).
   std::vector<std::uint32_t> frame_ = std::vector<std::uint32_t>(kScreenWidth * kScreenHeight);
-  std::vector<std::uint32_t> shown_ = std::vector<std::uint32_t>(kScreenWidth * kScreenHeight);
+  std::vector<std::uint32_t> next_ = std::vector<std::uint32_t>(kScreenWidth * kScreenHeight);
+  ScreenDamage damage_, shownDamage_;
 
   Pacer pacer_;
   std::uint64_t pollsPerVisit_ = 1;

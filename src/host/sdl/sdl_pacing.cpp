@@ -81,13 +81,18 @@ void SdlMachine::waitForEvent() {
   restartPace();
 }
 
+// A poll due before the next frame is made at once: the frame shows it
+// just as it would have, and the program wakes once a frame, not once a
+// poll, which at the default pace was most of what the window cost.
 void SdlMachine::pace(std::int64_t now) {
   const std::int64_t due =
       now + static_cast<std::int64_t>(PaceSleep(pacer_, state.schedule.polls, Milliseconds(now)) * kMillisecond);
   for (;;) {
     visit(now);
     // A break, pause or end typed during the wait acts at once.
-    if (now >= due || state.input.breakPending || state.input.holdPending || state.input.endRequested) break;
+    if (now >= due || due < nextFrame_ || state.input.breakPending || state.input.holdPending ||
+        state.input.endRequested)
+      break;
     sleepUntil(framePending(now) ? std::min(due, nextFrame_) : due);
     now = Now();
   }
@@ -95,8 +100,13 @@ void SdlMachine::pace(std::int64_t now) {
 
 void SdlMachine::restartPace() { RestartPace(pacer_, state.schedule.polls, Milliseconds(Now())); }
 
+// Paced, the changes are gathered at every visit, so that a frame redraws
+// the few cells drawn since the last one and not the rectangle around them
+// all. Unpaced, the visits come too often for that, and the board changes
+// all over between two frames anyway.
 void SdlMachine::visit(std::int64_t now) {
   DeliverSignals(state);
+  if (speed_ != kUnlimitedSpeed) takeChanges();
   if (now >= nextEvents_) takeEvents();
   if (now >= nextFrame_ && framePending(now)) present(now);
 }

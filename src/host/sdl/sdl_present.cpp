@@ -1,12 +1,39 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 
 #include "host/sdl/sdl_clock.h"
 #include "host/sdl/sdl_machine.h"
 #include "host/sdl/window_view.h"
 #include "screen/compose.h"
+
+namespace {
+
+// The rectangle `area` of the frame, each pixel `scale` x `scale`, into
+// 32-bit pixels at (x, y), which the caller keeps inside them.
+void ScaleInto(const std::uint32_t* frame, const ScreenRect& area, int scale, std::uint8_t* pixels, int pitch, int x,
+               int y) {
+  const int width = area.right - area.left + 1;
+  const auto rowBytes = static_cast<std::size_t>(width * scale) * 4;
+  for (int sy = area.top; sy <= area.bottom; ++sy, y += scale) {
+    const std::uint32_t* from = frame + sy * kScreenWidth + area.left;
+    auto* to = reinterpret_cast<std::uint32_t*>(pixels + static_cast<std::ptrdiff_t>(y) * pitch) + x;
+    if (scale == 1) {
+      std::memcpy(to, from, rowBytes);
+    } else if (scale == 2) {
+      for (int i = 0; i < width; ++i) to[2 * i] = to[2 * i + 1] = from[i];
+    } else {
+      for (int i = 0; i < width; ++i)
+        for (int k = 0; k < scale; ++k) to[i * scale + k] = from[i];
+    }
+    for (int k = 1; k < scale; ++k)
+      std::memcpy(pixels + static_cast<std::ptrdiff_t>(y + k) * pitch + x * 4, to, rowBytes);
+  }
+}
+
+}  // namespace
 
 bool SdlMachine::framePending(std::int64_t now) {
   if (state.display.changes != shownChanges_ || exposed_) return true;
@@ -17,13 +44,25 @@ bool SdlMachine::framePending(std::int64_t now) {
   return false;
 }
 
+void SdlMachine::takeChanges() { damage_.add(TakeChangedArea(state)); }
+
+// Composes only what changed since the last frame (what the services
+// changed, and the blinking cells when the blink has turned) and hands on
+// only what of it looks different.
 void SdlMachine::present(std::int64_t now) {
-  ComposeScreen(state, frame_.data(), BlinkPhaseAt(BlinkMilliseconds(now)));
-  if (recording_) recordFrame(BlinkPhaseAt(BlinkMilliseconds(now)), now);
-  const bool drawn = renderer_ ? presentRendered() : presentSurface();
+  const BlinkPhase blink = BlinkPhaseAt(BlinkMilliseconds(now));
+  takeChanges();
+  if (blink != shownBlink_) damage_.add(CellPixels(BlinkingCells(state)));
+  for (const ScreenRect& area : damage_.take()) {
+    ComposeArea(state, next_.data(), blink, area);
+    shownDamage_.addDiffering(next_.data(), frame_.data(), area);
+  }
+  const std::span<const ScreenRect> changed = shownDamage_.take();
+  const bool drawn = renderer_ ? presentRendered(changed) : presentSurface(changed);
+  if (recording_) recordFrame(blink, now);
   if (drawn) ++frames_;
   shownChanges_ = state.display.changes;
-  shownBlink_ = BlinkPhaseAt(BlinkMilliseconds(now));
+  shownBlink_ = blink;
   exposed_ = false;
   // A steady cadence while the visits come often; after a quiet spell the
   // next frame may follow soon.
@@ -32,8 +71,13 @@ void SdlMachine::present(std::int64_t now) {
 
 void SdlMachine::redraw() { present(Now()); }
 
-bool SdlMachine::presentRendered() {
-  SDL_UpdateTexture(texture_, nullptr, frame_.data(), kScreenWidth * 4);
+// The texture keeps the frame; only the changed rectangles go into it.
+bool SdlMachine::presentRendered(std::span<const ScreenRect> changed) {
+  if (changed.empty() && !exposed_) return false;
+  for (const ScreenRect& c : changed) {
+    const SDL_Rect rect{c.left, c.top, c.right - c.left + 1, c.bottom - c.top + 1};
+    SDL_UpdateTexture(texture_, &rect, frame_.data() + c.top * kScreenWidth + c.left, kScreenWidth * 4);
+  }
   int width = 0, height = 0;
   SDL_GetRendererOutputSize(renderer_, &width, &height);
   const PictureRect r = FitPicture(width, height, fourByThree_);
@@ -45,10 +89,10 @@ bool SdlMachine::presentRendered() {
   return true;
 }
 
-// Draws the rows that differ from the frame shown last, in bands of nearby
-// rows, and hands only those to the window system. The whole window after
-// it was uncovered or resized, and whenever the scale is not whole.
-bool SdlMachine::presentSurface() {
+// Draws the changed rectangles and hands only those to the window system.
+// The whole window after it was uncovered or resized, and whenever the
+// scale is not whole.
+bool SdlMachine::presentSurface(std::span<const ScreenRect> changed) {
   SDL_Surface* surface = SDL_GetWindowSurface(window_);
   if (!surface) return false;
   const PictureRect r = FitPicture(surface->w, surface->h, fourByThree_);
@@ -61,42 +105,27 @@ bool SdlMachine::presentSurface() {
     SDL_Rect to{r.x, r.y, r.width, r.height};
     SDL_BlitScaled(source_, &from, surface, &to);
     SDL_UpdateWindowSurface(window_);
-    shown_ = frame_;
     drawnSurface_ = surface;
     drawnWidth_ = surface->w;
     drawnHeight_ = surface->h;
     return true;
   }
-  // Rows this close together go into one band: fewer, larger updates.
-  constexpr int kBandGap = 8;
-  constexpr int kMostBands = 64;
-  SDL_Rect bands[kMostBands];
+  if (changed.empty()) return false;
+  // In the frame's own format the pixels are copied here, several times
+  // faster than SDL's general stretch.
+  const bool copied = surface->format->format == SDL_PIXELFORMAT_RGB888 && !SDL_MUSTLOCK(surface);
+  SDL_Rect drawn[ScreenDamage::kRows * ScreenDamage::kColumns];
   int count = 0;
-  auto row = [](std::vector<std::uint32_t>& frame, int y) { return frame.data() + y * kScreenWidth; };
-  auto rowChanged = [&](int y) { return std::memcmp(row(frame_, y), row(shown_, y), kScreenWidth * 4) != 0; };
-  for (int y = 0; y < kScreenHeight; ++y) {
-    if (!rowChanged(y)) continue;
-    int left = kScreenWidth, right = -1, last = y;
-    for (int z = y; z < kScreenHeight && (z - last < kBandGap || count == kMostBands - 1); ++z) {
-      if (z != y && !rowChanged(z)) continue;
-      const std::uint32_t* a = row(frame_, z);
-      const std::uint32_t* b = row(shown_, z);
-      int x = 0;
-      while (a[x] == b[x]) ++x;
-      left = std::min(left, x);
-      x = kScreenWidth - 1;
-      while (a[x] == b[x]) --x;
-      right = std::max(right, x);
-      std::memcpy(row(shown_, z), a, kScreenWidth * 4);
-      last = z;
+  for (const ScreenRect& c : changed) {
+    SDL_Rect from{c.left, c.top, c.right - c.left + 1, c.bottom - c.top + 1};
+    SDL_Rect to{r.x + from.x * scale, r.y + from.y * scale, from.w * scale, from.h * scale};
+    if (copied) {
+      ScaleInto(frame_.data(), c, scale, static_cast<std::uint8_t*>(surface->pixels), surface->pitch, to.x, to.y);
+    } else {
+      SDL_BlitScaled(source_, &from, surface, &to);
     }
-    SDL_Rect from{left, y, right - left + 1, last - y + 1};
-    SDL_Rect to{r.x + left * scale, r.y + y * scale, from.w * scale, from.h * scale};
-    SDL_BlitScaled(source_, &from, surface, &to);
-    bands[count++] = to;
-    y = last;
+    drawn[count++] = to;
   }
-  if (count == 0) return false;
-  SDL_UpdateWindowSurfaceRects(window_, bands, count);
+  SDL_UpdateWindowSurfaceRects(window_, drawn, count);
   return true;
 }

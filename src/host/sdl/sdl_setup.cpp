@@ -143,8 +143,12 @@ SdlMachine::~SdlMachine() {
   unwatchX11();
 }
 
+// Hidden until openWindow has settled how to draw: a window shown and then
+// made anew would flash on the screen, and whoever gave the first one the
+// keyboard, a person or a window manager, would type into a window that is
+// gone. Those keys were lost.
 bool SdlMachine::createWindow(int scale, std::string& error) {
-  Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+  Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN;
   if (fullscreen_) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
   window_ = SDL_CreateWindow(WindowTitle(speed_).c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                              kWindowWidth * scale, WindowHeight(fourByThree_) * scale, flags);
@@ -174,7 +178,7 @@ bool SdlMachine::openWindow(int scale, std::string& error) {
   if (!renderer_ || (!chosen && RendersInSoftware(renderer_))) {
     // Without a graphics card SDL's renderers draw the whole window through
     // a software OpenGL, at a cost of several times the program's own work;
-    // the window's plain surface takes only the rows that changed. The
+    // the window's plain surface takes only what changed. The
     // window is made anew, without the OpenGL visual.
     if (renderer_) {
       SDL_DestroyRenderer(renderer_);
@@ -208,6 +212,7 @@ bool SdlMachine::openWindow(int scale, std::string& error) {
   if (SDL_GetWindowDisplayMode(window_, &mode) == 0 && mode.refresh_rate > 0) refresh = mode.refresh_rate;
   frameInterval_ = kSecond / refresh;
   watchX11();
+  SDL_ShowWindow(window_);
   SDL_StartTextInput();
   // The mouse means nothing to the program; its motion would only wake the
   // waits.

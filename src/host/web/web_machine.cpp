@@ -9,7 +9,10 @@ BlinkPhase BlinkAt(double now) { return BlinkPhaseAt(static_cast<std::uint64_t>(
 }  // namespace
 
 WebMachine::WebMachine(MachineSettings settings)
-    : ScriptedMachine(std::move(settings)), frame_(kScreenWidth * kScreenHeight) {
+    : ScriptedMachine(std::move(settings)),
+      frame_(kScreenWidth * kScreenHeight),
+      next_(kScreenWidth * kScreenHeight),
+      rects_(4 * ScreenDamage::kRows * ScreenDamage::kColumns) {
   SetPace(pace_, speed_, 0, quolbrin_page_now());
   nextVisit_ = pace_.pollsPerVisit;
   scheduleNextLook();
@@ -52,7 +55,11 @@ TimeOfDay WebMachine::localTime() {
   return TimeOfDay{f[0], f[1], f[2], f[3]};
 }
 
+// Paced, the changes are gathered at every visit, so that a frame composes
+// the few cells drawn since the last one and not the rectangle around them
+// all; unpaced, the board changes all over between two frames anyway.
 void WebMachine::visit() {
+  if (pace_.pacer.speed != kUnlimitedSpeed) damage_.add(TakeChangedArea(state));
   if (onlyWaited()) {
     // Nothing to run for until a key comes: the browser may have the thread
     // until its next frame.
@@ -93,21 +100,40 @@ bool WebMachine::framePending(double now) const {
   return BlinkAt(now) != shownBlink_ && TextBlinks(state);
 }
 
-void WebMachine::compose(const MachineState& shown, BlinkPhase blink, std::uint32_t* rgba) {
-  ComposeScreen(shown, rgba, blink);
+void WebMachine::compose(const MachineState& shown, BlinkPhase blink, std::uint32_t* rgba, const ScreenRect& area) {
+  ComposeArea(shown, rgba, blink, area);
   // 0xRRGGBB to the canvas's bytes R, G, B, A: on the little-endian machine
   // that wasm is, the word 0xAABBGGRR.
-  for (int i = 0; i < kScreenWidth * kScreenHeight; ++i) {
-    const std::uint32_t c = rgba[i];
-    rgba[i] = 0xFF000000u | ((c & 0xFFu) << 16) | (c & 0xFF00u) | ((c >> 16) & 0xFFu);
-  }
+  for (int y = area.top; y <= area.bottom; ++y)
+    for (int x = area.left; x <= area.right; ++x) {
+      std::uint32_t& p = rgba[y * kScreenWidth + x];
+      const std::uint32_t c = p;
+      p = 0xFF000000u | ((c & 0xFFu) << 16) | (c & 0xFF00u) | ((c >> 16) & 0xFFu);
+    }
 }
 
+// Composes only what changed since the last frame (what the services
+// changed, and the blinking cells when the blink has turned) and hands on
+// only what of it looks different.
 void WebMachine::present(double now) {
-  shownBlink_ = BlinkAt(now);
-  compose(state, shownBlink_, frame_.data());
+  const BlinkPhase blink = BlinkAt(now);
+  damage_.add(TakeChangedArea(state));
+  if (blink != shownBlink_) damage_.add(CellPixels(BlinkingCells(state)));
+  for (const ScreenRect& area : damage_.take()) {
+    compose(state, blink, next_.data(), area);
+    shownDamage_.addDiffering(next_.data(), frame_.data(), area);
+  }
+  int count = 0;
+  for (const ScreenRect& area : shownDamage_.take()) {
+    std::int32_t* r = &rects_[static_cast<std::size_t>(4 * count++)];
+    r[0] = area.left;
+    r[1] = area.top;
+    r[2] = area.right - area.left + 1;
+    r[3] = area.bottom - area.top + 1;
+  }
+  shownBlink_ = blink;
   shownChanges_ = state.display.changes;
-  quolbrin_page_present(frame_.data(), static_cast<double>(state.schedule.polls));
+  quolbrin_page_present(frame_.data(), static_cast<double>(state.schedule.polls), rects_.data(), count);
 }
 
 void WebMachine::setSpeed(std::uint64_t speed) {
@@ -145,11 +171,11 @@ bool WebMachine::keyDown(const PageKey& key, bool repeat) {
 }
 
 void WebMachine::showEnd(ProgramEnd::Reason how) {
-  compose(state, BlinkPhase::Shown, frame_.data());
+  compose(state, BlinkPhase::Shown, frame_.data(), kAllPixels);
   const bool blinking = TextBlinks(state);
   if (blinking) {
     hidden_.resize(frame_.size());
-    compose(state, BlinkPhase::Hidden, hidden_.data());
+    compose(state, BlinkPhase::Hidden, hidden_.data(), kAllPixels);
   }
   const PageEnd end = how == ProgramEnd::Reason::Break        ? PageEnd::Break
                       : how == ProgramEnd::Reason::PoweredOff ? PageEnd::PoweredOff

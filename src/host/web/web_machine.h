@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "host/common/screen_damage.h"
 #include "host/common/scripted_machine.h"
 #include "host/web/web_keys.h"
 #include "host/web/web_pace.h"
@@ -40,13 +41,19 @@ class WebMachine final : public ScriptedMachine {
   void yieldToBrowser();
   bool framePending(double now) const;
   void present(double now);
-  void compose(const MachineState& shown, BlinkPhase blink, std::uint32_t* rgba);
+  void compose(const MachineState& shown, BlinkPhase blink, std::uint32_t* rgba, const ScreenRect& area);
   void setSpeed(std::uint64_t speed);
 
   WebPace pace_;
   std::uint64_t nextVisit_ = 0;
 
-  std::vector<std::uint32_t> frame_;   // RGBA bytes as the canvas takes them
+  // RGBA bytes as the canvas takes them, as composed for the last frame.
+  // Each frame composes again only what changed since, as damage_ gathers
+  // it, into next_, and takes into frame_ and hands on only the tiles that
+  // differ (shownDamage_).
+  std::vector<std::uint32_t> frame_, next_;
+  ScreenDamage damage_, shownDamage_;
+  std::vector<std::int32_t> rects_;    // the changed rectangles, as the page takes them
   std::vector<std::uint32_t> hidden_;  // the end's screen with blinking text hidden
   std::uint64_t shownChanges_ = UINT64_MAX;
   BlinkPhase shownBlink_ = BlinkPhase::Shown;

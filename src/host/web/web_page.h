@@ -8,8 +8,9 @@ double quolbrin_page_now();  // milliseconds, performance.now()
 void quolbrin_page_wait_frame();
 void quolbrin_page_yield();
 int quolbrin_page_frame_due();  // a frame has been drawn since the last present
-// 640 x 400 pixels of RGBA bytes, row by row.
-void quolbrin_page_present(const std::uint32_t* rgba, double polls);
+// 640 x 400 pixels of RGBA bytes, row by row, of which only `count`
+// rectangles changed since the last present: x, y, width, height each.
+void quolbrin_page_present(const std::uint32_t* rgba, double polls, const std::int32_t* rects, int count);
 void quolbrin_page_speed(const char* text);
 void quolbrin_page_local_time(std::int32_t* fields);  // hour, minute, second, hundredths
 // `hidden` is the screen in the blink's hidden phase, or null when nothing
