@@ -93,9 +93,11 @@ const OptionRow kOptions[] = {
      "keys typed on the machine's keyboard: a comma-\n"
      "separated list of printable characters, the names\n"
      "enter, esc, space, comma, hash, up, down, left,\n"
-     "right, stop, ctrl-c, ctrl-s, and @N: the keys after\n"
-     "it are typed once the program has made N keyboard\n"
-     "polls",
+     "right, stop, ctrl-c, ctrl-s, 0xHH or 0xHHHH (a key\n"
+     "by its code), none (a key that types nothing), end\n"
+     "(the close button), off (the power, as --polls),\n"
+     "and @N: the keys after it are typed once the\n"
+     "program has made N keyboard polls",
      [](Parsed& p, const std::string& v) -> std::string {
        KeyScriptResult script = ParseKeyScript(v);
        if (!script.error.empty()) return "--keys: " + script.error;
@@ -104,10 +106,19 @@ const OptionRow kOptions[] = {
      }},
     {"--keys-file", "FILE", kHeadlessHost | kWindowHost,
      "the script read from FILE (-: standard input), in\n"
-     "lines if need be, with # comments",
+     "lines if need be, with # comments; its clock line\n"
+     "sets the clock unless --clock is given",
      [](Parsed& p, const std::string& v) -> std::string {
        if (v.empty()) return "--keys-file: needs a file name";
        p.options.keysFile = v;
+       return "";
+     }},
+    {"--save-keys", "FILE", kHeadlessHost | kWindowHost,
+     "when the run ends, write the keys it got as a key\n"
+     "file, which --keys-file replays",
+     [](Parsed& p, const std::string& v) -> std::string {
+       if (v.empty()) return "--save-keys: needs a file name";
+       p.options.saveKeys = v;
        return "";
      }},
     {"--polls", "N", kEveryHost, "answer N keyboard polls, then power off (exit 0)",
@@ -234,7 +245,8 @@ Keys: any key leaves the title ("0" for the large board); the arrow keys move
 and resize the rule window; Esc asks to quit, Enter then quits and Esc goes
 back; Ctrl+C or Pause/Break breaks off, Ctrl+S holds until the next key.
 The window's own keys: F11 fullscreen, F12 a screenshot into the current
-folder, PageUp and PageDown double and halve the speed.
+folder, F5 the keys so far into a key file there (quolbrin-DATE-TIME.keys,
+which --keys-file replays), PageUp and PageDown double and halve the speed.
 
 Options of the window:
 )";

@@ -18,6 +18,7 @@ struct Options {
   std::optional<TimeOfDay> clock;
   std::vector<ScriptKey> keys;
   std::optional<std::string> keysFile;  // read into keys before the run ("-": stdin)
+  std::optional<std::string> saveKeys;  // the record of the run written there at its end
   std::optional<std::uint64_t> polls;
   std::optional<std::string> screenshot;
   // The window's.

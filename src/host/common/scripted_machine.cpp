@@ -7,6 +7,7 @@ ScriptedMachine::ScriptedMachine(MachineSettings settings)
       speed_(settings.speed),
       script_{std::move(settings.keys), settings.polls, 0},
       clock_(settings.clock) {
+  FoldPowerOff(script_);
   TypeDueKeys(script_, state, 0);
   state.schedule.pollAttention = NextScriptPoll(script_);
 }
@@ -19,6 +20,9 @@ void ScriptedMachine::powerOnAgain(MachineSettings settings) {
   script_ = ScriptPlayer{std::move(settings.keys), settings.polls, 0};
   clock_ = settings.clock;
   idle_ = IdleWatch{};
+  seenClock_.reset();
+  poweredOffAt_.reset();
+  FoldPowerOff(script_);
   TypeDueKeys(script_, state, 0);
   state.schedule.pollAttention = NextScriptPoll(script_);
 }
@@ -26,6 +30,7 @@ void ScriptedMachine::powerOnAgain(MachineSettings settings) {
 void ScriptedMachine::keyboardPolled() {
   if (PastPollLimit(script_, state)) {
     --state.schedule.polls;  // that poll was never answered
+    poweredOffAt_ = state.schedule.polls;
     throw ProgramEnd{ProgramEnd::Reason::PoweredOff};
   }
   TypeDueKeys(script_, state, state.schedule.polls - 1);
@@ -33,7 +38,27 @@ void ScriptedMachine::keyboardPolled() {
   scheduleNextLook();
 }
 
-TimeOfDay ScriptedMachine::timeOfDay() { return clock_ ? *clock_ : localTime(); }
+TimeOfDay ScriptedMachine::timeOfDay() {
+  const TimeOfDay now = clock_ ? *clock_ : localTime();
+  if (!seenClock_) seenClock_ = now;
+  return now;
+}
+
+KeyRecord ScriptedMachine::record() const {
+  return KeyRecord{seenClock_ ? seenClock_ : clock_, script_.keys.data(), script_.next, poweredOffAt_};
+}
+
+void ScriptedMachine::typeLive(ScriptKey::Kind kind, KeyString key) {
+  const std::uint64_t polls = state.schedule.polls;
+  InsertKey(script_, ScriptKey{kind, key, polls == 0 ? 1 : polls});
+  scheduleNextLook();
+}
+
+bool ScriptedMachine::stopKeyWaiting() const {
+  if (!KeysLeft(script_)) return false;
+  const ScriptKey& next = script_.keys[script_.next];
+  return next.at <= state.schedule.polls && next.kind != ScriptKey::Kind::Key;
+}
 
 void ScriptedMachine::scheduleNextLook() {
   const std::uint64_t script = NextScriptPoll(script_), visit = nextVisitPoll();

@@ -10,7 +10,9 @@
 //     written "hash");
 //   - spaces and tabs around a token are ignored;
 //   - a line end separates tokens as a comma does, and a line may end in a
-//     comma; lines with nothing on them are skipped; "\r\n" ends a line too.
+//     comma; lines with nothing on them are skipped; "\r\n" ends a line too;
+//   - a line "clock HH:MM:SS[.cc]" (at most one) gives the clock, which
+//     --keys-file takes unless --clock is given too.
 // Errors are those of --keys, led by "line L, column C: " (both from 1), C
 // where the bad token starts.
 KeyScriptResult ParseKeyFile(std::string_view text);

@@ -11,6 +11,7 @@
 #include "host/common/printable.h"
 #include "host/native/headless_machine.h"
 #include "host/native/key_file.h"
+#include "host/native/save_keys.h"
 #include "host/native/signals.h"
 #include "host/native/standard_descriptors.h"
 #include "host/screenshot/screenshot.h"
@@ -20,7 +21,7 @@ namespace {
 
 // Runs the program on `on` and does what the options ask at its end; the
 // exit status.
-int Run(Machine& on, const Options& o, const SdlMachine* window, const HeadlessMachine* headless) {
+int Run(ScriptedMachine& on, const Options& o, const SdlMachine* window, const HeadlessMachine* headless) {
   const auto start = std::chrono::steady_clock::now();
   ProgramEnd::Reason how = ProgramEnd::Reason::Ended;
   RunProgram(on, &how);
@@ -36,6 +37,14 @@ int Run(Machine& on, const Options& o, const SdlMachine* window, const HeadlessM
     std::string error;
     if (!WriteScreenshot(on.state, *o.screenshot, error)) {
       std::fprintf(stderr, "quolbrin: cannot write the screenshot '%s': %s\n", Printable(*o.screenshot).c_str(),
+                   error.c_str());
+      status = 1;
+    }
+  }
+  if (o.saveKeys) {
+    std::string error;
+    if (!WriteKeyFile(*o.saveKeys, KeyFileText(on.record()), error)) {
+      std::fprintf(stderr, "quolbrin: cannot write the keys '%s': %s\n", Printable(*o.saveKeys).c_str(),
                    error.c_str());
       status = 1;
     }
@@ -90,6 +99,7 @@ int main(int argc, char** argv) {
     KeyScriptResult script = ReadKeyFile(*o.keysFile);
     if (!script.error.empty()) return UsageError("--keys-file '" + *o.keysFile + "': " + script.error);
     settings.keys = std::move(script.keys);
+    if (!o.clock) settings.clock = script.clock;
   }
   InstallSignalHandlers();
   if (o.headless) {

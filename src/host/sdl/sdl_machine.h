@@ -78,6 +78,8 @@ class SdlMachine final : public ScriptedMachine {
   void setSpeed(std::uint64_t speed);
   void toggleFullscreen();
   void takeScreenshot();
+  // F5: the record so far into quolbrin-YYYYMMDD-HHMMSS.keys here, named on stdout.
+  void saveKeysSoFar();
 
   bool fourByThree_;
   bool fullscreen_;

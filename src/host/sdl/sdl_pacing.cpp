@@ -38,7 +38,7 @@ void SdlMachine::polled() {
 // Unpaced, the polls come too fast to be looked at one by one: the visits
 // every kServiceInterval steps tell the waiting instead.
 void SdlMachine::service() {
-  DeliverSignals(state);
+  DeliverSignals(*this);
   if (speed_ == kUnlimitedSpeed && onlyWaited()) {
     idle();
   } else {
@@ -47,7 +47,7 @@ void SdlMachine::service() {
 }
 
 void SdlMachine::waitForKey() {
-  DeliverSignals(state);
+  DeliverSignals(*this);
   takeEvents();
   if (holdOver() || typeScriptKeyInHold()) return;
   waitForEvent();
@@ -57,7 +57,7 @@ TimeOfDay SdlMachine::localTime() { return LocalTimeOfDay(); }
 
 void SdlMachine::idle() {
   waitForEvent();
-  DeliverSignals(state);
+  DeliverSignals(*this);
 }
 
 // Sleeps until an event comes or the blinking text turns, then takes the
@@ -86,7 +86,9 @@ void SdlMachine::pace(std::int64_t now) {
   for (;;) {
     visit(now);
     // A break, pause or end typed during the wait acts at once.
-    if (now >= due || state.input.breakPending || state.input.holdPending || state.input.endRequested) break;
+    if (now >= due || state.input.breakPending || state.input.holdPending || state.input.endRequested ||
+        stopKeyWaiting())
+      break;
     sleepUntil(framePending(now) ? std::min(due, nextFrame_) : due);
     now = Now();
   }
@@ -95,7 +97,7 @@ void SdlMachine::pace(std::int64_t now) {
 void SdlMachine::restartPace() { RestartPace(pacer_, state.schedule.polls, Milliseconds(Now())); }
 
 void SdlMachine::visit(std::int64_t now) {
-  DeliverSignals(state);
+  DeliverSignals(*this);
   if (now >= nextEvents_) takeEvents();
   if (now >= nextFrame_ && framePending(now)) present(now);
 }
