@@ -41,8 +41,7 @@ int HexDigit(char c) {
 
 // "0xHH" or "0xHHHH": a key by its one or two bytes, as PollKey returns it.
 bool ReadCodeToken(std::string_view token, KeyString& key) {
-  if ((token.size() != 4 && token.size() != 6) || token[0] != '0' || (token[1] != 'x' && token[1] != 'X'))
-    return false;
+  if ((token.size() != 4 && token.size() != 6) || token[0] != '0' || (token[1] != 'x' && token[1] != 'X')) return false;
   key.length = static_cast<std::uint8_t>((token.size() - 2) / 2);
   for (std::size_t i = 0; i < key.length; ++i) {
     const int high = HexDigit(token[2 + 2 * i]), low = HexDigit(token[3 + 2 * i]);

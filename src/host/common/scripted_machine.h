@@ -91,6 +91,6 @@ class ScriptedMachine : public Machine {
   ScriptPlayer script_;
   std::optional<TimeOfDay> clock_;
   IdleWatch idle_;
-  std::optional<TimeOfDay> seenClock_;            // what timeOfDay() first returned
-  std::optional<std::uint64_t> poweredOffAt_;     // the polls answered, once the limit ended the run
+  std::optional<TimeOfDay> seenClock_;         // what timeOfDay() first returned
+  std::optional<std::uint64_t> poweredOffAt_;  // the polls answered, once the limit ended the run
 };

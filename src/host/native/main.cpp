@@ -44,8 +44,7 @@ int Run(ScriptedMachine& on, const Options& o, const SdlMachine* window, const H
   if (o.saveKeys) {
     std::string error;
     if (!WriteKeyFile(*o.saveKeys, KeyFileText(on.record()), error)) {
-      std::fprintf(stderr, "quolbrin: cannot write the keys '%s': %s\n", Printable(*o.saveKeys).c_str(),
-                   error.c_str());
+      std::fprintf(stderr, "quolbrin: cannot write the keys '%s': %s\n", Printable(*o.saveKeys).c_str(), error.c_str());
       status = 1;
     }
   }

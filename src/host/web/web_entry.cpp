@@ -14,6 +14,10 @@
 namespace {
 
 WebMachine* running = nullptr;
+// The last run's link and key file, kept once it has ended.
+std::string endedLink, endedKeyFile;
+// What quolbrin_web_link and quolbrin_web_key_file last returned.
+std::string returned;
 
 void Fail(const std::string& message) {
   quolbrin_page_message(static_cast<int>(PageMessage::Error), ("quolbrin: " + message).c_str());
@@ -44,10 +48,14 @@ extern "C" EMSCRIPTEN_KEEPALIVE int quolbrin_web_run(const char* query) {
   quolbrin_page_options(o.scale, o.stats ? 1 : 0);
   WebMachine web(MachineSettingsOf(o));
   running = &web;
+  endedLink.clear();
+  endedKeyFile.clear();
   web.waitOutHold();
   ProgramEnd::Reason how = ProgramEnd::Reason::Ended;
   RunProgram(web, &how);
   running = nullptr;
+  endedLink = LinkQuery(web.record(), web.state.sixteenColour);
+  endedKeyFile = KeyFileText(web.record());
   web.showEnd(how);
   return 0;
 }
@@ -61,4 +69,17 @@ extern "C" EMSCRIPTEN_KEEPALIVE int quolbrin_web_key(const char* key, int modifi
   if (k.kind == PageKey::Kind::Screenshot) return 3;
   if (!running) return 0;
   return running->keyDown(k, repeat != 0) ? 1 : 0;
+}
+
+// The query string of a link to the run so far, or to the last run once it
+// has ended ("" before any); valid until the next call.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* quolbrin_web_link() {
+  returned = running ? LinkQuery(running->record(), running->state.sixteenColour) : endedLink;
+  return returned.c_str();
+}
+
+// The same run as a key file, for a link too long to be one.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* quolbrin_web_key_file() {
+  returned = running ? KeyFileText(running->record()) : endedKeyFile;
+  return returned.c_str();
 }
