@@ -414,3 +414,25 @@ TEST(SdlMachine, F5SavesTheKeysTheProgramGotAndTheWindowsOwnKeysLeaveNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(SdlMachine, FastUntilRunsUnpacedToItsPollThenAtTheSpeedAsked) {
+  WindowSettings settings;
+  settings.speed = 200000;
+  settings.fastUntil = 40000;
+  settings.clock = TimeOfDay{12, 0, 0, 0};
+  settings.keys = ParseKeyScript("0").keys;
+  settings.polls = 45000;
+  const std::unique_ptr<SdlMachine> m = OpenDummy(settings);
+  ASSERT_TRUE(m);
+  EXPECT_EQ(m->speed(), kUnlimitedSpeed);
+  EXPECT_EQ(std::string(SDL_GetWindowTitle(m->window())), "Quolbrin (speed max)");
+  ProgramEnd::Reason how = ProgramEnd::Reason::Ended;
+  RunProgram(*m, &how);
+  EXPECT_EQ(how, ProgramEnd::Reason::PoweredOff);
+  EXPECT_EQ(m->speed(), 200000u);
+  EXPECT_EQ(std::string(SDL_GetWindowTitle(m->window())), "Quolbrin (speed 200000)");
+}
+
+}  // namespace

@@ -56,6 +56,16 @@ const OptionRow kOptions[] = {
        p.options.speed = *speed;
        return "";
      }},
+    {"--fast-until", "N", kWindowHost | kPageHost,
+     "as fast as the computer can until N keyboard polls,\n"
+     "then at --speed: a replay that reaches its point at\n"
+     "once and goes on live",
+     [](Parsed& p, const std::string& v) -> std::string {
+       p.options.fastUntil = ParseCount(v);
+       if (!p.options.fastUntil && TooLarge(v, UINT64_MAX)) return TooLargeError("--fast-until", UINT64_MAX, v);
+       if (!p.options.fastUntil) return "--fast-until: not a count of polls: '" + v + "'";
+       return "";
+     }},
     {"--scale", "N", kWindowHost | kPageHost,
      "show each pixel N times as wide and high (default:\n"
      "the largest that fits the display, at most 2)",
@@ -234,7 +244,7 @@ const OptionRow* FirstOptionNotFor(const ParsedCommandLine& parsed, unsigned hos
 }
 
 MachineSettings MachineSettingsOf(const Options& o) {
-  return MachineSettings{!o.eightColour, o.clock, o.keys, o.polls, o.speed};
+  return MachineSettings{!o.eightColour, o.clock, o.keys, o.polls, o.speed, o.fastUntil};
 }
 
 std::string HelpText() {

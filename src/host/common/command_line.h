@@ -22,8 +22,9 @@ struct Options {
   std::optional<std::uint64_t> polls;
   std::optional<std::string> screenshot;
   // The window's.
-  std::uint64_t speed = kDefaultSpeed;  // polls per second, or kUnlimitedSpeed
-  int scale = 0;                        // 0: chosen to fit the display
+  std::uint64_t speed = kDefaultSpeed;     // polls per second, or kUnlimitedSpeed
+  std::optional<std::uint64_t> fastUntil;  // unlimited until these polls, then `speed`
+  int scale = 0;                           // 0: chosen to fit the display
   bool fourByThree = false;
   bool fullscreen = false;
 };

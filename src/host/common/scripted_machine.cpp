@@ -6,10 +6,15 @@ ScriptedMachine::ScriptedMachine(MachineSettings settings)
     : Machine(settings.sixteenColour),
       speed_(settings.speed),
       script_{std::move(settings.keys), settings.polls, 0},
-      clock_(settings.clock) {
+      clock_(settings.clock),
+      liveSpeed_(settings.speed) {
+  if (settings.fastUntil && *settings.fastUntil > 0) {
+    fastUntil_ = settings.fastUntil;
+    speed_ = kUnlimitedSpeed;
+  }
   FoldPowerOff(script_);
   TypeDueKeys(script_, state, 0);
-  state.schedule.pollAttention = NextScriptPoll(script_);
+  scheduleNextLook();
 }
 
 void ScriptedMachine::powerOnAgain(MachineSettings settings) {
@@ -22,9 +27,15 @@ void ScriptedMachine::powerOnAgain(MachineSettings settings) {
   idle_ = IdleWatch{};
   seenClock_.reset();
   poweredOffAt_.reset();
+  liveSpeed_ = settings.speed;
+  fastUntil_.reset();
+  if (settings.fastUntil && *settings.fastUntil > 0) {
+    fastUntil_ = settings.fastUntil;
+    speed_ = kUnlimitedSpeed;
+  }
   FoldPowerOff(script_);
   TypeDueKeys(script_, state, 0);
-  state.schedule.pollAttention = NextScriptPoll(script_);
+  scheduleNextLook();
 }
 
 void ScriptedMachine::keyboardPolled() {
@@ -34,6 +45,10 @@ void ScriptedMachine::keyboardPolled() {
     throw ProgramEnd{ProgramEnd::Reason::PoweredOff};
   }
   TypeDueKeys(script_, state, state.schedule.polls - 1);
+  if (fastUntil_ && state.schedule.polls >= *fastUntil_) {
+    fastUntil_.reset();
+    changeSpeed(liveSpeed_);
+  }
   polled();
   scheduleNextLook();
 }
@@ -62,7 +77,9 @@ bool ScriptedMachine::stopKeyWaiting() const {
 
 void ScriptedMachine::scheduleNextLook() {
   const std::uint64_t script = NextScriptPoll(script_), visit = nextVisitPoll();
-  state.schedule.pollAttention = visit < script ? visit : script;
+  std::uint64_t next = visit < script ? visit : script;
+  if (fastUntil_ && *fastUntil_ < next) next = *fastUntil_;
+  state.schedule.pollAttention = next;
 }
 
 bool ScriptedMachine::typeScriptKeyInHold() {

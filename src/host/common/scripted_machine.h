@@ -17,6 +17,9 @@ struct MachineSettings {
   std::vector<ScriptKey> keys;
   std::optional<std::uint64_t> polls;   // powers off at the poll after these
   std::uint64_t speed = kDefaultSpeed;  // polls per second, or kUnlimitedSpeed; unpaced hosts ignore it
+  // Until this many polls are made the run goes as fast as it can, then at
+  // `speed`: a replay that reaches its point quickly and goes on live.
+  std::optional<std::uint64_t> fastUntil = std::nullopt;
 };
 
 // A machine whose keyboard a --keys script types and whose power a --polls
@@ -60,6 +63,9 @@ class ScriptedMachine : public Machine {
   virtual void polled() {}
   // The poll at which the host wants to look in next; UINT64_MAX: never.
   virtual std::uint64_t nextVisitPoll() const { return UINT64_MAX; }
+  // The run reached the fastUntil point and goes on at `speed` (a paced
+  // host paces anew from here).
+  virtual void changeSpeed(std::uint64_t speed) { speed_ = speed; }
   virtual TimeOfDay localTime() = 0;
 
   // Sets the poll at which keyboardPolled() comes next: the script's next
@@ -91,6 +97,8 @@ class ScriptedMachine : public Machine {
   ScriptPlayer script_;
   std::optional<TimeOfDay> clock_;
   IdleWatch idle_;
-  std::optional<TimeOfDay> seenClock_;         // what timeOfDay() first returned
-  std::optional<std::uint64_t> poweredOffAt_;  // the polls answered, once the limit ended the run
+  std::optional<TimeOfDay> seenClock_;  // what timeOfDay() first returned
+  std::optional<std::uint64_t> poweredOffAt_;
+  std::optional<std::uint64_t> fastUntil_;  // cleared once reached
+  std::uint64_t liveSpeed_;                 // the speed after it  // the polls answered, once the limit ended the run
 };

@@ -57,6 +57,7 @@ class SdlMachine final : public ScriptedMachine {
   // sdl_pacing.cpp
   void polled() override;
   std::uint64_t nextVisitPoll() const override;
+  void changeSpeed(std::uint64_t speed) override { setSpeed(speed); }
   TimeOfDay localTime() override;
   void idle();
   void pace(std::int64_t now);

@@ -54,7 +54,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE int quolbrin_web_run(const char* query) {
   ProgramEnd::Reason how = ProgramEnd::Reason::Ended;
   RunProgram(web, &how);
   running = nullptr;
-  endedLink = LinkQuery(web.record(), web.state.sixteenColour);
+  endedLink = LinkQuery(web.record(), web.state.sixteenColour, web.state.schedule.polls);
   endedKeyFile = KeyFileText(web.record());
   web.showEnd(how);
   return 0;
@@ -74,7 +74,8 @@ extern "C" EMSCRIPTEN_KEEPALIVE int quolbrin_web_key(const char* key, int modifi
 // The query string of a link to the run so far, or to the last run once it
 // has ended ("" before any); valid until the next call.
 extern "C" EMSCRIPTEN_KEEPALIVE const char* quolbrin_web_link() {
-  returned = running ? LinkQuery(running->record(), running->state.sixteenColour) : endedLink;
+  returned =
+      running ? LinkQuery(running->record(), running->state.sixteenColour, running->state.schedule.polls) : endedLink;
   return returned.c_str();
 }
 

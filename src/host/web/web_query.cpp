@@ -77,7 +77,7 @@ void AppendEncoded(std::string& query, std::string_view text) {
 
 }  // namespace
 
-std::string LinkQuery(const KeyRecord& record, bool sixteenColour) {
+std::string LinkQuery(const KeyRecord& record, bool sixteenColour, std::uint64_t polls) {
   std::string query;
   if (record.clock) query += "clock=" + ClockText(*record.clock);
   const std::string keys = KeyScriptText(record);
@@ -87,5 +87,6 @@ std::string LinkQuery(const KeyRecord& record, bool sixteenColour) {
     AppendEncoded(query, keys);
   }
   if (!sixteenColour) query += query.empty() ? "eight-colour" : "&eight-colour";
+  if (polls > 0) query += (query.empty() ? "fast-until=" : "&fast-until=") + std::to_string(polls);
   return query;
 }

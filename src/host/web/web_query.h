@@ -14,8 +14,9 @@
 // dropped; a leading '?' is optional.
 std::vector<std::string> QueryArguments(std::string_view query);
 
-// The query string of a link that replays `record` ("clock=...&keys=..."
-// and "&eight-colour" for a machine without 16 colours), every character
-// that a query may not hold as itself percent-encoded, so that
+// The query string of a link that replays `record` made by `polls` polls
+// ("clock=...&keys=...", "&eight-colour" for a machine without 16 colours,
+// "&fast-until=" the polls, so that the replay reaches them at once), every
+// character that a query may not hold as itself percent-encoded, so that
 // QueryArguments gives back --clock and a --keys script of the same keys.
-std::string LinkQuery(const KeyRecord& record, bool sixteenColour);
+std::string LinkQuery(const KeyRecord& record, bool sixteenColour, std::uint64_t polls);
