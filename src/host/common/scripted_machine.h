@@ -97,8 +97,8 @@ class ScriptedMachine : public Machine {
   ScriptPlayer script_;
   std::optional<TimeOfDay> clock_;
   IdleWatch idle_;
-  std::optional<TimeOfDay> seenClock_;  // what timeOfDay() first returned
-  std::optional<std::uint64_t> poweredOffAt_;
-  std::optional<std::uint64_t> fastUntil_;  // cleared once reached
-  std::uint64_t liveSpeed_;                 // the speed after it  // the polls answered, once the limit ended the run
+  std::optional<TimeOfDay> seenClock_;         // what timeOfDay() first returned
+  std::optional<std::uint64_t> poweredOffAt_;  // the polls answered, once the limit ended the run
+  std::optional<std::uint64_t> fastUntil_;     // cleared once reached
+  std::uint64_t liveSpeed_;                    // the speed after it
 };

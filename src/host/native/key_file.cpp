@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "host/common/command_line.h"
+#include "host/common/printable.h"
 
 namespace {
 
@@ -47,7 +48,7 @@ KeyScriptResult ParseKeyFile(std::string_view text) {
       const std::string given(content.substr(value));
       if (result.clock) return fail(from, "a second clock line");
       result.clock = ParseClock(given);
-      if (!result.clock) return fail(value, "not a time of day HH:MM:SS[.cc]: '" + given + "'");
+      if (!result.clock) return fail(value, "not a time of day HH:MM:SS[.cc]: '" + Printable(given) + "'");
       continue;
     }
     for (;;) {
