@@ -24,12 +24,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   } else {
     // Written back, it reads as the same keys and clock, and writes the
     // same bytes again.
-    const std::string saved = KeyFileText(KeyRecord{parsed.clock, parsed.keys.data(), parsed.keys.size(), {}});
+    const std::string saved =
+        KeyFileText(KeyRecord{parsed.clock, parsed.keys.data(), parsed.keys.size(), {}, !parsed.eightColour});
     const KeyScriptResult reread = ParseKeyFile(saved);
     FUZZ_CHECK(reread.error.empty(), "the saved file does not read: %s", reread.error.c_str());
     FUZZ_CHECK(fuzz::SameKeys(reread.keys, parsed.keys), "the saved file means other keys:\n%s", saved.c_str());
-    FUZZ_CHECK(KeyFileText(KeyRecord{reread.clock, reread.keys.data(), reread.keys.size(), {}}) == saved,
-               "saved twice, two files:\n%s", saved.c_str());
+    FUZZ_CHECK(
+        KeyFileText(KeyRecord{reread.clock, reread.keys.data(), reread.keys.size(), {}, !reread.eightColour}) == saved,
+        "saved twice, two files:\n%s", saved.c_str());
   }
 
   // Without what only files have (comments, blanks, lines, a closing comma),

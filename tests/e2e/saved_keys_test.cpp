@@ -46,6 +46,7 @@ const SavedCase kSavedCases[] = {
      "@0,0,@3000,right,up,@5000,esc,@5000,@5100,enter",
      "0\n@3000,right,up\n@5000,esc\n@5100,enter\n"},
     {"a break", {}, "1,@2000,stop", "1\n@2000,stop\n"},
+    {"an eight-colour machine", {"--eight-colour"}, "0,@4000,up,@7000,stop", "eight-colour\n0\n@4000,up\n@7000,stop\n"},
     {"a hold and its key", {}, "0,@1500,ctrl-s,#,@4000,ctrl-c", "0\n@1500,ctrl-s,hash\n@4000,stop\n"},
     {"the power off at a limit", {"--polls", "6000"}, "0,@2500,left,@9000,right", "0\n@2500,left\n@6000,off\n"},
     {"keys by their codes",
@@ -67,7 +68,7 @@ TEST(SavedKeys, AScriptSavesItselfNormalisedAndItsReplaySavesTheSameBytes) {
     ASSERT_TRUE(run.exited && run.status == 0) << Describe(run);
     EXPECT_EQ(ReadText(first), kHead + c.saved);
 
-    // Without --clock or --polls: the file carries both.
+    // Without --clock, --polls or --eight-colour: the file carries them.
     const Finished replay =
         RunQuolbrin({"--headless", "--keys-file", first, "--save-keys", again, "--screenshot", dir.file("again.png")});
     ASSERT_TRUE(replay.exited && replay.status == 0) << Describe(replay);

@@ -116,8 +116,9 @@ const OptionRow kOptions[] = {
      }},
     {"--keys-file", "FILE", kHeadlessHost | kWindowHost,
      "the script read from FILE (-: standard input), in\n"
-     "lines if need be, with # comments; its clock line\n"
-     "sets the clock unless --clock is given",
+     "lines if need be, with # comments; its lines\n"
+     "'clock HH:MM:SS.cc' (unless --clock is given) and\n"
+     "'eight-colour' set the machine as those options do",
      [](Parsed& p, const std::string& v) -> std::string {
        if (v.empty()) return "--keys-file: needs a file name";
        p.options.keysFile = v;

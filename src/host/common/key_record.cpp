@@ -50,6 +50,7 @@ std::string KeyFileText(const KeyRecord& record) {
   } else {
     text += "# the clock: the program never read it\n";
   }
+  if (!record.sixteenColour) text += "eight-colour\n";
   bool lineOpen = false;
   std::uint64_t at = 0;
   ForEachKey(record, [&](const ScriptKey& key) {

@@ -9,13 +9,14 @@
 
 // What a run's program saw, as a key file and a page's link keep it: the
 // clock it read, the keys that reached it (each with the count of polls made
-// when it was typed) and, when its power went off at a poll limit, the
-// polls it answered.
+// when it was typed), when its power went off at a poll limit the polls it
+// answered, and whether the machine had 16 colours.
 struct KeyRecord {
   std::optional<TimeOfDay> clock;
   const ScriptKey* keys = nullptr;
   std::size_t count = 0;
   std::optional<std::uint64_t> poweredOffAt;
+  bool sixteenColour = true;
 };
 
 // "HH:MM:SS.cc", as ParseClock reads it back.
@@ -28,6 +29,7 @@ std::string ClockText(const TimeOfDay& clock);
 std::string KeyScriptText(const KeyRecord& record);
 
 // The record as a --keys-file file, normalised as KeyScriptText: two comment
-// lines, the "clock" line when the clock is known, then one line for each
-// count of polls that keys were typed at, each line ending in '\n'.
+// lines, the "clock" line when the clock is known, "eight-colour" for a
+// machine without 16 colours, then one line for each count of polls that
+// keys were typed at, each line ending in '\n'.
 std::string KeyFileText(const KeyRecord& record);

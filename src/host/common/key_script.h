@@ -22,6 +22,7 @@ struct KeyScriptResult {
   std::vector<ScriptKey> keys;
   std::string error;               // empty when the script is well formed
   std::optional<TimeOfDay> clock;  // a key file's clock line
+  bool eightColour = false;        // a key file's "eight-colour" line
 };
 
 // "0,@5000,right,up,@9000,esc": printable characters, key names and @N.

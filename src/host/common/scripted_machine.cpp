@@ -60,7 +60,8 @@ TimeOfDay ScriptedMachine::timeOfDay() {
 }
 
 KeyRecord ScriptedMachine::record() const {
-  return KeyRecord{seenClock_ ? seenClock_ : clock_, script_.keys.data(), script_.next, poweredOffAt_};
+  return KeyRecord{seenClock_ ? seenClock_ : clock_, script_.keys.data(), script_.next, poweredOffAt_,
+                   state.sixteenColour};
 }
 
 void ScriptedMachine::typeLive(ScriptKey::Kind kind, KeyString key) {

@@ -24,6 +24,7 @@ KeyScriptResult ParseKeyFile(std::string_view text) {
   auto fail = [&](std::size_t column, const std::string& error) {
     result.keys.clear();
     result.clock.reset();
+    result.eightColour = false;
     result.error = "line " + std::to_string(lineNumber) + ", column " + std::to_string(column + 1) + ": " + error;
     return result;
   };
@@ -42,6 +43,10 @@ KeyScriptResult ParseKeyFile(std::string_view text) {
     std::size_t from = 0;
     while (from < content.size() && Blank(content[from])) ++from;
     if (from == content.size()) continue;
+    if (content.substr(from) == "eight-colour") {
+      result.eightColour = true;
+      continue;
+    }
     if (content.substr(from, 5) == "clock" && from + 5 < content.size() && Blank(content[from + 5])) {
       std::size_t value = from + 5;
       while (value < content.size() && Blank(content[value])) ++value;

@@ -99,6 +99,7 @@ int main(int argc, char** argv) {
     if (!script.error.empty()) return UsageError("--keys-file '" + *o.keysFile + "': " + script.error);
     settings.keys = std::move(script.keys);
     if (!o.clock) settings.clock = script.clock;
+    if (script.eightColour) settings.sixteenColour = false;
   }
   InstallSignalHandlers();
   if (o.headless) {
