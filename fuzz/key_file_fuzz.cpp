@@ -34,9 +34,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         "saved twice, two files:\n%s", saved.c_str());
   }
 
-  // Without what only files have (comments, blanks, lines, a closing comma),
-  // the file is a --keys script and says what the script says.
-  const bool plain = text.find_first_of("#\n\r \t") == std::string_view::npos && (text.empty() || text.back() != ',');
+  // Without what only files have (comments, blanks, lines, a closing comma,
+  // the machine's line), the file is a --keys script and says what the
+  // script says.
+  const bool plain = text.find_first_of("#\n\r \t") == std::string_view::npos && (text.empty() || text.back() != ',') &&
+                     text != "eight-colour";
   if (!plain) return 0;
   const KeyScriptResult script = ParseKeyScript(text);
   FUZZ_CHECK(script.error.empty() == parsed.error.empty(), "'%s': as --keys '%s', as a file '%s'",
