@@ -51,6 +51,7 @@ bench: deps
 	cmake --preset bench
 	cmake --build --preset bench
 	build/bench/bench/quolbrin_bench
+	bench/study-speed build/bench/quolbrin
 
 fuzz: deps
 	cmake --preset fuzz

@@ -6,12 +6,16 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "support/png_reader.h"
@@ -98,6 +102,64 @@ support::Finished RunTool(const std::vector<std::string>& command) {
     return failed;
   }
   return support::Wait(child, kToolTimeout);
+}
+
+// Without a window, one line that names what could not be opened, in the
+// words of the environment that chose it, and nothing else on stderr.
+TEST(WindowMessages, NameTheDisplayOrDriverThatCannotOpen) {
+  // A display number that no server on this machine has.
+  int free = 90;
+  while (access(("/tmp/.X11-unix/X" + std::to_string(free)).c_str(), F_OK) == 0) ++free;
+  const std::string display = ":" + std::to_string(free);
+  const struct {
+    const char* why;
+    std::vector<std::pair<const char*, std::string>> environment;  // set; the rest of these unset
+    std::vector<std::string> named;
+    std::vector<std::string> absent;
+  } cases[] = {
+      {"no server on DISPLAY", {{"DISPLAY", display}}, {"the X display '" + display + "'"}, {"not set", "x11,"}},
+      {"an unknown driver", {{"SDL_VIDEODRIVER", "bogus"}}, {"SDL_VIDEODRIVER", "'bogus'"}, {"DISPLAY"}},
+      {"an unknown driver beside a display",
+       {{"SDL_VIDEODRIVER", "bogus"}, {"DISPLAY", display}},
+       {"SDL_VIDEODRIVER", "'bogus'"},
+       {"DISPLAY"}},
+      // libwayland would print its own line about the missing folder.
+      {"a Wayland display without its folder",
+       {{"WAYLAND_DISPLAY", "wayland-quolbrin"}},
+       {"the Wayland display 'wayland-quolbrin'", "XDG_RUNTIME_DIR is not set"},
+       {"invalid"}},
+      {"nothing named", {}, {"DISPLAY is not set"}, {}},
+  };
+  const char* const variables[] = {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER", "XDG_RUNTIME_DIR"};
+  std::vector<std::pair<std::string, std::optional<std::string>>> saved;
+  for (const char* v : variables) {
+    const char* value = std::getenv(v);
+    saved.emplace_back(v, value ? std::optional<std::string>(value) : std::nullopt);
+  }
+  // SDL keeps what it allocates until the process ends, as in WindowTest.
+  const char* asan = std::getenv("ASAN_OPTIONS");
+  const std::optional<std::string> asanBefore = asan ? std::optional<std::string>(asan) : std::nullopt;
+  setenv("ASAN_OPTIONS", (asanBefore.value_or("") + ":detect_leaks=0").c_str(), 1);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    for (const char* v : variables) unsetenv(v);
+    for (const auto& [name, value] : c.environment) setenv(name, value.c_str(), 1);
+    const support::Finished run = support::RunQuolbrin({"--polls", "1"});
+    ASSERT_TRUE(run.exited) << run.err;
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+    EXPECT_EQ(run.err.rfind("quolbrin: cannot open a window: ", 0), 0u) << run.err;
+    for (const std::string& text : c.named) EXPECT_NE(run.err.find(text), std::string::npos) << text << ": " << run.err;
+    for (const std::string& text : c.absent)
+      EXPECT_EQ(run.err.find(text), std::string::npos) << text << ": " << run.err;
+  }
+  saved.emplace_back("ASAN_OPTIONS", asanBefore);
+  for (const auto& [name, value] : saved)
+    if (value) {
+      setenv(name.c_str(), value->c_str(), 1);
+    } else {
+      unsetenv(name.c_str());
+    }
 }
 
 class WindowTest : public testing::Test {
@@ -222,6 +284,116 @@ TEST_F(WindowTest, ClosedStdoutOrStderrDoesNotHangTheRun) {
     ASSERT_TRUE(image.ok()) << image.error;
     EXPECT_EQ(image.width, 640);
   }
+}
+
+// At the title the program only waits: the window sleeps between events at
+// every speed. Paced far above the ladder's top, the visits once came a
+// million polls apart and spun between the sleeps.
+TEST_F(WindowTest, WaitingAtTheTitleSleepsAtEverySpeed) {
+  // Asleep, a wake-up (an event, the blink, 100 ms at most) costs a couple
+  // of visits' polls; spinning costs millions of polls a second.
+  constexpr double kMostPollsPerSecond = 500000;
+  for (const char* speed : {"1000", "1048576", "1048577", "1000000000", "99999999999", "max"}) {
+    SCOPED_TRACE(speed);
+    support::TempDir dir;
+    ASSERT_NO_FATAL_FAILURE(Start({"--clock", "12:00:00", "--speed", speed, "--stats"}, dir.path));
+    std::this_thread::sleep_for(1s);
+    kill(program_.pid, SIGTERM);
+    const support::Finished run = Finish();
+    ASSERT_TRUE(run.exited && run.status == 0) << run.err;
+    const std::uint64_t polls = StatsValue(run.err, "polls=");
+    const double seconds = std::stod(run.err.substr(run.err.find("seconds=") + 8));
+    EXPECT_LT(static_cast<double>(polls) / seconds, kMostPollsPerSecond) << run.err;
+  }
+}
+
+// Without a window manager each fullscreen toggle waits inside SDL for an
+// answer that never comes; a storm of F11 presses once queued up that wait
+// for each, deaf to signals and the close, for many seconds.
+TEST_F(WindowTest, AnF11StormDoesNotHoldUpTheEnd) {
+  const struct {
+    const char* how;
+    int signal;  // 0: the window destroyed from outside
+    const char* out;
+  } ends[] = {{"SIGTERM", SIGTERM, ""}, {"SIGINT", SIGINT, "*Break*\n"}, {"windowclose", 0, ""}};
+  for (const auto& end : ends) {
+    SCOPED_TRACE(end.how);
+    support::TempDir dir;
+    ASSERT_NO_FATAL_FAILURE(Start({"--clock", "12:00:00", "--keys", "0"}, dir.path));
+    std::vector<std::string> storm{xdotool_, "key", "--delay", "0"};
+    storm.insert(storm.end(), 1000, "F11");
+    const support::Finished typed = RunTool(storm);
+    ASSERT_TRUE(typed.exited && typed.status == 0) << typed.err;
+    const auto asked = std::chrono::steady_clock::now();
+    if (end.signal) {
+      kill(program_.pid, end.signal);
+    } else {
+      const support::Finished closed = RunTool({xdotool_, "windowclose", window_});
+      ASSERT_TRUE(closed.exited && closed.status == 0) << closed.err;
+    }
+    // One second asked; the rest is room for a loaded sanitizer build.
+    const support::Finished run = support::Wait(program_, 3s);
+    const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - asked);
+    ASSERT_FALSE(run.timedOut) << "still running after " << took.count() << " ms";
+    EXPECT_TRUE(run.exited && run.status == 0) << run.err;
+    EXPECT_EQ(run.out, end.out);
+  }
+}
+
+// Destroyed from outside, the window ends the run as its close button does;
+// with the connection itself gone, the run's end is still written, and one
+// line says why it failed.
+TEST_F(WindowTest, AWindowLostFromOutsideStillEndsTheRun) {
+  const struct {
+    const char* action;
+    int status;
+    const char* line;  // on stderr besides the stats
+  } cases[] = {{"windowclose", 0, nullptr}, {"windowkill", 1, "quolbrin: lost the connection to the X display '"}};
+  for (const auto& c : cases) {
+    for (const char* keys : {"0", "0,@100000000,esc"}) {
+      SCOPED_TRACE(std::string(c.action) + " with keys " + keys);
+      support::TempDir dir;
+      const std::string shot = dir.file("lost.png");
+      ASSERT_NO_FATAL_FAILURE(
+          Start({"--clock", "12:00:00", "--keys", keys, "--stats", "--screenshot", shot}, dir.path));
+      std::this_thread::sleep_for(300ms);
+      const support::Finished acted = RunTool({xdotool_, c.action, window_});
+      ASSERT_TRUE(acted.exited && acted.status == 0) << acted.err;
+      const support::Finished run = Finish();
+      ASSERT_TRUE(run.exited) << "signal " << run.signal << (run.timedOut ? ", timed out" : "") << "\n" << run.err;
+      EXPECT_EQ(run.status, c.status) << run.err;
+      const std::size_t stats = run.err.find("stats: polls=");
+      ASSERT_NE(stats, std::string::npos) << run.err;
+      const std::string other = run.err.substr(0, stats) + run.err.substr(run.err.find('\n', stats) + 1);
+      if (c.line) {
+        EXPECT_EQ(other.rfind(c.line, 0), 0u) << run.err;
+        EXPECT_EQ(std::count(other.begin(), other.end(), '\n'), 1) << run.err;
+      } else {
+        EXPECT_EQ(other, "") << run.err;
+      }
+      const support::Image image = support::ReadPng(shot);
+      ASSERT_TRUE(image.ok()) << image.error;
+      EXPECT_EQ(image.width, 640);
+    }
+  }
+}
+
+// A scale asked for is kept, even one larger than the display, with one
+// line that says what would fit.
+TEST_F(WindowTest, AScaleLargerThanTheDisplayOpensAsAskedWithAWarning) {
+  support::TempDir dir;
+  // 1920 x 1200 on the 1280 x 1024 display, where scale 2 fits.
+  ASSERT_NO_FATAL_FAILURE(Start({"--clock", "12:00:00", "--scale", "3"}, dir.path));
+  const support::Finished geometry = RunTool({xdotool_, "getwindowgeometry", window_});
+  ASSERT_TRUE(geometry.exited && geometry.status == 0) << geometry.err;
+  EXPECT_NE(geometry.out.find("Geometry: 1920x1200"), std::string::npos) << geometry.out;
+  kill(program_.pid, SIGTERM);
+  const support::Finished run = Finish();
+  ASSERT_TRUE(run.exited && run.status == 0) << run.err;
+  EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+  EXPECT_EQ(run.err.rfind("quolbrin: warning: ", 0), 0u) << run.err;
+  EXPECT_NE(run.err.find("--scale 3"), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("the largest scale that fits is 2"), std::string::npos) << run.err;
 }
 
 TEST_F(WindowTest, CtrlCBreaksOffWithBreakAndExitStatusZero) {

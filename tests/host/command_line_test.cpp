@@ -69,11 +69,22 @@ TEST(CommandLine, HelpAndVersion) {
   EXPECT_EQ(ParseCommandLine({"--version"}).action, Action::Version);
   EXPECT_EQ(ParseCommandLine({"--version", "--help"}).action, Action::Help);
   EXPECT_EQ(ParseCommandLine({"--polls", "5", "--help"}).action, Action::Help);
+  // The GNU programs' short names, shown in --help beside the long ones.
+  EXPECT_EQ(ParseCommandLine({"-h"}).action, Action::Help);
+  EXPECT_EQ(ParseCommandLine({"-V"}).action, Action::Version);
+  EXPECT_EQ(ParseCommandLine({"-V", "-h"}).action, Action::Help);
+  EXPECT_EQ(ParseCommandLine({"-h=1"}).action, Action::UsageError);
   const std::string help = HelpText();
   for (const char* option : {"--headless", "--clock", "--eight-colour", "--keys", "--polls", "--screenshot", "--stats",
                              "--help", "--version"})
     EXPECT_NE(help.find(option), std::string::npos) << option;
+  // Only the native program has the study; the page, which shows this help
+  // too, must not offer it.
+  EXPECT_EQ(help.find("study"), std::string::npos);
+  EXPECT_NE(HelpText(true).find("\n  or:  quolbrin study [OPTION]...\n"), std::string::npos);
   EXPECT_EQ(std::string(VersionText()).rfind("quolbrin ", 0), 0u);
+  EXPECT_NE(help.find("\n  -h, --help "), std::string::npos) << help;
+  EXPECT_NE(help.find("\n  -V, --version "), std::string::npos) << help;
 }
 
 struct UsageCase {
@@ -84,7 +95,11 @@ struct UsageCase {
 const UsageCase kUsageCases[] = {
     {{"--bogus"}, "'--bogus'"},
     {{"--bogus=1"}, "'--bogus'"},
-    {{"-h"}, "'-h'"},
+    {{"-x"}, "unknown option '-x'"},
+    {{"-hV"}, "unknown option '-hV'"},
+    // Nothing before the '=' to name: the argument itself.
+    {{"--=x"}, "unknown option '--=x'"},
+    {{"--="}, "unknown option '--='"},
     {{"stray"}, "'stray'"},
     {{"--", "stray"}, "'stray'"},
     {{"--polls"}, "--polls"},

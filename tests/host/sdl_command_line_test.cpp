@@ -74,6 +74,30 @@ TEST(WindowOptions, BadValuesAndTheHeadlessMachineAreUsageErrors) {
   }
 }
 
+// Paced above the ladder's top, a wait for a key would spin between the
+// visits: those speeds run as max, as --help says.
+TEST(WindowOptions, SpeedsAboveTheFastestPacedStepAreMax) {
+  const struct {
+    const char* given;
+    std::uint64_t speed;
+  } cases[] = {
+      {"1", 1},
+      {"1000", 1000},
+      {"1048576", kFastestPacedSpeed},
+      {"1048577", kUnlimitedSpeed},
+      {"1000000000", kUnlimitedSpeed},
+      {"99999999999", kUnlimitedSpeed},
+      {"18446744073709551615", kUnlimitedSpeed},
+      {"max", kUnlimitedSpeed},
+  };
+  for (const auto& c : cases) {
+    const ParsedCommandLine parsed = ParseCommandLine({"--speed", c.given});
+    ASSERT_EQ(parsed.action, Action::Run) << c.given << ": " << parsed.error;
+    EXPECT_EQ(parsed.options.speed, c.speed) << c.given;
+  }
+  EXPECT_NE(HelpText().find("any N above 1048576"), std::string::npos);
+}
+
 TEST(WindowOptions, HelpNamesThemAndTheWindowsKeys) {
   const std::string help = HelpText();
   for (const char* text : {"--speed", "--scale", "--aspect", "--fullscreen", "F11", "F12", "F5", "PageUp", "PageDown"})

@@ -37,6 +37,8 @@ std::string TooLargeError(const std::string& option, std::uint64_t largest, cons
 
 using Parsed = ParsedCommandLine;
 
+static_assert(kFastestPacedSpeed == 1048576, "--speed's help names the fastest paced step");
+
 std::string Flag(bool Options::*field, Parsed& p) {
   p.options.*field = true;
   return "";
@@ -48,12 +50,15 @@ const OptionRow kOptions[] = {
     {"--speed", "N|max", kWindowHost | kPageHost,
      "keyboard polls per second, which are the cells\n"
      "processed per second while the board runs\n"
-     "(default 1000); max: as fast as the computer can",
+     "(default 1000); max: as fast as the computer can,\n"
+     "as is any N above 1048576, the fastest paced step",
      [](Parsed& p, const std::string& v) -> std::string {
        const std::optional<std::uint64_t> speed = ParseSpeed(v);
        if (!speed && TooLarge(v, UINT64_MAX)) return TooLargeError("--speed", UINT64_MAX, v);
        if (!speed) return "--speed: not a number of polls per second or 'max': '" + v + "'";
-       p.options.speed = *speed;
+       // Paced above the ladder's top, the visits would come so many polls
+       // apart that a wait for a key would spin between them.
+       p.options.speed = *speed > kFastestPacedSpeed ? kUnlimitedSpeed : *speed;
        return "";
      }},
     {"--fast-until", "N", kWindowHost | kPageHost,
@@ -161,6 +166,19 @@ const OptionRow kOptions[] = {
      }},
 };
 
+// The one-letter names that GNU programs give these two.
+struct ShortName {
+  const char* letter;
+  const char* name;
+};
+constexpr ShortName kShortNames[] = {{"-h", "--help"}, {"-V", "--version"}};
+
+const char* ShortNameOf(const OptionRow& row) {
+  for (const ShortName& s : kShortNames)
+    if (std::string(s.name) == row.name) return s.letter;
+  return nullptr;
+}
+
 const OptionRow* FindOption(const std::string& name) {
   for (const OptionRow& row : kOptions)
     if (name == row.name) return &row;
@@ -177,7 +195,9 @@ bool Given(const ParsedCommandLine& parsed, const std::string& name) {
 // its own, its help beside it, continued below.
 void AppendHelp(std::string& text, const OptionRow& row) {
   constexpr std::size_t kHelpColumn = 27;
-  std::string line = std::string("      ") + row.name + (row.value ? std::string(" ") + row.value : "");
+  const char* letter = ShortNameOf(row);
+  std::string line = (letter ? std::string("  ") + letter + ", " : std::string("      ")) + row.name +
+                     (row.value ? std::string(" ") + row.value : "");
   line +=
       line.size() < kHelpColumn ? std::string(kHelpColumn - line.size(), ' ') : "\n" + std::string(kHelpColumn, ' ');
   text += line;
@@ -215,8 +235,13 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
       if (i + 1 < arguments.size()) return fail("unexpected argument '" + arguments[i + 1] + "'");
       break;
     }
+    for (const ShortName& s : kShortNames)
+      if (name == s.letter) name = s.name;
+    if (name.size() > 1 && name[0] == '-' && name[1] != '-') return fail("unknown option '" + name + "'");
     if (name.rfind("--", 0) != 0) return fail("unexpected argument '" + name + "'");
     if (const auto eq = name.find('='); eq != std::string::npos) {
+      // "--=x" has no name to report but itself.
+      if (eq == 2) return fail("unknown option '" + name + "'");
       value = name.substr(eq + 1);
       name.resize(eq);
     }
@@ -248,10 +273,18 @@ MachineSettings MachineSettingsOf(const Options& o) {
   return MachineSettings{!o.eightColour, o.clock, o.keys, o.polls, o.speed, o.fastUntil};
 }
 
-std::string HelpText() {
-  std::string text = R"(Usage: quolbrin [OPTION]...
-An asynchronous cellular automaton on a hexagonal board, in a window.
-
+std::string HelpText(bool withStudy) {
+  std::string text = "Usage: quolbrin [OPTION]...\n";
+  // help2man takes the "or:" line into the manual page's synopsis.
+  if (withStudy) text += "  or:  quolbrin study [OPTION]...\n";
+  text += "An asynchronous cellular automaton on a hexagonal board, in a window.\n";
+  if (withStudy)
+    text += R"(
+quolbrin study runs the program headless once for each board, rule window
+and clock, on every core, until each board has settled, and writes a CSV row
+a run and a picture of them all; 'quolbrin study --help' lists its options.
+)";
+  text += R"(
 Keys: any key leaves the title ("0" for the large board); the arrow keys move
 and resize the rule window; Esc asks to quit, Enter then quits and Esc goes
 back; Ctrl+C or Pause/Break breaks off, Ctrl+S holds until the next key.

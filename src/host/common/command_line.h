@@ -65,5 +65,7 @@ std::optional<TimeOfDay> ParseClock(const std::string& text);
 // The settings of every machine, as the options give them.
 MachineSettings MachineSettingsOf(const Options& o);
 
-std::string HelpText();
+// --help. `withStudy`: the native program's, which has the study subcommand
+// too; the page has none.
+std::string HelpText(bool withStudy = false);
 const char* VersionText();

@@ -6,8 +6,10 @@
 // the title, the quit prompt or a hold) and the script has none left, it
 // powers off at once, unless a --polls limit is to end the wait (a hold
 // stops the polls, so it powers off even then); waitedOut() tells so
-// afterwards.
-class HeadlessMachine final : public ScriptedMachine {
+// afterwards. Not final: the study's runs are this machine with a settled
+// check at its polls, so that a row is what `quolbrin --headless` gives for
+// the row's keys.
+class HeadlessMachine : public ScriptedMachine {
  public:
   explicit HeadlessMachine(MachineSettings settings) : ScriptedMachine(std::move(settings)) {}
 

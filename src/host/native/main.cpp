@@ -1,6 +1,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <utility>
@@ -16,22 +17,13 @@
 #include "host/native/standard_descriptors.h"
 #include "host/screenshot/screenshot.h"
 #include "host/sdl/sdl_machine.h"
+#include "host/study/study_main.h"
 
 namespace {
 
-// Runs the program on `on` and does what the options ask at its end; the
-// exit status.
-int Run(ScriptedMachine& on, const Options& o, const SdlMachine* window, const HeadlessMachine* headless) {
-  const auto start = std::chrono::steady_clock::now();
-  ProgramEnd::Reason how = ProgramEnd::Reason::Ended;
-  RunProgram(on, &how);
-  if (headless && headless->waitedOut())
-    std::fputs("quolbrin: powered off: the program waits for a key and the script has none left\n", stderr);
-  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  if (how == ProgramEnd::Reason::Break) {
-    std::puts("*Break*");
-    std::fflush(stdout);
-  }
+// What the options ask for at the end of a run: the screenshot, the saved
+// keys, the stats; the exit status.
+int ReportRun(const ScriptedMachine& on, const Options& o, const SdlMachine* window, double seconds) {
   int status = 0;
   if (o.screenshot) {
     std::string error;
@@ -61,6 +53,39 @@ int Run(ScriptedMachine& on, const Options& o, const SdlMachine* window, const H
   return status;
 }
 
+// The run under way, for a window whose display is lost in the middle of it.
+struct RunUnderWay {
+  const Options* options = nullptr;
+  std::chrono::steady_clock::time_point start;
+} runUnderWay;
+
+double SecondsSince(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// The display went away with the run: what was asked for at its end is still
+// written, from the machine as it stands, and the run fails.
+void EndWithoutDisplay(const SdlMachine& window) {
+  ReportRun(window, *runUnderWay.options, &window, SecondsSince(runUnderWay.start));
+  std::exit(1);
+}
+
+// Runs the program on `on` and does what the options ask at its end; the
+// exit status.
+int Run(ScriptedMachine& on, const Options& o, const SdlMachine* window, const HeadlessMachine* headless) {
+  runUnderWay = RunUnderWay{&o, std::chrono::steady_clock::now()};
+  ProgramEnd::Reason how = ProgramEnd::Reason::Ended;
+  RunProgram(on, &how);
+  if (headless && headless->waitedOut())
+    std::fputs("quolbrin: powered off: the program waits for a key and the script has none left\n", stderr);
+  const double seconds = SecondsSince(runUnderWay.start);
+  if (how == ProgramEnd::Reason::Break) {
+    std::puts("*Break*");
+    std::fflush(stdout);
+  }
+  return ReportRun(on, o, window, seconds);
+}
+
 // --help and --version succeed only if what they print arrives.
 int Printed(const char* text) {
   if (std::fputs(text, stdout) < 0 || std::fflush(stdout) != 0) {
@@ -83,10 +108,13 @@ int main(int argc, char** argv) {
   OpenClosedStandardDescriptors();
   // A closed pipe shows as a failed write, never as death by SIGPIPE.
   std::signal(SIGPIPE, SIG_IGN);
+  // A subcommand with options of its own, which forks this process for
+  // its runs: nothing of the run below is set up for it.
+  if (argc > 1 && std::string(argv[1]) == "study") return StudyMain(std::vector<std::string>(argv + 2, argv + argc));
   ParsedCommandLine parsed = ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
   switch (parsed.action) {
     case ParsedCommandLine::Action::UsageError: return UsageError(parsed.error);
-    case ParsedCommandLine::Action::Help: return Printed(HelpText().c_str());
+    case ParsedCommandLine::Action::Help: return Printed(HelpText(true).c_str());
     case ParsedCommandLine::Action::Version: return Printed((std::string(VersionText()) + "\n").c_str());
     case ParsedCommandLine::Action::Run: break;
   }
@@ -113,5 +141,6 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "quolbrin: cannot open a window: %s; --headless runs without one\n", error.c_str());
     return 1;
   }
+  window->onDisplayLost(EndWithoutDisplay);
   return Run(*window, o, window.get(), nullptr);
 }

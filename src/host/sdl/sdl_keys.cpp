@@ -5,8 +5,10 @@
 #include <cstdio>
 #include <ctime>
 
+#include "host/common/printable.h"
 #include "host/common/typed_text.h"
 #include "host/native/save_keys.h"
+#include "host/native/signals.h"
 #include "host/screenshot/screenshot.h"
 #include "host/sdl/sdl_clock.h"
 #include "host/sdl/sdl_machine.h"
@@ -84,7 +86,10 @@ void SdlMachine::keyDown(const SDL_KeyboardEvent& key) {
   // The window's own keys never reach the program.
   switch (code) {
     case SDLK_F11:
-      if (!repeat) toggleFullscreen();
+      // None once the run is to end or break off: a storm of presses
+      // would otherwise keep it waiting on the window system.
+      DeliverSignals(*this);
+      if (!repeat && !state.input.endRequested && !state.input.breakPending && !stopKeyWaiting()) toggleFullscreen();
       return;
     case SDLK_F12:
       if (!repeat) takeScreenshot();
@@ -144,6 +149,12 @@ void SdlMachine::toggleFullscreen() {
   if (SDL_SetWindowFullscreen(window_, fullscreen_ ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) == 0)
     fullscreen_ = !fullscreen_;
   exposed_ = true;
+  // SDL waits for the window system to answer (about 75 ms without a
+  // window manager): the F11 presses that came meanwhile are dropped, so
+  // that one toggle at a time is in flight however fast they come.
+  SDL_PumpEvents();
+  SDL_FilterEvents(
+      [](void*, SDL_Event* e) -> int { return !(e->type == SDL_KEYDOWN && e->key.keysym.sym == SDLK_F11); }, nullptr);
 }
 
 void SdlMachine::takeScreenshot() {
@@ -161,7 +172,7 @@ void SdlMachine::takeScreenshot() {
     std::printf("%s\n", name.c_str());
     std::fflush(stdout);
   } else {
-    std::fprintf(stderr, "quolbrin: cannot write the screenshot '%s': %s\n", name.c_str(), error.c_str());
+    std::fprintf(stderr, "quolbrin: cannot write the screenshot '%s': %s\n", Printable(name).c_str(), error.c_str());
   }
 }
 

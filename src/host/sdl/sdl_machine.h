@@ -45,6 +45,11 @@ class SdlMachine final : public ScriptedMachine {
   void redraw();
   SDL_Window* window() const { return window_; }
 
+  // What ends the run once the connection to the display is lost (a line
+  // on stderr has said so): nothing of SDL's may be used again, so it ends
+  // the process itself. Without one, or if it returns, the exit status is 1.
+  void onDisplayLost(void (*action)(const SdlMachine&)) { displayLost_ = action; }
+
   std::uint64_t speed() const { return speed_; }
   std::uint64_t frames() const { return frames_; }
   bool fullscreen() const { return fullscreen_; }
@@ -72,6 +77,12 @@ class SdlMachine final : public ScriptedMachine {
   void present(std::int64_t now);
   bool presentRendered();
   bool presentSurface();
+
+  // sdl_x11.cpp
+  friend struct X11Watch;
+  static void installX11Handlers();
+  void watchX11();
+  void unwatchX11();
 
   // sdl_keys.cpp
   void keyDown(const SDL_KeyboardEvent& key);
@@ -109,4 +120,9 @@ class SdlMachine final : public ScriptedMachine {
   // The key press just taken had a meaning of its own; the text it also
   // typed is dropped.
   bool dropText_ = false;
+
+  // The window was destroyed from outside; the run ends as by its close
+  // button.
+  bool windowGone_ = false;
+  void (*displayLost_)(const SdlMachine&) = nullptr;
 };

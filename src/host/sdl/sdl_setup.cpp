@@ -1,8 +1,12 @@
 #include <SDL.h>
+#include <sys/stat.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
+#include "host/common/printable.h"
 #include "host/sdl/sdl_clock.h"
 #include "host/sdl/sdl_machine.h"
 #include "host/sdl/window_view.h"
@@ -28,6 +32,48 @@ bool RendersInSoftware(SDL_Renderer* renderer) {
   return false;
 }
 
+const char* Variable(const char* name) {
+  const char* value = std::getenv(name);
+  return value && *value ? value : nullptr;
+}
+
+// Whether the Wayland display that WAYLAND_DISPLAY names has its socket: a
+// path of its own, or a name in XDG_RUNTIME_DIR. Probing one that has none
+// would only get libwayland's own line on stderr. Empty when it has one;
+// else why not.
+std::string WaylandUnreachable(const char* display) {
+  std::string socket = display;
+  if (display[0] != '/') {
+    const char* runtime = Variable("XDG_RUNTIME_DIR");
+    if (!runtime) return "XDG_RUNTIME_DIR is not set";
+    socket = std::string(runtime) + "/" + display;
+  }
+  struct stat st {};
+  if (stat(socket.c_str(), &st) != 0 || !S_ISSOCK(st.st_mode)) return "there is no socket '" + Printable(socket) + "'";
+  return {};
+}
+
+// The names in a comma-separated SDL_VIDEODRIVER that this SDL lacks.
+std::string UnknownDrivers(const std::string& asked) {
+  std::string unknown;
+  for (std::size_t from = 0; from <= asked.size();) {
+    const std::size_t comma = std::min(asked.find(',', from), asked.size());
+    const std::string name = asked.substr(from, comma - from);
+    bool known = false;
+    for (int i = 0; i < SDL_GetNumVideoDrivers(); ++i)
+      known = known || SDL_strcasecmp(SDL_GetVideoDriver(i), name.c_str()) == 0;
+    if (!known) unknown += (unknown.empty() ? "'" : ", '") + Printable(name) + "'";
+    from = comma + 1;
+  }
+  return unknown;
+}
+
+std::string KnownDrivers() {
+  std::string known;
+  for (int i = 0; i < SDL_GetNumVideoDrivers(); ++i) known += (i ? ", " : "") + std::string(SDL_GetVideoDriver(i));
+  return known;
+}
+
 }  // namespace
 
 std::string WindowTitle(std::uint64_t speed) { return "Quolbrin (speed " + SpeedText(speed) + ")"; }
@@ -38,20 +84,37 @@ std::unique_ptr<SdlMachine> SdlMachine::Open(WindowSettings settings, std::strin
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
   // Left to itself SDL falls back to a window that nobody sees; unless asked
-  // for another, only the displays that the environment names, and the
-  // console's.
-  const char* x11 = std::getenv("DISPLAY");
-  const char* wayland = std::getenv("WAYLAND_DISPLAY");
-  const bool named = (x11 && *x11) || (wayland && *wayland);
-  if (!SDL_GetHint(SDL_HINT_VIDEODRIVER)) {
-    std::string drivers;
-    if (x11 && *x11) drivers += "x11,";
-    if (wayland && *wayland) drivers += "wayland,";
+  // for another, only the displays that the environment names and that can
+  // be there, and the console's. A failure then names what was tried.
+  const char* x11 = Variable("DISPLAY");
+  const char* wayland = Variable("WAYLAND_DISPLAY");
+  const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+  if (asked && !*asked) asked = nullptr;
+  std::string failure = "no display: DISPLAY is not set";  // what SDL_Init failing means
+  if (asked) {
+    const std::string unknown = UnknownDrivers(asked);
+    failure = unknown.empty() ? "the video driver '" + Printable(asked) + "' that SDL_VIDEODRIVER asks for cannot start"
+                              : "SDL_VIDEODRIVER names a video driver this SDL lacks: " + unknown + " (it has " +
+                                    KnownDrivers() + ")";
+  } else {
+    std::string drivers, displays;
+    if (x11) {
+      drivers += "x11,";
+      displays = "the X display '" + Printable(x11) + "' (DISPLAY)";
+    }
+    if (wayland) {
+      const std::string unreachable = WaylandUnreachable(wayland);
+      if (unreachable.empty()) drivers += "wayland,";
+      displays += (displays.empty() ? "" : " nor ") + std::string("the Wayland display '") + Printable(wayland) +
+                  "' (WAYLAND_DISPLAY" + (unreachable.empty() ? "" : ": " + unreachable) + ")";
+    }
+    if (!displays.empty()) failure = displays + " cannot be opened";
     drivers += "KMSDRM";
     SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
   }
+  installX11Handlers();
   if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-    error = named ? SDL_GetError() : std::string("no display, DISPLAY is not set (") + SDL_GetError() + ")";
+    error = failure;
     SDL_Quit();
     return nullptr;
   }
@@ -77,6 +140,7 @@ SdlMachine::~SdlMachine() {
   if (renderer_) SDL_DestroyRenderer(renderer_);
   if (window_) SDL_DestroyWindow(window_);
   SDL_Quit();
+  unwatchX11();
 }
 
 bool SdlMachine::createWindow(int scale, std::string& error) {
@@ -89,9 +153,19 @@ bool SdlMachine::createWindow(int scale, std::string& error) {
 }
 
 bool SdlMachine::openWindow(int scale, std::string& error) {
+  SDL_Rect usable{};
+  const bool bounded = SDL_GetDisplayUsableBounds(0, &usable) == 0;
   if (scale == 0) {
-    SDL_Rect usable{};
-    scale = SDL_GetDisplayUsableBounds(0, &usable) == 0 ? DefaultScale(usable.w, usable.h, fourByThree_) : 1;
+    scale = bounded ? DefaultScale(usable.w, usable.h, fourByThree_) : 1;
+  } else if (bounded && LargestFittingScale(usable.w, usable.h, fourByThree_) < scale) {
+    // Asked for, so opened as asked: the window system may still show it
+    // whole, on a larger display or scaled down.
+    const int fits = LargestFittingScale(usable.w, usable.h, fourByThree_);
+    const std::string largest =
+        fits > 0 ? "the largest scale that fits is " + std::to_string(fits) : std::string("not even scale 1 fits");
+    std::fprintf(stderr,
+                 "quolbrin: warning: the window at --scale %d (%dx%d) is larger than the display's usable %dx%d; %s\n",
+                 scale, kWindowWidth * scale, WindowHeight(fourByThree_) * scale, usable.w, usable.h, largest.c_str());
   }
   if (!createWindow(scale, error)) return false;
   renderer_ = SDL_CreateRenderer(window_, -1, 0);
@@ -133,6 +207,7 @@ bool SdlMachine::openWindow(int scale, std::string& error) {
   SDL_DisplayMode mode{};
   if (SDL_GetWindowDisplayMode(window_, &mode) == 0 && mode.refresh_rate > 0) refresh = mode.refresh_rate;
   frameInterval_ = kSecond / refresh;
+  watchX11();
   SDL_StartTextInput();
   // The mouse means nothing to the program; its motion would only wake the
   // waits.

@@ -28,6 +28,10 @@ int DefaultScale(int usableWidth, int usableHeight, bool fourByThree) {
   return 1;
 }
 
+int LargestFittingScale(int usableWidth, int usableHeight, bool fourByThree) {
+  return std::max(0, std::min(usableWidth / kWindowWidth, usableHeight / WindowHeight(fourByThree)));
+}
+
 std::string ScreenshotName(const std::tm& local) {
   char name[128];
   std::snprintf(name, sizeof name, "quolbrin-%04d%02d%02d-%02d%02d%02d.png", local.tm_year + 1900, local.tm_mon + 1,

@@ -21,5 +21,9 @@ inline int WindowHeight(bool fourByThree) { return fourByThree ? 480 : 400; }
 // usable area; 1 when not even that fits.
 int DefaultScale(int usableWidth, int usableHeight, bool fourByThree);
 
+// The largest whole scale at which the window fits the display's usable
+// area, with no upper bound; 0 when not even scale 1 fits.
+int LargestFittingScale(int usableWidth, int usableHeight, bool fourByThree);
+
 // "quolbrin-YYYYMMDD-HHMMSS.png" for the local time given.
 std::string ScreenshotName(const std::tm& local);

@@ -1,0 +1,119 @@
+#include "host/study/study_main.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+#include "host/common/printable.h"
+#include "host/output/atomic_output.h"
+#include "host/study/study_csv.h"
+#include "host/study/study_options.h"
+#include "host/study/study_plot.h"
+#include "host/study/study_sweep.h"
+
+namespace {
+
+// The one line of a bad command line and the pointer to help; exit 2.
+int UsageError(const std::string& message) {
+  std::fprintf(stderr, "quolbrin study: %s\nTry 'quolbrin study --help' for more information.\n",
+               Printable(message).c_str());
+  return 2;
+}
+
+// "cannot write 'FILE': reason" (FILE "-" for stdout); false.
+bool CannotWrite(const std::optional<std::string>& path, const std::string& error) {
+  std::fprintf(stderr, "quolbrin study: cannot write '%s': %s\n", path ? Printable(*path).c_str() : "-", error.c_str());
+  return false;
+}
+
+// Begins `out` for `path`; false, reported, when no file can be made there.
+bool Open(AtomicOutput& out, const std::string& path) {
+  std::string error;
+  return BeginAtomicOutput(out, path, error) || CannotWrite(path, error);
+}
+
+// `bytes` as the whole of the output begun, or on stdout when none is;
+// false, reported, when they cannot all be written.
+bool Finish(AtomicOutput& out, const std::optional<std::string>& path, const std::string& bytes) {
+  std::string error;
+  if (path) {
+    return (WriteAtomicOutput(out, bytes.data(), bytes.size(), error) && CommitAtomicOutput(out, error)) ||
+           CannotWrite(path, error);
+  }
+  if (std::fwrite(bytes.data(), 1, bytes.size(), stdout) != bytes.size() || std::fflush(stdout) != 0)
+    return CannotWrite(path, "write error on standard output");
+  return true;
+}
+
+// The picture of `rows` into the output begun for `path`.
+bool Plot(AtomicOutput& out, const std::vector<StudyRow>& rows, const std::string& path) {
+  std::string bytes;
+  if (!EncodePicturePng(DrawStudyPlot(rows), bytes)) {
+    AbortAtomicOutput(out);
+    return CannotWrite(path, "the PNG could not be encoded");
+  }
+  return Finish(out, path, bytes);
+}
+
+// --plot-from: the picture of a CSV of studies; the exit status.
+int PlotFrom(const StudyOptions& o) {
+  std::ifstream in(*o.plotFrom, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  if (!in) return UsageError("--plot-from: cannot read '" + *o.plotFrom + "'");
+  std::vector<StudyRow> rows;
+  std::string error;
+  if (!ParseStudyCsv(text.str(), rows, error)) return UsageError("--plot-from: " + *o.plotFrom + ": " + error);
+  AtomicOutput out;
+  return Open(out, *o.plot) && Plot(out, rows, *o.plot) ? 0 : 1;
+}
+
+}  // namespace
+
+int StudyMain(const std::vector<std::string>& arguments) {
+  const long online = sysconf(_SC_NPROCESSORS_ONLN);
+  const ParsedStudyOptions parsed = ParseStudyOptions(arguments, online > 0 ? static_cast<unsigned>(online) : 1);
+  if (!parsed.error.empty()) return UsageError(parsed.error);
+  const StudyOptions& o = parsed.options;
+  if (o.help) {
+    const std::string help = StudyHelpText();
+    if (std::fputs(help.c_str(), stdout) < 0 || std::fflush(stdout) != 0) {
+      std::fputs("quolbrin study: write error on standard output\n", stderr);
+      return 1;
+    }
+    return 0;
+  }
+  if (o.plotFrom) return PlotFrom(o);
+
+  // A file that cannot be made fails now, not after the sweep. The children
+  // end with _exit, so they never flush or remove these.
+  AtomicOutput csvOut, plotOut;
+  if ((o.out && !Open(csvOut, *o.out)) || (o.plot && !Open(plotOut, *o.plot))) return 1;
+  const std::vector<StudyRun> runs = PlanRuns(o.plan, o.shard, o.shards);
+  const SweepResult sweep = RunSweep(runs, SweepSettings{o.pollsMax, o.jobs, !o.quiet});
+  std::string csv = StudyCsvHeader();
+  std::vector<StudyRow> rows;
+  for (std::size_t i = 0; i < runs.size(); ++i) {
+    if (!sweep.done[i]) continue;
+    csv += StudyCsvRow(runs[i], sweep.outcomes[i]);
+    rows.push_back({runs[i], sweep.outcomes[i]});
+  }
+  int status = 0;
+  if (!sweep.error.empty()) {
+    std::fprintf(stderr, "quolbrin study: %s; the sweep stopped after %zu of %zu runs\n", sweep.error.c_str(),
+                 rows.size(), runs.size());
+    status = 1;
+  } else if (sweep.signal != 0) {
+    if (!o.quiet)
+      std::fprintf(stderr, "quolbrin study: stopped by %s after %zu of %zu runs\n", strsignal(sweep.signal),
+                   rows.size(), runs.size());
+    status = 128 + sweep.signal;
+  }
+  if (!Finish(csvOut, o.out, csv) && status == 0) status = 1;
+  // No picture of a partial sweep: the output begun is removed.
+  if (o.plot && status == 0 && !Plot(plotOut, rows, *o.plot)) status = 1;
+  return status;
+}

@@ -1,0 +1,216 @@
+#include "host/study/study_options.h"
+
+#include <charconv>
+#include <fstream>
+#include <sstream>
+
+#include "host/common/command_line.h"
+
+namespace {
+
+// A whole number in decimal digits only, up to 2^64 - 1.
+std::optional<std::uint64_t> Count(const std::string& text) {
+  std::uint64_t n = 0;
+  const char* end = text.data() + text.size();
+  const auto [ptr, ec] = std::from_chars(text.data(), end, n);
+  if (text.empty() || ec != std::errc() || ptr != end) return std::nullopt;
+  return n;
+}
+
+// "L-H[,L-H...]": windows within 1..6, each once.
+bool ParseWindows(const std::string& text, std::vector<StudyWindow>& windows, std::string& error) {
+  if (text == "all") {
+    windows = AllWindows();
+    return true;
+  }
+  std::size_t start = 0;
+  for (;;) {
+    const std::size_t comma = text.find(',', start);
+    const std::string item = text.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+    const bool shaped =
+        item.size() == 3 && item[1] == '-' && item[0] >= '0' && item[0] <= '9' && item[2] >= '0' && item[2] <= '9';
+    const StudyWindow w{shaped ? item[0] - '0' : 0, shaped ? item[2] - '0' : 0};
+    if (!shaped) {
+      error = "--windows: not 'all' or windows L-H: '" + item + "'";
+      return false;
+    }
+    if (w.low < 1 || w.high > 6 || w.low > w.high) {
+      error = "--windows: no such window, 1 <= L <= H <= 6: '" + item + "'";
+      return false;
+    }
+    for (const StudyWindow& seen : windows)
+      if (seen == w) {
+        error = "--windows: window '" + item + "' given twice";
+        return false;
+      }
+    windows.push_back(w);
+    if (comma == std::string::npos) return true;
+    start = comma + 1;
+  }
+}
+
+// The clocks of a --clock-list file, one a line, at least one.
+bool ReadClockList(const std::string& path, std::vector<TimeOfDay>& clocks, std::string& error) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    error = "--clock-list: cannot read '" + path + "'";
+    return false;
+  }
+  std::string line;
+  for (int number = 1; std::getline(in, line); ++number) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    const std::optional<TimeOfDay> clock = ParseClock(line);
+    if (!clock) {
+      error =
+          "--clock-list: line " + std::to_string(number) + " of '" + path + "' is not HH:MM:SS[.cc]: '" + line + "'";
+      return false;
+    }
+    clocks.push_back(*clock);
+  }
+  if (in.bad()) {
+    error = "--clock-list: cannot read '" + path + "'";
+    return false;
+  }
+  if (clocks.empty()) {
+    error = "--clock-list: '" + path + "' holds no clock";
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+ParsedStudyOptions ParseStudyOptions(const std::vector<std::string>& arguments, unsigned cores) {
+  ParsedStudyOptions result;
+  StudyOptions& o = result.options;
+  o.jobs = cores == 0 ? 1 : cores;
+  o.plan.radii = {18, 30};
+  o.plan.windows = AllWindows();
+  std::uint64_t clockCount = 10, seed = 1;
+  std::optional<std::string> clockList;
+  bool clocksGiven = false, seedGiven = false;
+  std::vector<std::string> runOptions;  // given, and meaningless with --plot-from
+  auto fail = [&](std::string message) {
+    result.error = std::move(message);
+    return result;
+  };
+  for (std::size_t i = 0; i < arguments.size(); ++i) {
+    std::string name = arguments[i];
+    std::optional<std::string> value;
+    if (name.rfind("--", 0) != 0 || name == "--") return fail("unexpected argument '" + name + "'");
+    if (const auto eq = name.find('='); eq != std::string::npos) {
+      value = name.substr(eq + 1);
+      name.resize(eq);
+    }
+    static const char* const kValued[] = {"--radius", "--windows", "--clocks", "--seed", "--clock-list", "--polls-max",
+                                          "--jobs",   "--shard",   "--out",    "--plot", "--plot-from"};
+    bool takesValue = false;
+    for (const char* v : kValued) takesValue = takesValue || name == v;
+    const bool flag = name == "--quiet" || name == "--help";
+    if (!takesValue && !flag) return fail("unknown option '" + name + "'");
+    if (flag && value) return fail("option '" + name + "' takes no value");
+    if (takesValue && !value) {
+      if (i + 1 >= arguments.size()) return fail("option '" + name + "' needs a value");
+      value = arguments[++i];
+    }
+    if (name != "--plot" && name != "--plot-from" && name != "--quiet" && name != "--help") runOptions.push_back(name);
+    if (name == "--help") {
+      o.help = true;
+    } else if (name == "--quiet") {
+      o.quiet = true;
+    } else if (name == "--radius") {
+      if (*value == "18")
+        o.plan.radii = {18};
+      else if (*value == "30")
+        o.plan.radii = {30};
+      else if (*value == "both")
+        o.plan.radii = {18, 30};
+      else
+        return fail("--radius: not 18, 30 or both: '" + *value + "'");
+    } else if (name == "--windows") {
+      o.plan.windows.clear();
+      if (!ParseWindows(*value, o.plan.windows, result.error)) return result;
+    } else if (name == "--clocks") {
+      const auto n = Count(*value);
+      if (!n || *n < 1 || *n > 1'000'000) return fail("--clocks: not a count from 1 to 1000000: '" + *value + "'");
+      clockCount = *n;
+      clocksGiven = true;
+    } else if (name == "--seed") {
+      const auto n = Count(*value);
+      if (!n) return fail("--seed: not a whole number from 0 to 2^64 - 1: '" + *value + "'");
+      seed = *n;
+      seedGiven = true;
+    } else if (name == "--clock-list") {
+      if (value->empty()) return fail("--clock-list: needs a file name");
+      clockList = *value;
+    } else if (name == "--polls-max") {
+      const auto n = Count(*value);
+      if (!n || *n < 1) return fail("--polls-max: not a count of polls from 1: '" + *value + "'");
+      o.pollsMax = *n;
+    } else if (name == "--jobs") {
+      const auto n = Count(*value);
+      if (!n || *n < 1 || *n > 4096)
+        return fail("--jobs: not a number of runs at once from 1 to 4096: '" + *value + "'");
+      o.jobs = static_cast<unsigned>(*n);
+    } else if (name == "--shard") {
+      const std::size_t slash = value->find('/');
+      const auto index = slash == std::string::npos ? std::nullopt : Count(value->substr(0, slash));
+      const auto count = slash == std::string::npos ? std::nullopt : Count(value->substr(slash + 1));
+      if (!index || !count || *index < 1 || *index > *count)
+        return fail("--shard: not I/N with 1 <= I <= N: '" + *value + "'");
+      o.shard = *index;
+      o.shards = *count;
+    } else if (name == "--out" || name == "--plot" || name == "--plot-from") {
+      if (value->empty()) return fail(name + ": needs a file name");
+      (name == "--out" ? o.out : name == "--plot" ? o.plot : o.plotFrom) = *value;
+    }
+  }
+  if (o.help) return result;
+  if (o.plotFrom) {
+    if (!o.plot) return fail("--plot-from: needs --plot FILE.png to draw into");
+    if (!runOptions.empty()) return fail("option '" + runOptions.front() + "' is for a sweep, not with --plot-from");
+    return result;
+  }
+  if (clockList && (clocksGiven || seedGiven))
+    return fail(std::string("--clock-list: not with ") + (clocksGiven ? "--clocks" : "--seed"));
+  if (clockList) {
+    if (!ReadClockList(*clockList, o.plan.clocks, result.error)) return result;
+  } else {
+    o.plan.clocks = GeneratedClocks(clockCount, seed);
+  }
+  return result;
+}
+
+std::string StudyHelpText() {
+  return R"(Usage: quolbrin study [OPTION]...
+Runs the program headless once for each board, rule window and clock, until
+the board has settled or --polls-max polls, and writes one CSV row a run.
+Each run types its board's key at the title, then the keys that take the
+window from [1, 2] to its own: the row's keys column, so that
+  quolbrin --headless --clock C --keys K --polls P --screenshot F
+shows the board that the row counts (P: its polls column).
+
+      --radius 18|30|both  the boards (default both)
+      --windows all|L-H[,L-H...]
+                           rule windows, 1 <= L <= H <= 6 (default all 21)
+      --clocks N           N clocks drawn from --seed (default 10)
+      --seed S             the clocks' seed (default 1): SplitMix64 from S,
+                           each output modulo 8640000 as hundredths of a day
+      --clock-list FILE    the clocks instead, one HH:MM:SS[.cc] a line
+      --polls-max N        the longest run, in polls (default 10000000)
+      --jobs J             runs at once, each in a process of its own
+                           (default: the number of cores); the output does
+                           not depend on it
+      --shard I/N          only the runs whose index is I - 1 modulo N
+      --out FILE           the CSV (default standard output)
+      --plot FILE.png      the picture of the results
+      --plot-from FILE.csv draw --plot from a CSV of studies instead of running
+      --quiet              no progress on standard error
+      --help               show this help and exit
+
+Columns: run,radius,low,high,clock,keys,settled,settled_at,polls,live,
+colour1,...,colour6. The board is checked every 1000 polls; settled_at is
+the first check at which no pick can change the grid or the screen any more.
+SIGINT stops the sweep: the rows finished so far are written, exit 130.
+)";
+}

@@ -1,0 +1,28 @@
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "host/study/study_plan.h"
+
+struct StudyOptions {
+  StudyPlan plan;
+  std::uint64_t pollsMax = 10'000'000;
+  unsigned jobs = 1;  // the number of cores unless given
+  std::uint64_t shard = 1, shards = 1;
+  std::optional<std::string> out, plot, plotFrom;
+  bool quiet = false;
+  bool help = false;
+};
+
+struct ParsedStudyOptions {
+  StudyOptions options;
+  std::string error;  // empty when the options are good
+};
+
+// GNU-style like the main command line ("--jobs 4", "--jobs=4"). Reads the
+// --clock-list file; its faults are errors too, naming the line.
+ParsedStudyOptions ParseStudyOptions(const std::vector<std::string>& arguments, unsigned cores);
+
+std::string StudyHelpText();

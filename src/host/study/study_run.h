@@ -1,0 +1,25 @@
+#pragma once
+#include <cstdint>
+
+#include "host/study/study_plan.h"
+#include "screen/machine.h"
+
+// How one run ended. Plain bytes, so that a child process can hand it to
+// the sweep through a pipe.
+struct StudyOutcome {
+  std::uint64_t run = 0;         // the run's index, to match it up
+  std::uint8_t settled = 0;      // 1: ended at the first settled check
+  std::uint64_t settledAt = 0;   // that check's poll count (0 when unsettled)
+  std::uint64_t polls = 0;       // the polls the run made in all
+  std::int32_t live = 0;         // live cells at the end
+  std::int32_t colours[6] = {};  // live cells shown in colour 1..6 at the end
+};
+
+// How often the settled check runs: at every multiple of this many polls.
+inline constexpr std::uint64_t kSettleCheckEvery = 1000;
+
+// Runs the whole program in this process on a headless machine at the
+// run's clock, typing RunKeys(run), until the first check that finds the
+// board settled or until `pollsMax` polls; then counts the board. Uses the
+// program-wide state, so one run at a time per process.
+StudyOutcome RunStudyRun(const StudyRun& run, std::uint64_t pollsMax);

@@ -1,0 +1,440 @@
+// `quolbrin study` end to end: the built program, its CSV checked against
+// single runs of the same program, its shards, its signals and its plot.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <thread>
+
+#include "screen/graphics.h"
+#include "support/png_reader.h"
+#include "support/quolbrin.h"
+#include "support/run_expectations.h"
+
+namespace {
+
+using support::Finished;
+using support::RunQuolbrin;
+using support::TempDir;
+
+std::string Slurp(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::stringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+// The fields of a study row; the keys field is the one quoted.
+std::vector<std::string> Fields(const std::string& line) {
+  std::vector<std::string> fields(1);
+  bool quoted = false;
+  for (const char c : line) {
+    if (c == '"')
+      quoted = !quoted;
+    else if (c == ',' && !quoted)
+      fields.emplace_back();
+    else
+      fields.back() += c;
+  }
+  return fields;
+}
+
+constexpr const char* kHeader =
+    "run,radius,low,high,clock,keys,settled,settled_at,polls,live,colour1,colour2,colour3,colour4,colour5,colour6";
+
+// What a person counts on a screenshot of a board: the live cells (a disc
+// at the cell's centre) by colour, and the window that the legend shows.
+struct Counted {
+  int live = 0;
+  int colours[6] = {};
+  int low = 0, high = 0;
+};
+
+Counted CountScreenshot(const support::Image& image, int n) {
+  // The 16-colour palette's entries 1-6 as the screenshot shows them.
+  const support::Rgb kColours[6] = {{0, 0, 255},   {0, 170, 255}, {0, 255, 255},
+                                    {0, 255, 170}, {0, 255, 0},   {255, 255, 0}};
+  Counted counted;
+  const float apothem = 90.0f / static_cast<float>(n);
+  const float halfSide = (std::pow(3.0f, 0.5f) * apothem) / 3.0f;
+  for (int x = 0; x <= 2 * n; ++x)
+    for (int y = 0; y <= 2 * n; ++y) {
+      if (x + y < n || x + y > 3 * n) continue;
+      const float px = (static_cast<float>(3 * x) * halfSide) + (320.0f - (static_cast<float>(3 * n) * halfSide));
+      const float py = ((static_cast<float>(2 * y) * apothem) + (static_cast<float>(x) * apothem)) +
+                       (20.0f - (static_cast<float>(n) * apothem));
+      const support::Rgb pixel = image.at(RoundToPixel(px), RoundToPixel(py));
+      if (pixel == support::kBlack) continue;
+      ++counted.live;
+      for (int k = 0; k < 6; ++k)
+        if (pixel == kColours[k]) ++counted.colours[k];
+    }
+  for (int i = 1; i <= 6; ++i)
+    if (image.at(20 * i + 140, 385) == kColours[i - 1]) {
+      if (counted.low == 0) counted.low = i;
+      counted.high = i;
+    }
+  return counted;
+}
+
+support::Image Screenshot(const TempDir& dir, const std::string& clock, const std::string& keys,
+                          const std::string& polls) {
+  const std::string shot = dir.file("shot-" + clock + "-" + polls + ".png");
+  const Finished r =
+      RunQuolbrin({"--headless", "--clock", clock, "--keys", keys, "--polls", polls, "--screenshot", shot});
+  EXPECT_TRUE(r.exited && r.status == 0) << support::Describe(r);
+  return support::ReadPng(shot);
+}
+
+std::string ClockList(const TempDir& dir, const std::vector<std::string>& clocks) {
+  const std::string path = dir.file("clocks.txt");
+  std::ofstream out(path);
+  for (const std::string& c : clocks) out << c << "\n";
+  return path;
+}
+
+// Every row is the single run its keys column gives: the run of `polls`
+// polls ends on the board the row counts, with the row's window in the
+// legend, and a settled board stays as it is.
+TEST(Study, EveryRowIsTheSingleRunOfItsKeys) {
+  TempDir dir;
+  const std::string out = dir.file("study.csv");
+  const Finished r =
+      RunQuolbrin({"study", "--windows", "1-1,1-3,2-4", "--clock-list", ClockList(dir, {"12:34:56.78", "03:00:00"}),
+                   "--polls-max", "80000", "--out", out, "--quiet"});
+  ASSERT_TRUE(r.exited && r.status == 0) << support::Describe(r);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, "");
+  const std::vector<std::string> lines = Lines(Slurp(out));
+  ASSERT_EQ(lines.size(), 13u);
+  EXPECT_EQ(lines[0], kHeader);
+  int settledRows = 0, unsettledRows = 0, liveRows = 0;
+  for (std::size_t i = 1; i < lines.size(); ++i) {
+    SCOPED_TRACE(lines[i]);
+    const std::vector<std::string> f = Fields(lines[i]);
+    ASSERT_EQ(f.size(), 16u);
+    EXPECT_EQ(f[0], std::to_string(i - 1));
+    const int n = std::stoi(f[1]);
+    const std::string& clock = f[4];
+    const std::string& keys = f[5];
+    const support::Image shot = Screenshot(dir, clock, keys, f[8]);
+    ASSERT_TRUE(shot.ok()) << shot.error;
+    const Counted c = CountScreenshot(shot, n);
+    EXPECT_EQ(c.low, std::stoi(f[2]));
+    EXPECT_EQ(c.high, std::stoi(f[3]));
+    EXPECT_EQ(std::to_string(c.live), f[9]);
+    for (int k = 0; k < 6; ++k) EXPECT_EQ(std::to_string(c.colours[k]), f[10 + k]) << "colour " << k + 1;
+    if (f[6] == "1") {
+      ++settledRows;
+      EXPECT_EQ(f[7], f[8]);
+      EXPECT_EQ(std::stoull(f[8]) % 1000, 0u);
+      const std::string later = std::to_string(std::stoull(f[8]) + 200000);
+      const support::Image after = Screenshot(dir, clock, keys, later);
+      EXPECT_TRUE(after.rgb == shot.rgb) << "the settled board changed by " << later << " polls";
+    } else {
+      ++unsettledRows;
+      EXPECT_EQ(f[7], "");
+      EXPECT_EQ(f[8], "80000");
+    }
+    liveRows += c.live > 0;
+  }
+  // The sample holds each kind of row: settled, not settled, and live.
+  EXPECT_GT(settledRows, 0);
+  EXPECT_GT(unsettledRows, 0);
+  EXPECT_GT(liveRows, 0);
+}
+
+TEST(Study, JobsDoNotChangeTheBytes) {
+  const std::vector<std::string> sweep = {"study",  "--windows", "1-2,1-3,1-4", "--clocks", "3",
+                                          "--seed", "7",         "--polls-max", "40000",    "--quiet"};
+  std::vector<std::string> one = sweep, four = sweep;
+  one.insert(one.end(), {"--jobs", "1"});
+  four.insert(four.end(), {"--jobs", "4"});
+  const Finished a = RunQuolbrin(one), b = RunQuolbrin(four);
+  ASSERT_TRUE(a.exited && a.status == 0) << support::Describe(a);
+  ASSERT_TRUE(b.exited && b.status == 0) << support::Describe(b);
+  EXPECT_EQ(Lines(a.out).size(), 19u);
+  EXPECT_EQ(a.out, b.out);
+}
+
+// GNU parallel runs the shards; their files merged as the README says are
+// the whole sweep, and the picture drawn from the merge is the sweep's own.
+TEST(Study, ShardsThroughGnuParallelMergeIntoTheWholeSweep) {
+  TempDir dir;
+  const std::string options = " --windows 1-1,1-2,1-3,2-2,3-5 --clocks 3 --polls-max 30000 --quiet";
+  const std::string binary = QUOLBRIN_BINARY;
+  const Finished whole =
+      RunQuolbrin({"study", "--windows", "1-1,1-2,1-3,2-2,3-5", "--clocks", "3", "--polls-max", "30000", "--quiet",
+                   "--out", dir.file("whole.csv"), "--plot", dir.file("whole.png")});
+  ASSERT_TRUE(whole.exited && whole.status == 0) << support::Describe(whole);
+  const std::string script = "cd '" + dir.path.string() + "' && parallel --halt now,fail=1 '" + binary +
+                             "' study --shard {}/4" + options +
+                             " --out shard{}.csv ::: 1 2 3 4 && { head -n 1 shard1.csv; tail -q -n +2 shard*.csv | "
+                             "sort -t, -k1,1n; } > merged.csv";
+  support::Child shell = support::Spawn({"/bin/sh", "-c", script});
+  ASSERT_GT(shell.pid, 0) << shell.spawnError;
+  const Finished merged = support::Wait(shell, support::kRunTimeout);
+  ASSERT_TRUE(merged.exited && merged.status == 0) << support::Describe(merged);
+  const std::string wholeCsv = Slurp(dir.file("whole.csv"));
+  EXPECT_EQ(Lines(wholeCsv).size(), 31u);
+  EXPECT_EQ(Slurp(dir.file("merged.csv")), wholeCsv);
+  // Each shard holds exactly its own runs.
+  for (int s = 1; s <= 4; ++s)
+    for (const std::string& line : Lines(Slurp(dir.file("shard" + std::to_string(s) + ".csv"))))
+      if (line != kHeader) {
+        EXPECT_EQ(std::stoi(Fields(line)[0]) % 4, s - 1) << line;
+      }
+
+  const Finished plot = RunQuolbrin({"study", "--plot-from", dir.file("merged.csv"), "--plot", dir.file("merged.png")});
+  ASSERT_TRUE(plot.exited && plot.status == 0) << support::Describe(plot);
+  const std::string picture = Slurp(dir.file("whole.png"));
+  EXPECT_FALSE(picture.empty());
+  EXPECT_EQ(Slurp(dir.file("merged.png")), picture);
+  const support::Image image = support::ReadPng(dir.file("merged.png"));
+  EXPECT_TRUE(image.ok()) << image.error;
+}
+
+// The children of a process, from /proc.
+std::vector<pid_t> Children(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/children");
+  std::vector<pid_t> children;
+  for (pid_t child; in >> child;) children.push_back(child);
+  return children;
+}
+
+// A process that is gone or only waits to be reaped by init.
+bool Gone(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string text;
+  std::getline(stat, text);
+  const std::size_t close = text.rfind(')');
+  return !stat || close == std::string::npos || text.substr(close + 2, 1) == "Z";
+}
+
+// Short runs first, then runs that last: the signal comes while the long
+// ones run, after the short ones are done.
+struct Interruption {
+  Finished finished;
+  std::string csv;
+  std::vector<pid_t> children;
+};
+
+Interruption Interrupt(const TempDir& dir, int signal, bool killAChild) {
+  Interruption result;
+  support::Child study = support::Spawn(
+      support::QuolbrinCommand({"study", "--radius", "30", "--windows", "1-3,1-1", "--clocks", "4", "--polls-max",
+                                "100000000", "--jobs", "2", "--out", dir.file("study.csv")}));
+  EXPECT_GT(study.pid, 0) << study.spawnError;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  // Waits until the long runs are under way: two children, none of them one of the first four.
+  std::vector<pid_t> seen;
+  while (std::chrono::steady_clock::now() < deadline) {
+    for (const pid_t c : Children(study.pid))
+      if (std::find(seen.begin(), seen.end(), c) == seen.end()) seen.push_back(c);
+    if (seen.size() >= 6 && Children(study.pid).size() == 2) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  result.children = Children(study.pid);
+  if (killAChild) {
+    EXPECT_FALSE(result.children.empty());
+    if (!result.children.empty()) kill(result.children.front(), SIGKILL);
+  } else {
+    kill(study.pid, signal);
+  }
+  result.finished = support::Wait(study, support::kRunTimeout);
+  result.csv = Slurp(dir.file("study.csv"));
+  return result;
+}
+
+void ExpectFirstFourRows(const std::string& csv) {
+  const std::vector<std::string> lines = Lines(csv);
+  ASSERT_EQ(lines.size(), 5u) << csv;
+  EXPECT_EQ(lines[0], kHeader);
+  for (std::size_t i = 1; i < lines.size(); ++i) {
+    const std::vector<std::string> f = Fields(lines[i]);
+    ASSERT_EQ(f.size(), 16u) << lines[i];
+    EXPECT_EQ(f[0], std::to_string(i - 1));
+    EXPECT_EQ(f[6], "1") << lines[i];
+  }
+  EXPECT_EQ(csv.back(), '\n');
+}
+
+TEST(Study, SigintWritesTheRowsDoneAndLeavesNoChild) {
+  TempDir dir;
+  const Interruption r = Interrupt(dir, SIGINT, false);
+  ASSERT_TRUE(r.finished.exited) << support::Describe(r.finished);
+  EXPECT_EQ(r.finished.status, 130);
+  ExpectFirstFourRows(r.csv);
+  EXPECT_EQ(r.children.size(), 2u);
+  for (const pid_t c : r.children) EXPECT_TRUE(Gone(c)) << "child " << c << " is still there";
+  EXPECT_NE(r.finished.err.find("stopped by"), std::string::npos) << r.finished.err;
+  EXPECT_EQ(dir.entries(), std::vector<std::string>({"study.csv"}));
+}
+
+// Under nohup a hangup reaches the study and its children, and the sweep
+// goes on to its end.
+TEST(Study, ASignalIgnoredAtStartStaysIgnored) {
+  TempDir dir;
+  support::SpawnSetup nohup;
+  nohup.ignored = {SIGHUP};
+  support::Child study = support::Spawn(
+      support::QuolbrinCommand({"study", "--radius", "30", "--windows", "1-3,1-2", "--clocks", "4", "--polls-max",
+                                "400000", "--jobs", "2", "--quiet", "--out", dir.file("study.csv")}),
+      nohup);
+  ASSERT_GT(study.pid, 0) << study.spawnError;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  std::vector<pid_t> children;
+  while (children.empty() && std::chrono::steady_clock::now() < deadline) {
+    children = Children(study.pid);
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  EXPECT_FALSE(children.empty());
+  kill(study.pid, SIGHUP);
+  for (const pid_t c : children) kill(c, SIGHUP);
+  const Finished r = support::Wait(study, support::kRunTimeout);
+  ASSERT_TRUE(r.exited) << support::Describe(r);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(Lines(Slurp(dir.file("study.csv"))).size(), 9u);
+}
+
+TEST(Study, ARunWhoseProcessDiesStopsTheSweepAndIsNamed) {
+  TempDir dir;
+  const Interruption r = Interrupt(dir, 0, true);
+  ASSERT_TRUE(r.finished.exited) << support::Describe(r.finished);
+  EXPECT_EQ(r.finished.status, 1);
+  for (const pid_t c : r.children) EXPECT_TRUE(Gone(c)) << "child " << c << " is still there";
+  const std::size_t named = r.finished.err.find("quolbrin study: run ");
+  ASSERT_NE(named, std::string::npos) << r.finished.err;
+  const int run = std::stoi(r.finished.err.substr(named + 20));
+  EXPECT_TRUE(run == 4 || run == 5) << r.finished.err;
+  EXPECT_NE(r.finished.err.find("window [1, 1]"), std::string::npos) << r.finished.err;
+  EXPECT_NE(r.finished.err.find("killed by signal 9"), std::string::npos) << r.finished.err;
+  ExpectFirstFourRows(r.csv);
+}
+
+struct BadOptions {
+  std::vector<std::string> arguments;
+  const char* named;
+};
+
+TEST(Study, BadOptionsAreOneLineAndExitTwo) {
+  TempDir dir;
+  const std::string out = dir.file("never.csv"), png = dir.file("never.png");
+  std::ofstream(dir.file("bad-clocks.txt")) << "12:00:00\n25:00:00\n";
+  std::ofstream(dir.file("empty.txt")).flush();
+  std::ofstream(dir.file("not-a-study.csv")) << "a,b,c\n1,2,3\n";
+  const BadOptions cases[] = {
+      {{"--bogus"}, "--bogus"},
+      {{"stray"}, "stray"},
+      {{"--radius", "20"}, "20"},
+      {{"--windows", "0-2"}, "0-2"},
+      {{"--windows", "4-3"}, "4-3"},
+      {{"--windows", "1-7"}, "1-7"},
+      {{"--windows", "1-2,,2-3"}, "--windows"},
+      {{"--windows", "12"}, "12"},
+      {{"--windows", "2-3,2-3"}, "twice"},
+      {{"--clocks", "0"}, "--clocks"},
+      {{"--clocks", "x"}, "x"},
+      {{"--seed", "-1"}, "-1"},
+      {{"--polls-max", "0"}, "--polls-max"},
+      {{"--jobs", "0"}, "--jobs"},
+      {{"--shard", "0/4"}, "0/4"},
+      {{"--shard", "5/4"}, "5/4"},
+      {{"--shard", "2"}, "--shard"},
+      {{"--jobs"}, "--jobs"},
+      {{"--quiet=1"}, "--quiet"},
+      {{"--clock-list", dir.file("bad-clocks.txt")}, "line 2"},
+      {{"--clock-list", dir.file("empty.txt")}, "no clock"},
+      {{"--clock-list", dir.file("missing.txt")}, "missing.txt"},
+      {{"--clock-list", dir.file("empty.txt"), "--clocks", "3"}, "--clocks"},
+      {{"--plot-from", dir.file("not-a-study.csv"), "--plot", png}, "line 1"},
+      {{"--plot-from", dir.file("missing.csv"), "--plot", png}, "missing.csv"},
+      {{"--plot-from", dir.file("not-a-study.csv")}, "--plot"},
+      {{"--plot-from", dir.file("not-a-study.csv"), "--plot", png, "--jobs", "2"}, "--jobs"},
+      {{"--out", out, "--windows", "1-2", "--bo\ngus"}, "--bo\\x0agus"},
+  };
+  for (const BadOptions& c : cases) {
+    std::vector<std::string> arguments{"study"};
+    arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+    SCOPED_TRACE(c.arguments.front());
+    const Finished r = RunQuolbrin(arguments);
+    ASSERT_TRUE(r.exited) << support::Describe(r);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.out, "");
+    const std::vector<std::string> lines = Lines(r.err);
+    ASSERT_EQ(lines.size(), 2u) << r.err;
+    EXPECT_EQ(lines[0].rfind("quolbrin study: ", 0), 0u) << lines[0];
+    EXPECT_NE(lines[0].find(c.named), std::string::npos) << lines[0];
+    EXPECT_NE(lines[1].find("--help"), std::string::npos) << lines[1];
+  }
+  std::vector<std::string> left = dir.entries();
+  EXPECT_EQ(left, std::vector<std::string>({"bad-clocks.txt", "empty.txt", "not-a-study.csv"}));
+}
+
+// An output that cannot be made fails before the first run: these sweeps
+// would last for minutes ([1, 1] does not settle), so a study that ran them
+// first would outlast the test's timeout.
+TEST(Study, AnOutputThatCannotBeMadeFailsBeforeTheSweep) {
+  TempDir dir;
+  std::filesystem::create_symlink(dir.file("elsewhere.png"), dir.file("link.png"));
+  const std::vector<std::string> sweep = {"study", "--radius", "30", "--windows",   "1-1",       "--clocks",
+                                          "40",    "--jobs",   "1",  "--polls-max", "100000000", "--quiet"};
+  const struct {
+    std::vector<std::string> outputs;
+    const char* named;
+  } cases[] = {
+      {{"--out", dir.file("no-such-folder/study.csv")}, "no-such-folder/study.csv"},
+      {{"--out", dir.file("study.csv"), "--plot", dir.file("link.png")}, "is a symbolic link"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.named);
+    std::vector<std::string> arguments = sweep;
+    arguments.insert(arguments.end(), c.outputs.begin(), c.outputs.end());
+    const Finished r = RunQuolbrin(arguments);
+    ASSERT_TRUE(r.exited) << support::Describe(r);
+    EXPECT_EQ(r.status, 1);
+    const std::vector<std::string> lines = Lines(r.err);
+    ASSERT_EQ(lines.size(), 1u) << r.err;
+    EXPECT_EQ(lines[0].rfind("quolbrin study: cannot write '", 0), 0u) << lines[0];
+    EXPECT_NE(lines[0].find(c.named), std::string::npos) << lines[0];
+    EXPECT_EQ(dir.entries(), std::vector<std::string>({"link.png"}));
+  }
+}
+
+TEST(Study, ClocksAreTheDocumentedGeneratorsAndKeysTheDocumentedScript) {
+  const Finished r = RunQuolbrin(
+      {"study", "--windows", "1-1,1-2,2-2,3-5,6-6", "--clocks", "2", "--seed", "1", "--polls-max", "1000", "--quiet"});
+  ASSERT_TRUE(r.exited && r.status == 0) << support::Describe(r);
+  std::map<std::string, std::string> keys;
+  std::vector<std::string> clocks;
+  for (const std::string& line : Lines(r.out)) {
+    if (line == kHeader) continue;
+    const std::vector<std::string> f = Fields(line);
+    keys[f[1] + " " + f[2] + "-" + f[3]] = f[5];
+    if (clocks.size() < 2) clocks.push_back(f[4]);
+  }
+  // SplitMix64 from seed 1: 0x910A2DEC89025CC1 and 0xBEEB8DA1658EEC67, modulo 8,640,000 hundredths.
+  EXPECT_EQ(clocks, std::vector<std::string>({"11:10:24.65", "20:04:45.19"}));
+  EXPECT_EQ(keys["18 1-1"], "1,down");
+  EXPECT_EQ(keys["18 1-2"], "1");
+  EXPECT_EQ(keys["18 2-2"], "1,down,right");
+  EXPECT_EQ(keys["30 3-5"], "0,right,right,up");
+  EXPECT_EQ(keys["30 6-6"], "0,down,right,right,right,right,right");
+}
+
+}  // namespace
