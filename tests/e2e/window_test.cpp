@@ -187,7 +187,15 @@ class WindowTest : public testing::Test {
     program_ = support::Spawn(support::QuolbrinCommand(arguments));
     std::filesystem::current_path(before);
     ASSERT_GE(program_.pid, 0) << program_.spawnError;
-    const support::Finished search = RunTool({xdotool_, "search", "--sync", "--onlyvisible", "--name", "^Quolbrin"});
+    // The window may be made twice (without a usable renderer it is made
+    // anew), and xdotool fails on one destroyed under its search: it looks
+    // again.
+    support::Finished search;
+    for (int attempt = 0; attempt < 5; ++attempt) {
+      search = RunTool({xdotool_, "search", "--sync", "--onlyvisible", "--name", "^Quolbrin"});
+      if (search.exited && search.status == 0) break;
+      if (search.err.find("BadWindow") == std::string::npos) break;
+    }
     ASSERT_TRUE(search.exited && search.status == 0) << "no window showed: " << search.err;
     window_ = search.out.substr(0, search.out.find('\n'));
     const support::Finished focus = RunTool({xdotool_, "windowfocus", "--sync", window_});
