@@ -188,17 +188,27 @@ class WindowTest : public testing::Test {
     std::filesystem::current_path(before);
     ASSERT_GE(program_.pid, 0) << program_.spawnError;
     // The window may be made twice (without a usable renderer it is made
-    // anew), and xdotool fails on one destroyed under its search: it looks
-    // again.
-    support::Finished search;
+    // anew), and xdotool fails on the first one once it is destroyed under
+    // it: it looks for the window again until the one focused stays.
+    support::Finished search, focus;
     for (int attempt = 0; attempt < 5; ++attempt) {
       search = RunTool({xdotool_, "search", "--sync", "--onlyvisible", "--name", "^Quolbrin"});
-      if (search.exited && search.status == 0) break;
-      if (search.err.find("BadWindow") == std::string::npos) break;
+      if (!(search.exited && search.status == 0)) {
+        if (search.err.find("BadWindow") != std::string::npos) continue;
+        break;
+      }
+      window_ = search.out.substr(0, search.out.find('\n'));
+      focus = RunTool({xdotool_, "windowfocus", "--sync", window_});
+      if (!(focus.exited && focus.status == 0)) {
+        if (focus.err.find("BadWindow") != std::string::npos) continue;
+        break;
+      }
+      // Focused, but perhaps the first of the two: the one found again is it.
+      std::this_thread::sleep_for(100ms);
+      const support::Finished again = RunTool({xdotool_, "search", "--sync", "--onlyvisible", "--name", "^Quolbrin"});
+      if (again.exited && again.status == 0 && again.out.substr(0, again.out.find('\n')) == window_) break;
     }
     ASSERT_TRUE(search.exited && search.status == 0) << "no window showed: " << search.err;
-    window_ = search.out.substr(0, search.out.find('\n'));
-    const support::Finished focus = RunTool({xdotool_, "windowfocus", "--sync", window_});
     ASSERT_TRUE(focus.exited && focus.status == 0) << focus.err;
   }
 
