@@ -60,6 +60,7 @@ fuzz: deps
 
 # The web page: build/web/site holds everything a static web host needs.
 web: deps
+	npm ci --prefix web --no-audit --no-fund
 	cmake --preset web
 	cmake --build --preset web
 

@@ -9,6 +9,8 @@
   const context = canvas.getContext('2d', { alpha: false });
   const speedLine = document.getElementById('speed');
   const statsLine = document.getElementById('stats');
+  const settledNote = document.getElementById('settled');
+  const recordingNote = document.getElementById('recording');
   const focusLine = document.getElementById('focus');
   const endedLine = document.getElementById('ended');
   const restartButton = document.getElementById('restart');
@@ -24,7 +26,7 @@
   let keyBuffer = 0;
   let blinkTimer = 0;
   // What the tests and the stats line read.
-  const stats = { frames: 0, polls: 0, state: 'loading', runs: 0 };
+  const stats = { frames: 0, polls: 0, state: 'loading', runs: 0, settled: false, settledChanges: 0, recordings: [] };
 
   function setState(state) {
     stats.state = state;
@@ -102,6 +104,7 @@
     },
     present: function (bytes, polls) {
       draw(bytes);
+      if (recording) recordFrame(bytes, performance.now());
       frameDue = false;
       stats.frames += 1;
       stats.polls = polls;
@@ -122,6 +125,10 @@
         how === 2 ? 'The program has ended: the machine powered off after ' + polls + ' polls.' : 'The program has ended.';
       endedLine.hidden = false;
       restartButton.hidden = false;
+      if (recording) {
+        recordFrame(shown, performance.now());
+        stopRecording();
+      }
       setState('ended');
       layout();
     },
@@ -132,6 +139,11 @@
       box.textContent = text;
       textBox.appendChild(box);
       layout();
+    },
+    settled: function (settled) {
+      stats.settled = settled;
+      stats.settledChanges += 1;
+      settledNote.hidden = !settled;
     },
     options: function (scale, withStats) {
       fixedScale = scale;
@@ -160,6 +172,125 @@
         page.message(0, 'quolbrin: the program stopped: ' + error);
         setState('error');
       });
+  }
+
+  // The recording that F9 started: frames as the page presents them, each
+  // held until the next one. GIF delays are whole centiseconds and browsers
+  // stretch those under 2, so a frame younger than that is replaced by the
+  // next, and each delay carries its rounding on: the delays add up to the
+  // time recorded.
+  let recording = null;
+  let gifenc = null;
+
+  // The frame's pixels as indices into the recording's colours, which grow
+  // as new ones appear (a screen holds at most 24).
+  function indexFrame(bytes) {
+    const pixels = new Uint32Array(bytes.buffer, bytes.byteOffset, WIDTH * HEIGHT);
+    const index = new Uint8Array(WIDTH * HEIGHT);
+    let last = -1, lastIndex = 0;
+    for (let i = 0; i < pixels.length; i++) {
+      const c = pixels[i];
+      if (c !== last) {
+        last = c;
+        lastIndex = recording.colours.get(c);
+        if (lastIndex === undefined) {
+          lastIndex = recording.palette.length;
+          recording.colours.set(c, lastIndex);
+          recording.palette.push([c & 0xff, (c >> 8) & 0xff, (c >> 16) & 0xff]);
+        }
+      }
+      index[i] = lastIndex;
+    }
+    return index;
+  }
+
+  // The palette padded to a GIF table's size, a power of two.
+  function table() {
+    const padded = recording.palette.slice();
+    let size = 2;
+    while (size < padded.length) size *= 2;
+    while (padded.length < size) padded.push([0, 0, 0]);
+    return padded;
+  }
+
+  function writePending(until) {
+    const p = recording.pending;
+    if (!p) return;
+    const cs = Math.max(2, Math.round((until - recording.start) / 10) - recording.writtenCs);
+    recording.writtenCs += cs;
+    const colours = recording.palette.length;
+    const options = { delay: cs * 10 };
+    // The global table on the first frame; a local one only when new
+    // colours came since.
+    if (!recording.tableSize || colours > recording.tableSize) {
+      options.palette = table();
+      if (!recording.tableSize) recording.tableSize = colours;
+    }
+    recording.gif.writeFrame(p.index, WIDTH, HEIGHT, options);
+    recording.frames += 1;
+    recording.pending = null;
+  }
+
+  function recordFrame(bytes, now) {
+    const index = indexFrame(bytes);
+    const p = recording.pending;
+    if (p && now - p.time < 20) {
+      p.index = index;  // too young to be shown: the newer screen takes its place
+      return;
+    }
+    writePending(now);
+    if (recording.start === null) recording.start = now;
+    recording.pending = { index: index, time: now };
+  }
+
+  function recordingName() {
+    return screenshotName().replace(/\.png$/, '.gif');
+  }
+
+  function startRecording() {
+    recording = {
+      gif: gifenc.GIFEncoder(), colours: new Map(), palette: [], tableSize: 0, pending: null, start: null,
+      writtenCs: 0, frames: 0, name: recordingName(),
+    };
+    recordingNote.hidden = false;
+    // The screen as it is now is the first frame.
+    const shown = context.getImageData(0, 0, WIDTH, HEIGHT).data;
+    recordFrame(shown, performance.now());
+  }
+
+  function stopRecording() {
+    const now = performance.now();
+    const p = recording.pending;
+    writePending(p ? Math.max(now, p.time + 20) : now);
+    recording.gif.finish();
+    const blob = new Blob([recording.gif.bytes()], { type: 'image/gif' });
+    stats.recordings.push({ name: recording.name, frames: recording.frames, bytes: blob.size });
+    const link = document.createElement('a');
+    link.href = URL.createObjectURL(blob);
+    link.download = recording.name;
+    link.click();
+    setTimeout(function () {
+      URL.revokeObjectURL(link.href);
+    }, 60000);
+    recording = null;
+    recordingNote.hidden = true;
+  }
+
+  function toggleRecording() {
+    if (recording) {
+      stopRecording();
+      return;
+    }
+    if (gifenc) {
+      startRecording();
+      return;
+    }
+    import('./gifenc.esm.js').then(function (module) {
+      gifenc = module;
+      if (!recording) startRecording();
+    }, function (error) {
+      page.message(0, 'quolbrin: cannot record: ' + error);
+    });
   }
 
   function screenshotName() {
@@ -234,6 +365,7 @@
     event.preventDefault();
     if (used === 2 && !event.repeat) toggleFullscreen();
     if (used === 3 && !event.repeat) saveScreenshot();
+    if (used === 4 && !event.repeat) toggleRecording();
   });
   canvas.addEventListener('mousedown', function () {
     canvas.focus();

@@ -47,4 +47,7 @@ mergeInto(LibraryManager.library, {
   quolbrin_page_options: function (scale, stats) {
     Module.page.options(scale, stats !== 0);
   },
+  quolbrin_page_settled: function (settled) {
+    Module.page.settled(settled !== 0);
+  },
 });

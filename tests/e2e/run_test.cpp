@@ -338,7 +338,8 @@ TEST(Run, ScreenshotErrorsSayWhyAndEscapeTheName) {
   EXPECT_EQ(dir.entries(), (std::vector<std::string>{"link.png", "real.png"}));
 }
 
-// "stats: polls=<polls> seconds=<digits>.<digits> polls_per_second=<digits>\n"
+// "stats: polls=<polls> seconds=<digits>.<digits> polls_per_second=<digits>
+// settled_at=none\n"
 bool IsStatsLine(const std::string& text, const std::string& polls) {
   std::size_t at = 0;
   auto literal = [&](const std::string& s) {
@@ -352,7 +353,7 @@ bool IsStatsLine(const std::string& text, const std::string& polls) {
     return at > from;
   };
   return literal("stats: polls=" + polls + " seconds=") && digits() && literal(".") && digits() &&
-         literal(" polls_per_second=") && digits() && literal("\n") && at == text.size();
+         literal(" polls_per_second=") && digits() && literal(" settled_at=none\n") && at == text.size();
 }
 
 TEST(Run, StatsLine) {

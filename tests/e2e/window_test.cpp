@@ -18,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+#include "host/observe/gif_reader.h"
 #include "support/png_reader.h"
 #include "support/process.h"
 #include "support/quolbrin.h"
@@ -521,6 +522,75 @@ TEST_F(WindowTest, AKeyFileReplaysAndThenTheKeyboardTakesOver) {
   const std::string typed = text.substr(text.find(played) + played.size() - 1);
   EXPECT_EQ(typed.find('\n'), typed.find(",esc\n") + 4) << typed;
   EXPECT_EQ(typed.substr(typed.size() - 7), ",enter\n") << typed;
+}
+
+// Waits until the window's title contains `part` (or, with `absent`, no
+// longer does); the title last read.
+std::string AwaitTitle(const std::string& xdotool, const std::string& window, const std::string& part,
+                       bool absent = false) {
+  const auto deadline = std::chrono::steady_clock::now() + kToolTimeout;
+  std::string title;
+  while (std::chrono::steady_clock::now() < deadline) {
+    title = RunTool({xdotool, "getwindowname", window}).out;
+    if ((title.find(part) != std::string::npos) != absent) break;
+    std::this_thread::sleep_for(50ms);
+  }
+  return title;
+}
+
+// F9 starts a recording, named on stdout, and stops it, named again once
+// complete; the title says it records, and says when the board has
+// settled. The keys reach the window, never the program: the board is the
+// one the run would show without them.
+TEST_F(WindowTest, F9RecordsTheWindowAndTheTitleSaysWhenTheBoardHasSettled) {
+  support::TempDir dir;
+  ASSERT_NO_FATAL_FAILURE(Start({"--clock", "12:34:56.78", "--speed", "max", "--polls", std::to_string(kPollLimit),
+                                 "--stats", "--screenshot", dir.file("end.png")},
+                                dir.path));
+  ASSERT_NO_FATAL_FAILURE(Type({"0"}));
+  EXPECT_NE(AwaitTitle(xdotool_, window_, "settled: move the window").find("settled: move the window"),
+            std::string::npos);
+  ASSERT_NO_FATAL_FAILURE(Type({"F9"}));
+  EXPECT_NE(
+      AwaitTitle(xdotool_, window_, "recording").find("Quolbrin (speed max, recording, settled: move the window)"),
+      std::string::npos);
+  std::this_thread::sleep_for(300ms);
+  ASSERT_NO_FATAL_FAILURE(Type({"F9"}));
+  EXPECT_EQ(AwaitTitle(xdotool_, window_, "recording", true).find("recording"), std::string::npos);
+  ASSERT_NO_FATAL_FAILURE(Type({"Escape", "Return"}));
+  const support::Finished run = Finish();
+  ASSERT_TRUE(run.exited) << "signal " << run.signal << (run.timedOut ? ", timed out" : "") << "\n" << run.err;
+  EXPECT_EQ(run.status, 0) << run.err;
+
+  const std::size_t at = run.out.find("recording: ");
+  ASSERT_NE(at, std::string::npos) << run.out;
+  const std::string name = run.out.substr(at + 11, run.out.find('\n', at) - at - 11);
+  EXPECT_EQ(name.rfind("quolbrin-", 0), 0u) << name;
+  EXPECT_EQ(name.substr(name.size() - 4), ".gif") << name;
+  EXPECT_NE(run.out.find("recorded: " + name + "\n"), std::string::npos) << run.out;
+  std::ifstream in(dir.file(name), std::ios::binary);
+  const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
+  const gif_test::Gif gif = gif_test::Decode(bytes);
+  ASSERT_TRUE(gif.ok) << gif.error;
+  ASSERT_FALSE(gif.frames.empty());
+  for (const gif_test::Frame& f : gif.frames) EXPECT_GE(f.delay, 2);
+  // Recorded for 300 ms and the keys' 100 ms at least.
+  EXPECT_GE(gif.totalDelay(), 30);
+  // Settled before F9: the recording shows the screen that the run ended
+  // on, but for the quit prompt (row 25 from column 55) that came after.
+  const support::Image end = support::ReadPng(dir.file("end.png"));
+  ASSERT_TRUE(end.ok()) << end.error;
+  const std::vector<std::uint32_t> last = gif.lastCanvas();
+  int differ = 0;
+  for (int y = 0; y < 400; ++y)
+    for (int x = 0; x < 640; ++x) {
+      if (y >= 384 && x >= 432) continue;
+      const support::Rgb c = end.at(x, y);
+      differ += last[static_cast<std::size_t>(y * 640 + x)] !=
+                (static_cast<std::uint32_t>(c.r) << 16 | static_cast<std::uint32_t>(c.g) << 8 |
+                 static_cast<std::uint32_t>(c.b));
+    }
+  EXPECT_EQ(differ, 0);
 }
 
 }  // namespace

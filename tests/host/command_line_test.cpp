@@ -51,6 +51,32 @@ TEST(CommandLine, Defaults) {
   EXPECT_TRUE(parsed.options.keys.empty());
 }
 
+// The settled check runs only when something reads it: --stats, a trace,
+// --until-settled; every --trace-every polls with a trace, 1000 without.
+TEST(CommandLine, ObservingFollowsTheOptions) {
+  struct Case {
+    std::vector<std::string> arguments;
+    bool checks;
+    std::uint64_t every;
+    bool untilSettled;
+  };
+  const Case cases[] = {
+      {{}, false, 1000, false},
+      {{"--trace-every", "50"}, false, 1000, false},
+      {{"--stats"}, true, 1000, false},
+      {{"--until-settled"}, true, 1000, true},
+      {{"--trace", "-", "--trace-every", "50"}, true, 50, false},
+  };
+  for (const Case& c : cases) {
+    const ParsedCommandLine parsed = ParseCommandLine(c.arguments);
+    ASSERT_EQ(parsed.action, Action::Run) << parsed.error;
+    const MachineSettings settings = MachineSettingsOf(parsed.options);
+    EXPECT_EQ(settings.observe.checks, c.checks);
+    EXPECT_EQ(settings.observe.checkEvery, c.every);
+    EXPECT_EQ(settings.observe.untilSettled, c.untilSettled);
+  }
+}
+
 TEST(CommandLine, PollsZeroAndClockLimits) {
   ParsedCommandLine parsed = ParseCommandLine({"--polls", "0", "--clock", "23:59:59.99"});
   ASSERT_EQ(parsed.action, Action::Run) << parsed.error;
@@ -94,6 +120,10 @@ struct UsageCase {
 
 const UsageCase kUsageCases[] = {
     {{"--bogus"}, "'--bogus'"},
+    {{"--record-every", "0"}, "--record-every"},
+    {{"--trace-every", "x"}, "--trace-every"},
+    {{"--trace", ""}, "--trace"},
+    {{"--record="}, "--record"},
     {{"--bogus=1"}, "'--bogus'"},
     {{"-x"}, "unknown option '-x'"},
     {{"-hV"}, "unknown option '-hV'"},

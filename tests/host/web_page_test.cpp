@@ -127,6 +127,7 @@ const DomKeyCase kDomKeys[] = {
     {"PageDown", kNone, PageKey::Kind::Slower, {}},
     {"F11", kNone, PageKey::Kind::Fullscreen, {}},
     {"F12", kNone, PageKey::Kind::Screenshot, {}},
+    {"F9", kNone, PageKey::Kind::Record, {}},
     {"Shift", kNone, PageKey::Kind::Modifier, {}},
     {"Control", kCtrl, PageKey::Kind::Modifier, {}},
     {"CapsLock", kNone, PageKey::Kind::Modifier, {}},

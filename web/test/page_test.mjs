@@ -9,6 +9,7 @@ import { accessSync, constants, mkdtempSync, readFileSync, rmSync } from 'node:f
 import { tmpdir } from 'node:os';
 import { delimiter, join } from 'node:path';
 import { chromium } from 'playwright-core';
+import omggif from 'omggif';
 
 import { serve } from '../serve.mjs';
 import { readPng } from './png.mjs';
@@ -332,17 +333,80 @@ const cases = [
           const want = nativeScreenshot(folder, name, args);
           const page = await open(browser, '?' + query + '&speed=max');
           await waitFor(page, (s) => s.state === 'ended', `the end of ${name}`, 120000);
-          const got = (await canvasPixels(page)).rgba;
+          // Blinking text alternates on the ended page as it did on the
+          // screen; the screenshot shows it shown, so the canvas is looked
+          // at over more than one blink.
           let differ = 0, first = -1;
-          for (let i = 0; i < want.length; ++i)
-            if (got[i] !== want[i]) {
-              ++differ;
-              if (first < 0) first = i >> 2;
-            }
+          for (let look = 0; look < 12; ++look) {
+            const got = (await canvasPixels(page)).rgba;
+            differ = 0;
+            first = -1;
+            for (let i = 0; i < want.length; ++i)
+              if (got[i] !== want[i]) {
+                ++differ;
+                if (first < 0) first = i >> 2;
+              }
+            if (!differ) break;
+            await page.waitForTimeout(60);
+          }
           if (differ)
             throw new Error(`${name}: ${differ} bytes differ, the first at (${first % 640},${Math.floor(first / 640)})`);
           await page.close();
         }
+      } finally {
+        rmSync(folder, { recursive: true, force: true });
+      }
+    },
+  },
+  {
+    name: 'the status line says when the board has settled; F9 records the page as a GIF download',
+    async run(browser) {
+      const folder = mkdtempSync(join(tmpdir(), 'quolbrin-web-'));
+      try {
+        const page = await open(browser, '?clock=12:34:56.78&keys=0&speed=max');
+        await settle(page);
+        await waitFor(page, (s) => s.settled, 'the board to settle', 60000);
+        if (!(await page.isVisible('#settled'))) throw new Error('the status line does not say settled');
+        const status = await page.textContent('#status');
+        if (!/settled: move the window/.test(status)) throw new Error(`the status line says "${status}"`);
+        await page.keyboard.press('F9');
+        // The encoder is loaded at the first F9.
+        await page.waitForSelector('#recording', { state: 'visible', timeout: 10000 });
+        await page.waitForTimeout(400);
+        const [download] = await Promise.all([page.waitForEvent('download'), page.keyboard.press('F9')]);
+        if (!/^quolbrin-\d{8}-\d{6}\.gif$/.test(download.suggestedFilename()))
+          throw new Error(`the recording is called ${download.suggestedFilename()}`);
+        if (await page.isVisible('#recording')) throw new Error('the status line still says recording');
+        const file = join(folder, 'page.gif');
+        await download.saveAs(file);
+        const gif = new omggif.GifReader(readFileSync(file));
+        if (gif.width !== 640 || gif.height !== 400) throw new Error(`the recording is ${gif.width}x${gif.height}`);
+        let total = 0;
+        for (let i = 0; i < gif.numFrames(); ++i) {
+          const delay = gif.frameInfo(i).delay;
+          if (delay < 2) throw new Error(`frame ${i} is shown for ${delay} cs`);
+          total += delay;
+        }
+        if (total < 40) throw new Error(`the recording lasts ${total} cs, not the 400 ms recorded`);
+        // The settled board is the picture of every frame: the last one
+        // against the canvas, and against the native program's at the same
+        // clock once settled.
+        const last = new Uint8Array(640 * 400 * 4);
+        gif.decodeAndBlitFrameRGBA(gif.numFrames() - 1, last);
+        const shown = (await canvasPixels(page)).rgba;
+        const want = nativeScreenshot(folder, 'settled', ['--clock=12:34:56.78', '--keys=0', '--until-settled']);
+        let differ = 0;
+        for (let i = 0; i < want.length; ++i) differ += (i % 4 !== 3) && (last[i] !== shown[i] || last[i] !== want[i]);
+        if (differ) throw new Error(`${differ} bytes of the recording's last frame differ from the screen`);
+        // A second decoder agrees on the frames.
+        const info = execFileSync(onPath('gifsicle'), ['--info', file]).toString();
+        if (!info.includes(`${gif.numFrames()} image`)) throw new Error(`gifsicle reads: ${info.split('\n')[0]}`);
+        // The window moves: the board moves again, and the note goes (at
+        // full speed it may come back soon after).
+        const before = await page.evaluate(() => window.quolbrin.stats());
+        await page.keyboard.press('ArrowRight');
+        await waitFor(page, (s) => !s.settled || s.settledChanges >= before.settledChanges + 2, 'the note to go');
+        await page.close();
       } finally {
         rmSync(folder, { recursive: true, force: true });
       }

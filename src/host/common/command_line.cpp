@@ -39,6 +39,14 @@ using Parsed = ParsedCommandLine;
 
 static_assert(kFastestPacedSpeed == 1048576, "--speed's help names the fastest paced step");
 
+// A count of polls of at least 1 into `field`.
+std::string Every(std::uint64_t Options::*field, const char* name, Parsed& p, const std::string& v) {
+  const std::optional<std::uint64_t> every = ParseCount(v);
+  if (!every || *every < 1) return std::string(name) + ": not a count of polls of at least 1: '" + v + "'";
+  p.options.*field = *every;
+  return "";
+}
+
 std::string Flag(bool Options::*field, Parsed& p) {
   p.options.*field = true;
   return "";
@@ -150,9 +158,42 @@ const OptionRow kOptions[] = {
        p.options.screenshot = v;
        return "";
      }},
+    {"--record", "FILE.gif", kHeadlessHost | kWindowHost,
+     "record the screen as an animated GIF, to the end\n"
+     "of the run: headless a frame every --record-every\n"
+     "polls, in the window the frames shown, in real time",
+     [](Parsed& p, const std::string& v) -> std::string {
+       if (v.empty()) return "--record: needs a file name";
+       p.options.record = v;
+       return "";
+     }},
+    {"--record-every", "N", kHeadlessHost,
+     "with --headless: a frame of --record every N polls,\n"
+     "shown for N/1000 seconds (default 40)",
+     [](Parsed& p, const std::string& v) { return Every(&Options::recordEvery, "--record-every", p, v); }},
+    {"--trace", "FILE.csv", kHeadlessHost | kWindowHost,
+     "write the population as CSV (polls, rule window,\n"
+     "live cells, cells of each colour, cells changed,\n"
+     "settled): a row every --trace-every polls and one\n"
+     "at the end; - writes to standard output",
+     [](Parsed& p, const std::string& v) -> std::string {
+       if (v.empty()) return "--trace: needs a file name, or - for standard output";
+       p.options.trace = v;
+       return "";
+     }},
+    {"--trace-every", "N", kHeadlessHost | kWindowHost, "a --trace row every N polls (default 1000)",
+     [](Parsed& p, const std::string& v) { return Every(&Options::traceEvery, "--trace-every", p, v); }},
+    {"--until-settled", nullptr, kEveryHost,
+     "power off (exit 0) at the first check, every 1000\n"
+     "polls or at the --trace rows, that finds the board\n"
+     "settled: no pick can change it until the rule\n"
+     "window moves",
+     [](Parsed& p, const std::string&) { return Flag(&Options::untilSettled, p); }},
     {"--stats", nullptr, kEveryHost,
      "on exit, print polls and polls per second (and in\n"
-     "the window frames and frames per second) on stderr",
+     "the window frames and frames per second) on\n"
+     "stderr, and settled_at: the first check that found\n"
+     "the board settled, or none",
      [](Parsed& p, const std::string&) { return Flag(&Options::stats, p); }},
     {"--help", nullptr, kEveryHost, "show this help and exit",
      [](Parsed& p, const std::string&) -> std::string {
@@ -270,7 +311,12 @@ const OptionRow* FirstOptionNotFor(const ParsedCommandLine& parsed, unsigned hos
 }
 
 MachineSettings MachineSettingsOf(const Options& o) {
-  return MachineSettings{!o.eightColour, o.clock, o.keys, o.polls, o.speed, o.fastUntil};
+  MachineSettings settings{!o.eightColour, o.clock, o.keys, o.polls, o.speed, {}};
+  settings.observe.checks = o.stats || o.untilSettled || o.trace;
+  settings.observe.checkEvery = o.trace ? o.traceEvery : kSettleCheckEvery;
+  settings.observe.untilSettled = o.untilSettled;
+  settings.fastUntil = o.fastUntil;
+  return settings;
 }
 
 std::string HelpText(bool withStudy) {
@@ -289,7 +335,8 @@ Keys: any key leaves the title ("0" for the large board); the arrow keys move
 and resize the rule window; Esc asks to quit, Enter then quits and Esc goes
 back; Ctrl+C or Pause/Break breaks off, Ctrl+S holds until the next key.
 The window's own keys: F11 fullscreen, F12 a screenshot into the current
-folder, F5 the keys so far into a key file there (quolbrin-DATE-TIME.keys,
+folder, F9 starts and stops a recording (an animated GIF) into the current
+folder, F5 saves the keys so far into a key file there (quolbrin-DATE-TIME.keys,
 which --keys-file replays), PageUp and PageDown double and halve the speed.
 
 Options of the window:

@@ -21,6 +21,11 @@ struct Options {
   std::optional<std::string> saveKeys;  // the record of the run written there at its end
   std::optional<std::uint64_t> polls;
   std::optional<std::string> screenshot;
+  std::optional<std::string> record;  // an animated GIF of the run
+  std::uint64_t recordEvery = 40;     // headless: a frame every this many polls
+  std::optional<std::string> trace;   // the population as CSV; "-": stdout
+  std::uint64_t traceEvery = 1000;    // a row (and a settled check) every this many polls
+  bool untilSettled = false;
   // The window's.
   std::uint64_t speed = kDefaultSpeed;     // polls per second, or kUnlimitedSpeed
   std::optional<std::uint64_t> fastUntil;  // unlimited until these polls, then `speed`
@@ -62,7 +67,10 @@ const OptionRow* FirstOptionNotFor(const ParsedCommandLine& parsed, unsigned hos
 // "HH:MM:SS" or "HH:MM:SS.cc".
 std::optional<TimeOfDay> ParseClock(const std::string& text);
 
-// The settings of every machine, as the options give them.
+// The settings of every machine, as the options give them. The settled
+// check runs when --stats, --until-settled or --trace asks for it, every
+// --trace-every polls with a trace and every 1000 without; the trace's CSV
+// and the frames are the host's to attach.
 MachineSettings MachineSettingsOf(const Options& o);
 
 // --help. `withStudy`: the native program's, which has the study subcommand

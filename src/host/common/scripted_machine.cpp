@@ -12,6 +12,8 @@ ScriptedMachine::ScriptedMachine(MachineSettings settings)
     fastUntil_ = settings.fastUntil;
     speed_ = kUnlimitedSpeed;
   }
+  observer_.settings = settings.observe;
+  observeAt_ = NextObservePoll(observer_, 0);
   FoldPowerOff(script_);
   TypeDueKeys(script_, state, 0);
   scheduleNextLook();
@@ -33,6 +35,9 @@ void ScriptedMachine::powerOnAgain(MachineSettings settings) {
     fastUntil_ = settings.fastUntil;
     speed_ = kUnlimitedSpeed;
   }
+  observer_ = RunObserver{};
+  observer_.settings = settings.observe;
+  observeAt_ = NextObservePoll(observer_, 0);
   FoldPowerOff(script_);
   TypeDueKeys(script_, state, 0);
   scheduleNextLook();
@@ -43,6 +48,15 @@ void ScriptedMachine::keyboardPolled() {
     --state.schedule.polls;  // that poll was never answered
     poweredOffAt_ = state.schedule.polls;
     throw ProgramEnd{ProgramEnd::Reason::PoweredOff};
+  }
+  if (state.schedule.polls >= observeAt_) {
+    const bool powerOff = ObservePoll(observer_, state);
+    observeAt_ = NextObservePoll(observer_, state.schedule.polls);
+    if (powerOff) {
+      --state.schedule.polls;  // that poll was never answered
+      poweredOffAt_ = state.schedule.polls;
+      throw ProgramEnd{ProgramEnd::Reason::PoweredOff};
+    }
   }
   TypeDueKeys(script_, state, state.schedule.polls - 1);
   if (fastUntil_ && state.schedule.polls >= *fastUntil_) {
@@ -79,6 +93,7 @@ bool ScriptedMachine::stopKeyWaiting() const {
 void ScriptedMachine::scheduleNextLook() {
   const std::uint64_t script = NextScriptPoll(script_), visit = nextVisitPoll();
   std::uint64_t next = visit < script ? visit : script;
+  if (observeAt_ < next) next = observeAt_;
   if (fastUntil_ && *fastUntil_ < next) next = *fastUntil_;
   state.schedule.pollAttention = next;
 }

@@ -8,6 +8,7 @@
 #include "host/common/key_script.h"
 #include "host/common/script_player.h"
 #include "host/common/speed.h"
+#include "host/observe/run_observer.h"
 #include "screen/machine.h"
 
 // What every machine is given, whichever host it runs in.
@@ -17,6 +18,7 @@ struct MachineSettings {
   std::vector<ScriptKey> keys;
   std::optional<std::uint64_t> polls;   // powers off at the poll after these
   std::uint64_t speed = kDefaultSpeed;  // polls per second, or kUnlimitedSpeed; unpaced hosts ignore it
+  ObserveSettings observe = {};         // the settled check, the trace, a headless recording's frames
   // Until this many polls are made the run goes as fast as it can, then at
   // `speed`: a replay that reaches its point quickly and goes on live.
   std::optional<std::uint64_t> fastUntil = std::nullopt;
@@ -34,8 +36,9 @@ struct MachineSettings {
 class ScriptedMachine : public Machine {
  public:
   // Powers off at the poll after the limit (that poll is not answered);
-  // otherwise types the keys now due, lets the host have the poll, and
-  // schedules the next look.
+  // otherwise observes the board when due (and powers off if that asks it),
+  // types the keys now due, lets the host have the poll, and schedules the
+  // next look.
   void keyboardPolled() final;
   // The clock given, or the host's local time.
   TimeOfDay timeOfDay() final;
@@ -55,6 +58,10 @@ class ScriptedMachine : public Machine {
   // keys typed, and the poll limit if the power went off at it. Valid until
   // the next key comes.
   KeyRecord record() const;
+  // What the run's observing has found so far (ObservePoll).
+  const RunObserver& observer() const { return observer_; }
+  // The run has ended: the last frame and trace row (FinishObserving).
+  void finishObserving() { FinishObserving(observer_, state); }
 
  protected:
   explicit ScriptedMachine(MachineSettings settings);
@@ -69,7 +76,8 @@ class ScriptedMachine : public Machine {
   virtual TimeOfDay localTime() = 0;
 
   // Sets the poll at which keyboardPolled() comes next: the script's next
-  // key, the power-off, or the host's visit, whichever is first.
+  // key, the power-off, the observer's next look or the host's visit,
+  // whichever is first.
   void scheduleNextLook();
   // During a hold the polls stand still, so the script's keys go on at
   // once: types the next one and returns true; false when none is left.
@@ -95,6 +103,8 @@ class ScriptedMachine : public Machine {
   void typeLive(ScriptKey::Kind kind, KeyString key);
 
   ScriptPlayer script_;
+  RunObserver observer_;
+  std::uint64_t observeAt_ = UINT64_MAX;  // NextObservePoll's answer
   std::optional<TimeOfDay> clock_;
   IdleWatch idle_;
   std::optional<TimeOfDay> seenClock_;         // what timeOfDay() first returned

@@ -94,6 +94,9 @@ void SdlMachine::keyDown(const SDL_KeyboardEvent& key) {
     case SDLK_F12:
       if (!repeat) takeScreenshot();
       return;
+    case SDLK_F9:
+      if (!repeat) toggleRecording();
+      return;
     case SDLK_F5:
       if (!repeat) saveKeysSoFar();
       return;
@@ -142,7 +145,7 @@ void SdlMachine::setSpeed(std::uint64_t speed) {
   lookAgainLater();
   restartPace();
   scheduleNextLook();
-  SDL_SetWindowTitle(window_, WindowTitle(speed_).c_str());
+  showTitle();
 }
 
 void SdlMachine::toggleFullscreen() {

@@ -7,6 +7,7 @@
 
 #include "host/common/pacer.h"
 #include "host/common/scripted_machine.h"
+#include "host/record/streamed_file.h"
 #include "screen/compose.h"
 #include "screen/machine.h"
 
@@ -45,6 +46,13 @@ class SdlMachine final : public ScriptedMachine {
   void redraw();
   SDL_Window* window() const { return window_; }
 
+  // Records the frames presented from now on into `recording` (--record),
+  // with their real delays.
+  void startRecording(std::unique_ptr<GifFile> recording);
+  // Ends the recording, if any, and completes its file; false when the
+  // recording failed (said on stderr).
+  bool stopRecording();
+  bool recording() const { return recording_ != nullptr; }
   // What ends the run once the connection to the display is lost (a line
   // on stderr has said so): nothing of SDL's may be used again, so it ends
   // the process itself. Without one, or if it returns, the exit status is 1.
@@ -93,6 +101,12 @@ class SdlMachine final : public ScriptedMachine {
   // F5: the record so far into quolbrin-YYYYMMDD-HHMMSS.keys here, named on stdout.
   void saveKeysSoFar();
 
+  // sdl_record.cpp
+  void toggleRecording();
+  void recordFrame(BlinkPhase blink, std::int64_t now);
+  void showTitle();
+  void noteSettled();
+
   bool fourByThree_;
   bool fullscreen_;
 
@@ -121,6 +135,9 @@ class SdlMachine final : public ScriptedMachine {
   // typed is dropped.
   bool dropText_ = false;
 
+  std::unique_ptr<GifFile> recording_;
+  bool announced_ = false;     // F9's: its name is said when it starts and ends
+  bool titleSettled_ = false;  // the title says the board has settled
   // The window was destroyed from outside; the run ends as by its close
   // button.
   bool windowGone_ = false;

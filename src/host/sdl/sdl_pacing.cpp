@@ -26,6 +26,7 @@ std::uint64_t SdlMachine::nextVisitPoll() const {
 }
 
 void SdlMachine::polled() {
+  if (observer().settled != titleSettled_) noteSettled();
   if (speed_ == kUnlimitedSpeed) {
     visit(Now());
   } else if (onlyWaited()) {

@@ -19,6 +19,7 @@ bool SdlMachine::framePending(std::int64_t now) {
 
 void SdlMachine::present(std::int64_t now) {
   ComposeScreen(state, frame_.data(), BlinkPhaseAt(BlinkMilliseconds(now)));
+  if (recording_) recordFrame(BlinkPhaseAt(BlinkMilliseconds(now)), now);
   const bool drawn = renderer_ ? presentRendered() : presentSurface();
   if (drawn) ++frames_;
   shownChanges_ = state.display.changes;

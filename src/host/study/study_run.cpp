@@ -1,5 +1,5 @@
-// The per-run core of the sweep: the headless machine with the observe
-// library's settled check and board counts.
+// The per-run core of the sweep: the headless machine with the settled
+// check that every machine runs, and the observe library's board counts.
 #include "host/study/study_run.h"
 
 #include "app/main_flow.h"
@@ -11,47 +11,29 @@
 
 namespace {
 
-// The headless machine of `quolbrin --headless`, which also runs the
-// settled check at the multiples of kSettleCheckEvery polls and powers off
-// at the first check that finds the board settled. Everything else (the
-// script, the limit, the waits) is the headless machine's own, so that a
-// row is the single run of its keys.
+// The headless machine of `quolbrin --headless --until-settled`: the
+// settled check is the one every machine runs (ObservePoll, every
+// kSettleCheckEvery polls), and powers off at the first check that finds
+// the board settled; the script, the limit and the waits are the headless
+// machine's own, so that a row is the single run of its keys.
 class StudyMachine final : public HeadlessMachine {
  public:
-  explicit StudyMachine(MachineSettings settings) : HeadlessMachine(std::move(settings)) { scheduleNextLook(); }
-
-  std::uint64_t settledAt = 0;
+  explicit StudyMachine(MachineSettings settings) : HeadlessMachine(Observing(std::move(settings))) {}
 
   // The board's counts now; an empty row before the board is drawn.
   TraceRow count() {
     RuleWindow window;
-    if (!watching() || !ShownRuleWindow(state, window)) return TraceRow{};
+    if (cellGrid.high < cellGrid.low || !ShownRuleWindow(state, window)) return TraceRow{};
+    if (watch_.radius == 0) WatchBoard(watch_);
     return CountTraceRow(watch_, state, state.schedule.polls, window);
   }
 
  private:
-  void polled() override {
-    // This is the poll after P polls: the board is the one that a run of
-    // P polls ends with, which is what the check at P describes.
-    const std::uint64_t made = state.schedule.polls - 1;
-    if (made == 0 || made % kSettleCheckEvery != 0 || !settled()) return;
-    settledAt = made;
-    --state.schedule.polls;  // that poll was never answered, as at --polls P
-    throw ProgramEnd{ProgramEnd::Reason::PoweredOff};
-  }
-  std::uint64_t nextVisitPoll() const override {
-    return (state.schedule.polls / kSettleCheckEvery + 1) * kSettleCheckEvery + 1;
-  }
-
-  // The board is watched once its grid exists; its cells are found then.
-  bool watching() {
-    if (cellGrid.high < cellGrid.low) return false;
-    if (watch_.radius == 0) WatchBoard(watch_);
-    return true;
-  }
-  bool settled() {
-    RuleWindow window;
-    return watching() && ShownRuleWindow(state, window) && BoardSettled(watch_, state, window);
+  static MachineSettings Observing(MachineSettings settings) {
+    settings.observe.checks = true;
+    settings.observe.checkEvery = kSettleCheckEvery;
+    settings.observe.untilSettled = true;
+    return settings;
   }
 
   BoardWatch watch_;
@@ -68,8 +50,8 @@ StudyOutcome RunStudyRun(const StudyRun& run, std::uint64_t pollsMax) {
   RunProgram(machine);
   StudyOutcome outcome;
   outcome.run = run.index;
-  outcome.settled = machine.settledAt != 0 ? 1 : 0;
-  outcome.settledAt = machine.settledAt;
+  outcome.settled = machine.observer().settledAt ? 1 : 0;
+  outcome.settledAt = machine.observer().settledAt.value_or(0);
   outcome.polls = machine.state.schedule.polls;
   const TraceRow count = machine.count();
   outcome.live = count.live;

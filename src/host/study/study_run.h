@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 
+#include "host/observe/run_observer.h"  // kSettleCheckEvery: how often the settled check runs
 #include "host/study/study_plan.h"
 #include "screen/machine.h"
 
@@ -14,9 +15,6 @@ struct StudyOutcome {
   std::int32_t live = 0;         // live cells at the end
   std::int32_t colours[6] = {};  // live cells shown in colour 1..6 at the end
 };
-
-// How often the settled check runs: at every multiple of this many polls.
-inline constexpr std::uint64_t kSettleCheckEvery = 1000;
 
 // Runs the whole program in this process on a headless machine at the
 // run's clock, typing RunKeys(run), until the first check that finds the

@@ -3,6 +3,7 @@
 #include <emscripten/emscripten.h>
 
 #include <string>
+#include <utility>
 
 #include "app/main_flow.h"
 #include "host/common/command_line.h"
@@ -46,7 +47,10 @@ extern "C" EMSCRIPTEN_KEEPALIVE int quolbrin_web_run(const char* query) {
     return 2;
   }
   quolbrin_page_options(o.scale, o.stats ? 1 : 0);
-  WebMachine web(MachineSettingsOf(o));
+  MachineSettings settings = MachineSettingsOf(o);
+  // The status line tells when the board has settled, whatever the options.
+  settings.observe.checks = true;
+  WebMachine web(std::move(settings));
   running = &web;
   endedLink.clear();
   endedKeyFile.clear();
@@ -62,11 +66,13 @@ extern "C" EMSCRIPTEN_KEEPALIVE int quolbrin_web_run(const char* query) {
 
 // `key` is KeyboardEvent.key; modifiers: 1 Ctrl, 2 Alt, 4 Meta. Returns 0
 // when the browser may act on the key, 1 when the machine took it, 2 for the
-// page's fullscreen key and 3 for its screenshot key.
+// page's fullscreen key, 3 for its screenshot key and 4 for its recording
+// key.
 extern "C" EMSCRIPTEN_KEEPALIVE int quolbrin_web_key(const char* key, int modifiers, int repeat) {
   const PageKey k = MapDomKey(key, DomModifiers{(modifiers & 1) != 0, (modifiers & 2) != 0, (modifiers & 4) != 0});
   if (k.kind == PageKey::Kind::Fullscreen) return 2;
   if (k.kind == PageKey::Kind::Screenshot) return 3;
+  if (k.kind == PageKey::Kind::Record) return 4;
   if (!running) return 0;
   return running->keyDown(k, repeat != 0) ? 1 : 0;
 }

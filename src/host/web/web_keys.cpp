@@ -28,6 +28,7 @@ constexpr Named kNamed[] = {
     {"PageDown", {PageKey::Kind::Slower, {}}},
     {"F11", {PageKey::Kind::Fullscreen, {}}},
     {"F12", {PageKey::Kind::Screenshot, {}}},
+    {"F9", {PageKey::Kind::Record, {}}},
     {"Shift", {PageKey::Kind::Modifier, {}}},
     {"Control", {PageKey::Kind::Modifier, {}}},
     {"Alt", {PageKey::Kind::Modifier, {}}},

@@ -16,6 +16,7 @@ struct PageKey {
     Slower,      // PageDown
     Fullscreen,  // F11
     Screenshot,  // F12
+    Record,      // F9: starts and stops a recording
   } kind = Kind::Ignored;
   KeyString key;
 };

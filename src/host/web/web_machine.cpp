@@ -17,6 +17,10 @@ WebMachine::WebMachine(MachineSettings settings)
 }
 
 void WebMachine::polled() {
+  if (observer().settled != shownSettled_) {
+    shownSettled_ = observer().settled;
+    quolbrin_page_settled(shownSettled_ ? 1 : 0);
+  }
   if (state.schedule.polls >= nextVisit_) visit();
   waitOutHold();
 }
@@ -123,7 +127,8 @@ bool WebMachine::keyDown(const PageKey& key, bool repeat) {
       if (!repeat) typePause();
       return true;
     case PageKey::Kind::Fullscreen:
-    case PageKey::Kind::Screenshot: return false;  // the page's own
+    case PageKey::Kind::Screenshot:
+    case PageKey::Kind::Record: return false;  // the page's own
     case PageKey::Kind::Ignored:
     case PageKey::Kind::Modifier:
     case PageKey::Kind::Type: break;

@@ -51,4 +51,5 @@ class WebMachine final : public ScriptedMachine {
   std::vector<std::uint32_t> hidden_;  // the end's screen with blinking text hidden
   std::uint64_t shownChanges_ = UINT64_MAX;
   BlinkPhase shownBlink_ = BlinkPhase::Shown;
+  bool shownSettled_ = false;  // as the status line shows it
 };

@@ -17,6 +17,8 @@ void quolbrin_page_local_time(std::int32_t* fields);  // hour, minute, second, h
 void quolbrin_page_ended(int how, const std::uint32_t* shown, const std::uint32_t* hidden, double polls);
 void quolbrin_page_message(int kind, const char* text);
 void quolbrin_page_options(int scale, int stats);
+// 1 while the board is settled (the observer's last check), 0 otherwise.
+void quolbrin_page_settled(int settled);
 }
 
 // quolbrin_page_ended's `how`.

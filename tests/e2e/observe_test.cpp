@@ -1,0 +1,381 @@
+// Recordings, traces and the settled check of the built program, read back
+// from the files it writes: GIFs with giflib and gifsicle, traces against
+// the boards counted from the same run's screenshots.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <csignal>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "host/observe/gif_reader.h"
+#include "host/study/study_plan.h"
+#include "host/study/study_run.h"
+#include "support/png_reader.h"
+#include "support/program_harness.h"
+#include "support/quolbrin.h"
+
+namespace {
+
+using support::RunQuolbrin;
+using support::TempDir;
+
+std::vector<std::uint8_t> ReadBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), {});
+}
+
+std::string ReadText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// The screenshot as 0xRRGGBB, as the GIF reader's canvas holds it.
+std::vector<std::uint32_t> Pixels(const support::Image& image) {
+  std::vector<std::uint32_t> out;
+  for (std::size_t i = 0; i + 2 < image.rgb.size(); i += 3)
+    out.push_back(std::uint32_t{image.rgb[i]} << 16 | std::uint32_t{image.rgb[i + 1]} << 8 | image.rgb[i + 2]);
+  return out;
+}
+
+// The first differing pixel of two screens, for the failure message.
+std::string FirstDifference(const std::vector<std::uint32_t>& a, const std::vector<std::uint32_t>& b) {
+  if (a.size() != b.size()) return "sizes " + std::to_string(a.size()) + " and " + std::to_string(b.size());
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (a[i] != b[i]) return "pixel " + std::to_string(i % 640) + "," + std::to_string(i / 640);
+  return "none";
+}
+
+support::Finished RunTool(const std::vector<std::string>& command) {
+  support::Child child = support::Spawn(command);
+  if (child.pid < 0) {
+    support::Finished failed;
+    failed.err = child.spawnError;
+    return failed;
+  }
+  return support::Wait(child, support::kRunTimeout);
+}
+
+std::string FindGifsicle() {
+  for (const char* path : {"/usr/bin/gifsicle", "/usr/local/bin/gifsicle"})
+    if (std::filesystem::exists(path)) return path;
+  return {};
+}
+
+const std::vector<std::string> kLargeBoard{"--headless", "--clock", "12:34:56.78", "--keys", "0"};
+
+std::vector<std::string> With(std::vector<std::string> base, const std::vector<std::string>& more) {
+  base.insert(base.end(), more.begin(), more.end());
+  return base;
+}
+
+struct RecordCase {
+  std::uint64_t polls, every;
+  int unitCs;  // every delay is a whole number of these
+};
+
+// The recording ends on the run's screenshot, has a frame for each
+// --record-every polls at most, each delay a multiple of the frame's time,
+// and the delays add up to the run's length at 1000 polls a second (2 cs a
+// frame at the least).
+TEST(Observe, RecordingFollowsRecordEveryAndEndsOnTheScreenshot) {
+  const RecordCase cases[] = {{3000, 40, 4}, {2500, 1000, 100}, {1000, 10, 2}, {30000, 400, 40}};
+  for (const RecordCase& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.polls << " polls, a frame every " << c.every);
+    TempDir dir;
+    const support::Finished run = RunQuolbrin(
+        With(kLargeBoard, {"--polls", std::to_string(c.polls), "--record", dir.file("run.gif"), "--record-every",
+                           std::to_string(c.every), "--screenshot", dir.file("run.png")}));
+    ASSERT_TRUE(run.exited && run.status == 0) << run.err;
+    EXPECT_EQ(dir.entries(), (std::vector<std::string>{"run.gif", "run.png"}));
+    const gif_test::Gif gif = gif_test::Decode(ReadBytes(dir.file("run.gif")));
+    ASSERT_TRUE(gif.ok) << gif.error;
+    ASSERT_FALSE(gif.frames.empty());
+    const support::Image shot = support::ReadPng(dir.file("run.png"));
+    ASSERT_TRUE(shot.ok()) << shot.error;
+    EXPECT_TRUE(gif.lastCanvas() == Pixels(shot)) << FirstDifference(gif.lastCanvas(), Pixels(shot));
+    const std::uint64_t framesAtMost = c.polls / c.every + 1;
+    EXPECT_LE(gif.frames.size(), framesAtMost);
+    // A run that ends between two frames holds its last one for a whole
+    // frame's time from there.
+    if (c.polls % c.every == 0) {
+      for (const gif_test::Frame& f : gif.frames) EXPECT_EQ(f.delay % c.unitCs, 0) << f.delay;
+    }
+    EXPECT_EQ(gif.totalDelay(),
+              static_cast<long>((c.polls + c.every) * static_cast<std::uint64_t>(c.unitCs) / c.every));
+  }
+}
+
+// gifsicle, a decoder of its own, reads the same frames and delays, and
+// composes the same last picture as the screenshot.
+TEST(Observe, RecordingReadsBackWithGifsicle) {
+  const std::string gifsicle = FindGifsicle();
+  if (gifsicle.empty()) GTEST_SKIP() << "needs gifsicle (scripts/install-deps installs it)";
+  TempDir dir;
+  const support::Finished run = RunQuolbrin(
+      With(kLargeBoard, {"--polls", "8000", "--record", dir.file("run.gif"), "--screenshot", dir.file("run.png")}));
+  ASSERT_TRUE(run.exited && run.status == 0) << run.err;
+  const gif_test::Gif gif = gif_test::Decode(ReadBytes(dir.file("run.gif")));
+  ASSERT_TRUE(gif.ok) << gif.error;
+
+  const support::Finished info = RunTool({gifsicle, "--info", dir.file("run.gif")});
+  ASSERT_TRUE(info.exited && info.status == 0) << info.err;
+  EXPECT_NE(info.out.find(std::to_string(gif.frames.size()) + " images"), std::string::npos) << info.out;
+  std::vector<std::string> delays;
+  for (std::size_t at = info.out.find("delay "); at != std::string::npos; at = info.out.find("delay ", at + 1))
+    delays.push_back(info.out.substr(at + 6, info.out.find('s', at + 6) - at - 6));
+  ASSERT_EQ(delays.size(), gif.frames.size()) << info.out;
+  for (std::size_t i = 0; i < delays.size(); ++i) {
+    std::ostringstream expected;
+    expected << gif.frames[i].delay / 100 << '.' << (gif.frames[i].delay % 100 < 10 ? "0" : "")
+             << gif.frames[i].delay % 100;
+    EXPECT_EQ(delays[i], expected.str()) << "frame " << i;
+  }
+
+  // Its last frame unoptimised, that is composed by gifsicle, whole.
+  const support::Finished last = RunTool({gifsicle, "-U", dir.file("run.gif"), "#-1", "-o", dir.file("last.gif")});
+  ASSERT_TRUE(last.exited && last.status == 0) << last.err;
+  const gif_test::Gif whole = gif_test::Decode(ReadBytes(dir.file("last.gif")));
+  ASSERT_TRUE(whole.ok && whole.frames.size() == 1) << whole.error;
+  EXPECT_EQ(whole.frames[0].width * whole.frames[0].height, 640 * 400);
+  const support::Image shot = support::ReadPng(dir.file("run.png"));
+  EXPECT_TRUE(whole.lastCanvas() == Pixels(shot)) << FirstDifference(whole.lastCanvas(), Pixels(shot));
+}
+
+struct CountedBoard {
+  int colour[7] = {};
+};
+
+// The live cells of each colour on a screenshot of the large board, read at
+// the cells' centres in the palette's colours.
+CountedBoard CountScreenshot(const support::Image& image) {
+  const support::Rgb colours[7] = {support::kBlack, {0, 0, 255}, {0, 170, 255}, {0, 255, 255},
+                                   {0, 255, 170},   {0, 255, 0}, {255, 255, 0}};
+  CountedBoard counted;
+  const int n = 30;
+  for (int x = 0; x <= 2 * n; ++x)
+    for (int y = 0; y <= 2 * n; ++y) {
+      if (!harness::OnBoard(n, x, y)) continue;
+      const auto [px, py] = harness::CellPixel(n, x, y);
+      for (int k = 1; k <= 6; ++k) counted.colour[k] += image.at(px, py) == colours[k];
+    }
+  return counted;
+}
+
+std::vector<std::vector<std::uint64_t>> CsvRows(const std::string& text, std::string& header) {
+  std::vector<std::vector<std::uint64_t>> rows;
+  std::istringstream in(text);
+  std::string line;
+  std::getline(in, header);
+  while (std::getline(in, line)) {
+    std::vector<std::uint64_t> fields;
+    std::istringstream fieldsIn(line);
+    std::string field;
+    while (std::getline(fieldsIn, field, ',')) fields.push_back(std::stoull(field));
+    rows.push_back(fields);
+  }
+  return rows;
+}
+
+// The colours of a trace row against the screenshot of a --polls run of
+// its poll count.
+void ExpectRowShowsTheScreenshot(const std::vector<std::uint64_t>& row, const TempDir& dir) {
+  SCOPED_TRACE(testing::Message() << "row at " << row.at(0));
+  ASSERT_EQ(row.size(), 12u);
+  const support::Finished shot =
+      RunQuolbrin(With(kLargeBoard, {"--polls", std::to_string(row[0]), "--screenshot", dir.file("at.png")}));
+  ASSERT_TRUE(shot.exited && shot.status == 0) << shot.err;
+  const CountedBoard counted = CountScreenshot(support::ReadPng(dir.file("at.png")));
+  std::uint64_t shown = 0;
+  for (int k = 1; k <= 6; ++k) {
+    EXPECT_EQ(row[static_cast<std::size_t>(3 + k)], static_cast<std::uint64_t>(counted.colour[k])) << "colour " << k;
+    shown += row[static_cast<std::size_t>(3 + k)];
+  }
+  EXPECT_GE(row[3], shown) << "live counts every cell shown in a colour";
+}
+
+// The rows come every --trace-every polls and at the end, and each counts
+// the colours that a --polls run of its poll count shows on its
+// screenshot. With a row at every poll, the rows where the board changed
+// tell a row placed a poll early or late.
+TEST(Observe, TraceRowsCountTheBoardOfTheScreenshotAtTheirPolls) {
+  TempDir dir;
+  const support::Finished run =
+      RunQuolbrin(With(kLargeBoard, {"--polls", "25500", "--trace", dir.file("run.csv"), "--trace-every", "5000"}));
+  ASSERT_TRUE(run.exited && run.status == 0) << run.err;
+  std::string header;
+  const auto rows = CsvRows(ReadText(dir.file("run.csv")), header);
+  EXPECT_EQ(header, "polls,low,high,live,colour1,colour2,colour3,colour4,colour5,colour6,changed,settled\r");
+  std::vector<std::uint64_t> polls;
+  for (const auto& row : rows) polls.push_back(row.at(0));
+  EXPECT_EQ(polls, (std::vector<std::uint64_t>{5000, 10000, 15000, 20000, 25000, 25500}));
+  for (const auto& row : rows) {
+    EXPECT_EQ(row.at(1), 1u);
+    EXPECT_EQ(row.at(2), 2u);
+    ExpectRowShowsTheScreenshot(row, dir);
+  }
+
+  const support::Finished every =
+      RunQuolbrin(With(kLargeBoard, {"--polls", "6000", "--trace", "-", "--trace-every", "1"}));
+  ASSERT_TRUE(every.exited && every.status == 0) << every.err;
+  // A row placed a poll late would carry each change a poll later, so the
+  // row before a change is checked as well as the change's.
+  const auto rowsEvery = CsvRows(every.out, header);
+  int checked = 0;
+  for (std::size_t i = 1; i < rowsEvery.size() && checked < 6; ++i)
+    if (rowsEvery[i].at(0) > 3000 && rowsEvery[i].at(10) > 0) {
+      ++checked;
+      ExpectRowShowsTheScreenshot(rowsEvery[i - 1], dir);
+      ExpectRowShowsTheScreenshot(rowsEvery[i], dir);
+    }
+  EXPECT_EQ(checked, 6);
+}
+
+// The title and the quit prompt write no rows: they do not move the board.
+// The end writes its row wherever the run ends.
+TEST(Observe, TraceSkipsTheTitleAndTheQuitPrompt) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> arguments;
+    std::vector<std::uint64_t> polls;
+  };
+  const Case cases[] = {
+      {"at the title", {"--headless", "--clock", "12:00:00", "--polls", "3500"}, {}},
+      {"the board after 1500 polls at the title",
+       {"--headless", "--keys", "@1500,1", "--polls", "4200"},
+       {2000, 3000, 4000, 4200}},
+      {"the quit prompt from 2000 on", {"--headless", "--keys", "0,@2000,esc", "--polls", "5000"}, {1000, 2000, 5000}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const support::Finished run = RunQuolbrin(With(c.arguments, {"--trace", "-"}));
+    ASSERT_TRUE(run.exited && run.status == 0) << run.err;
+    std::string header;
+    std::vector<std::uint64_t> polls;
+    for (const auto& row : CsvRows(run.out, header)) polls.push_back(row.at(0));
+    EXPECT_EQ(polls, c.polls) << run.out;
+  }
+}
+
+// At 12:34:56.78 the large board settles: --until-settled powers off at the
+// first check that finds it so, and the board a million polls later is the
+// same picture.
+TEST(Observe, UntilSettledStopsWhereNothingChangesAnyMore) {
+  TempDir dir;
+  const support::Finished run =
+      RunQuolbrin(With(kLargeBoard, {"--until-settled", "--stats", "--screenshot", dir.file("settled.png")}));
+  ASSERT_TRUE(run.exited && run.status == 0) << run.err;
+  const std::size_t at = run.err.find("settled_at=");
+  ASSERT_NE(at, std::string::npos) << run.err;
+  const std::uint64_t settledAt = std::stoull(run.err.substr(at + 11));
+  EXPECT_EQ(settledAt, 228000u);
+  EXPECT_NE(run.err.find("stats: polls=" + std::to_string(settledAt) + " "), std::string::npos) << run.err;
+  const support::Finished later = RunQuolbrin(
+      With(kLargeBoard, {"--polls", std::to_string(settledAt + 1000000), "--screenshot", dir.file("later.png")}));
+  ASSERT_TRUE(later.exited && later.status == 0) << later.err;
+  const auto a = Pixels(support::ReadPng(dir.file("settled.png")));
+  const auto b = Pixels(support::ReadPng(dir.file("later.png")));
+  EXPECT_TRUE(a == b) << FirstDifference(a, b);
+  // The trace's last row says the same.
+  const support::Finished traced =
+      RunQuolbrin(With(kLargeBoard, {"--until-settled", "--trace", "-", "--trace-every", "1000"}));
+  ASSERT_TRUE(traced.exited && traced.status == 0) << traced.err;
+  const std::string lastRow = traced.out.substr(traced.out.rfind('\n', traced.out.size() - 2) + 1);
+  EXPECT_EQ(lastRow.substr(0, lastRow.find(',')), std::to_string(settledAt));
+  EXPECT_EQ(lastRow.substr(lastRow.size() - 4), ",1\r\n") << lastRow;
+}
+
+// The study's runs stop where --until-settled stops the same run: both are
+// the one settled check that every machine runs.
+TEST(Observe, TheStudyFindsTheSettledAtOfUntilSettled) {
+  const StudyRun runs[] = {{0, 30, {1, 2}, TimeOfDay{12, 34, 56, 78}},
+                           {1, 18, {1, 2}, TimeOfDay{0, 0, 0, 0}},
+                           {2, 30, {2, 3}, TimeOfDay{18, 0, 0, 50}}};
+  for (const StudyRun& run : runs) {
+    SCOPED_TRACE(RunKeys(run) + " at " + FormatClock(run.clock));
+    const StudyOutcome study = RunStudyRun(run, 2000000);
+    const support::Finished native = RunQuolbrin({"--headless", "--clock", FormatClock(run.clock), "--keys",
+                                                  RunKeys(run), "--polls", "2000000", "--until-settled", "--stats"});
+    ASSERT_TRUE(native.exited && native.status == 0) << native.err;
+    const std::string said =
+        study.settled ? "settled_at=" + std::to_string(study.settledAt) + "\n" : "settled_at=none\n";
+    EXPECT_NE(native.err.find(said), std::string::npos) << said << native.err;
+    EXPECT_NE(native.err.find("stats: polls=" + std::to_string(study.polls) + " "), std::string::npos) << native.err;
+  }
+}
+
+// A file that cannot be created stops the run before it starts: one line,
+// exit 1, nothing left behind.
+TEST(Observe, FilesThatCannotBeCreatedEndTheRunFirst) {
+  TempDir dir;
+  for (const char* option : {"--record", "--trace"}) {
+    SCOPED_TRACE(option);
+    const support::Finished run = RunQuolbrin(
+        {"--headless", "--polls", "100", option, dir.file("missing/run.out"), "--screenshot", dir.file("never.png")});
+    ASSERT_TRUE(run.exited) << run.err;
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+    EXPECT_NE(run.err.find("cannot create"), std::string::npos) << run.err;
+    EXPECT_TRUE(dir.entries().empty());
+  }
+}
+
+// The window records the frames it presents: --record-every is the
+// headless machine's alone, and refused before any window opens.
+TEST(Observe, RecordEveryIsForTheHeadlessMachine) {
+  const support::Finished run = RunQuolbrin({"--record-every", "5"});
+  ASSERT_TRUE(run.exited) << run.err;
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(run.err.rfind("quolbrin: option '--record-every' is for --headless, not for the window\n", 0), 0u)
+      << run.err;
+}
+
+// A write that fails during the run (a file size limit, under prlimit)
+// stops that file alone: one line, the file removed, the run goes on to its
+// end and its screenshot, and the exit status is 1.
+TEST(Observe, AWriteThatFailsStopsItsFileAndTheRunGoesOn) {
+  if (!std::filesystem::exists("/usr/bin/prlimit")) GTEST_SKIP() << "needs prlimit (util-linux)";
+  struct Case {
+    const char* name;
+    std::vector<std::string> arguments;
+    const char *what, *file;  // the file that fails, and what the error calls it
+    std::vector<std::string> left;
+  };
+  const Case cases[] = {
+      {"the recording", {"--record", "run.gif", "--trace", "run.csv"}, "recording", "run.gif", {"run.csv", "run.png"}},
+      {"the trace",
+       {"--record", "run.gif", "--record-every", "20000", "--trace", "run.csv", "--trace-every", "1"},
+       "trace",
+       "run.csv",
+       {"run.gif", "run.png"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    std::vector<std::string> command{"/usr/bin/prlimit", "--fsize=40000", QUOLBRIN_BINARY};
+    for (const std::string& arg :
+         With(kLargeBoard, {"--polls", "60000", "--screenshot", dir.file("run.png"), "--stats"}))
+      command.push_back(arg);
+    // The files in the test's folder; the counts as they are.
+    for (const std::string& arg : c.arguments) command.push_back(arg.rfind("run.", 0) == 0 ? dir.file(arg) : arg);
+    support::SpawnSetup setup;
+    setup.ignored = {SIGXFSZ};  // the limit then fails the write instead of ending the process
+    support::Child child = support::Spawn(command, setup);
+    ASSERT_GE(child.pid, 0) << child.spawnError;
+    const support::Finished run = support::Wait(child, support::kRunTimeout);
+    ASSERT_TRUE(run.exited) << run.err;
+    EXPECT_EQ(run.status, 1) << run.err;
+    const std::string error = "cannot write the " + std::string(c.what) + " '" + dir.file(c.file) +
+                              "': File too large (nothing is left of it)\n";
+    EXPECT_NE(run.err.find(error), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("stats: polls=60000 "), std::string::npos) << "the run went on to its end\n" << run.err;
+    EXPECT_EQ(dir.entries(), c.left);
+  }
+}
+
+}  // namespace
