@@ -10,15 +10,10 @@
 
 #include "check.h"
 #include "host/common/command_line.h"
+#include "host/common/key_record.h"
 #include "script_text.h"
 
 namespace {
-
-std::string ClockText(const TimeOfDay& t) {
-  char text[16];
-  std::snprintf(text, sizeof text, "%02d:%02d:%02d.%02d", t.hour, t.minute, t.second, t.hundredths);
-  return text;
-}
 
 bool SameClock(const std::optional<TimeOfDay>& a, const std::optional<TimeOfDay>& b) {
   if (a.has_value() != b.has_value()) return false;
@@ -36,6 +31,8 @@ std::vector<std::string> WrittenBack(const Options& o) {
   if (o.keysFile) arguments.push_back("--keys-file=" + *o.keysFile);
   if (o.polls) arguments.push_back("--polls=" + std::to_string(*o.polls));
   if (o.screenshot) arguments.push_back("--screenshot=" + *o.screenshot);
+  if (o.saveKeys) arguments.push_back("--save-keys=" + *o.saveKeys);
+  if (o.fastUntil) arguments.push_back("--fast-until=" + std::to_string(*o.fastUntil));
   if (o.speed != kDefaultSpeed) arguments.push_back("--speed=" + SpeedText(o.speed));
   if (o.scale != 0) arguments.push_back("--scale=" + std::to_string(o.scale));
   if (o.fourByThree) arguments.push_back("--aspect=4:3");
@@ -78,6 +75,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const Options& o = parsed.options;
   for (std::size_t i = 1; i < o.keys.size(); ++i) FUZZ_CHECK(o.keys[i - 1].at <= o.keys[i].at);
   FUZZ_CHECK(!o.screenshot || !o.screenshot->empty(), "an empty screenshot name accepted");
+  FUZZ_CHECK(!o.saveKeys || !o.saveKeys->empty(), "an empty key file name accepted");
 
   if (parsed.action != ParsedCommandLine::Action::Run) return 0;
   const ParsedCommandLine again = ParseCommandLine(WrittenBack(o));
@@ -88,7 +86,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FUZZ_CHECK(fuzz::SameKeys(p.keys, o.keys));
   FUZZ_CHECK(p.keysFile == o.keysFile);
   FUZZ_CHECK(p.polls == o.polls);
-  FUZZ_CHECK(p.screenshot == o.screenshot);
+  FUZZ_CHECK(p.screenshot == o.screenshot && p.saveKeys == o.saveKeys && p.fastUntil == o.fastUntil);
   FUZZ_CHECK(p.speed == o.speed && p.scale == o.scale && p.fourByThree == o.fourByThree &&
              p.fullscreen == o.fullscreen);
   return 0;

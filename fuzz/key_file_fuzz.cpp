@@ -1,13 +1,15 @@
 // The --keys-file parser on arbitrary bytes: it never reads outside the
 // text, its messages are one readable line that says where, a file laid out
 // as one --keys script means what --keys makes of it, and one token a line
-// means the same as the comma-separated script.
+// means the same as the comma-separated script; what it reads, written as a
+// key file, reads back the same and writes the same bytes.
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
 
 #include "check.h"
+#include "host/common/key_record.h"
 #include "host/native/key_file.h"
 #include "script_text.h"
 
@@ -19,11 +21,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(parsed.error.rfind("line ", 0) == 0 && parsed.error.find(", column ") != std::string::npos,
                "error without its place: %s", parsed.error.c_str());
     FUZZ_CHECK(parsed.keys.empty());
+  } else {
+    // Written back, it reads as the same keys and clock, and writes the
+    // same bytes again.
+    const std::string saved =
+        KeyFileText(KeyRecord{parsed.clock, parsed.keys.data(), parsed.keys.size(), {}, !parsed.eightColour});
+    const KeyScriptResult reread = ParseKeyFile(saved);
+    FUZZ_CHECK(reread.error.empty(), "the saved file does not read: %s", reread.error.c_str());
+    FUZZ_CHECK(fuzz::SameKeys(reread.keys, parsed.keys), "the saved file means other keys:\n%s", saved.c_str());
+    FUZZ_CHECK(
+        KeyFileText(KeyRecord{reread.clock, reread.keys.data(), reread.keys.size(), {}, !reread.eightColour}) == saved,
+        "saved twice, two files:\n%s", saved.c_str());
   }
 
-  // Without what only files have (comments, blanks, lines, a closing comma),
-  // the file is a --keys script and says what the script says.
-  const bool plain = text.find_first_of("#\n\r \t") == std::string_view::npos && (text.empty() || text.back() != ',');
+  // Without what only files have (comments, blanks, lines, a closing comma,
+  // the machine's line), the file is a --keys script and says what the
+  // script says.
+  const bool plain = text.find_first_of("#\n\r \t") == std::string_view::npos && (text.empty() || text.back() != ',') &&
+                     text != "eight-colour";
   if (!plain) return 0;
   const KeyScriptResult script = ParseKeyScript(text);
   FUZZ_CHECK(script.error.empty() == parsed.error.empty(), "'%s': as --keys '%s', as a file '%s'",

@@ -11,32 +11,8 @@
 
 namespace fuzz {
 
-inline std::optional<std::string> KeyName(const ScriptKey& k) {
-  switch (k.kind) {
-    case ScriptKey::Kind::Break: return "stop";
-    case ScriptKey::Kind::Pause: return "ctrl-s";
-    case ScriptKey::Kind::Key: break;
-  }
-  if (k.key.length == 1) {
-    const std::uint8_t c = k.key.bytes[0];
-    if (c == 13) return "enter";
-    if (c == 27) return "esc";
-    if (c == ' ') return "space";
-    if (c == ',') return "comma";
-    if (c > ' ' && c <= '~') return std::string(1, static_cast<char>(c));
-    return std::nullopt;
-  }
-  if (k.key.length == 2 && k.key.bytes[0] == 0) {
-    switch (k.key.bytes[1]) {
-      case 72: return "up";
-      case 80: return "down";
-      case 75: return "left";
-      case 77: return "right";
-      default: return std::nullopt;
-    }
-  }
-  return std::nullopt;
-}
+// Every key has a token now (KeyToken); kept optional for the callers.
+inline std::optional<std::string> KeyName(const ScriptKey& k) { return KeyToken(k); }
 
 // The script that types `keys`; nothing when a key has no name in scripts.
 inline std::optional<std::string> ScriptText(const std::vector<ScriptKey>& keys) {

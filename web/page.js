@@ -14,6 +14,10 @@
   const focusLine = document.getElementById('focus');
   const endedLine = document.getElementById('ended');
   const restartButton = document.getElementById('restart');
+  const linkButton = document.getElementById('link');
+  const shareLine = document.getElementById('share');
+  const shareNote = document.getElementById('share-note');
+  const shareLink = document.getElementById('share-link');
   const textBox = document.getElementById('text');
 
   let fixedScale = 0;
@@ -34,7 +38,8 @@
   // so that every pixel is drawn alike.
   function layout() {
     const ratio = window.devicePixelRatio || 1;
-    const room = document.getElementById('status').offsetHeight + document.getElementById('message').offsetHeight + 24;
+    const room = document.getElementById('status').offsetHeight + document.getElementById('message').offsetHeight +
+        shareLine.offsetHeight + 24;
     const fit = Math.floor(Math.min((window.innerWidth * ratio) / WIDTH, ((window.innerHeight - room) * ratio) / HEIGHT));
     const scale = fixedScale || Math.max(1, fit);
     canvas.style.width = (WIDTH * scale) / ratio + 'px';
@@ -157,6 +162,8 @@
     stopBlinking();
     endedLine.hidden = true;
     restartButton.hidden = true;
+    linkButton.hidden = false;
+    shareLine.hidden = true;
     textBox.replaceChildren();
     stats.runs += 1;
     setState('running');
@@ -164,6 +171,7 @@
       function (status) {
         if (status !== 0) setState('error');
         else if (stats.state === 'running') setState('help');  // help or version: nothing ran
+        if (stats.state !== 'ended') linkButton.hidden = true;
       },
       function (error) {
         page.message(0, 'quolbrin: the program stopped: ' + error);
@@ -311,6 +319,41 @@
     }, 'image/png');
   }
 
+  // Browsers and servers differ in the longest address they take; below
+  // this every one of them does.
+  const LONGEST_LINK = 8192;
+
+  function timeStamp() {
+    return screenshotName().slice(0, -4);
+  }
+
+  // A link that replays the run so far, copied and shown; a run too long for
+  // one is offered as a key file, which the window and the headless program
+  // replay (quolbrin --keys-file FILE).
+  function shareRun() {
+    const query = Module.UTF8ToString(Module._quolbrin_web_link());
+    const url = location.origin + location.pathname + (query ? '?' + query : '');
+    shareLine.hidden = false;
+    if (url.length < LONGEST_LINK) {
+      shareNote.textContent = 'Link to this run:';
+      shareLink.textContent = url;
+      shareLink.href = url;
+      shareLink.removeAttribute('download');
+      if (navigator.clipboard) navigator.clipboard.writeText(url).then(function () {
+        shareNote.textContent = 'Link to this run (copied):';
+      }, function () {});
+    } else {
+      const text = Module.UTF8ToString(Module._quolbrin_web_key_file());
+      if (shareLink.href.startsWith('blob:')) URL.revokeObjectURL(shareLink.href);
+      shareNote.textContent = 'Too long for a link (' + url.length + ' characters); its key file, for quolbrin --keys-file:';
+      shareLink.href = URL.createObjectURL(new Blob([text], { type: 'text/plain' }));
+      shareLink.download = timeStamp() + '.keys';
+      shareLink.textContent = shareLink.download;
+    }
+    stats.link = url;
+    layout();
+  }
+
   function toggleFullscreen() {
     if (document.fullscreenElement) document.exitFullscreen();
     else document.documentElement.requestFullscreen().catch(function () {});
@@ -340,6 +383,10 @@
   });
   restartButton.addEventListener('click', function () {
     run();
+    canvas.focus();
+  });
+  linkButton.addEventListener('click', function () {
+    shareRun();
     canvas.focus();
   });
 

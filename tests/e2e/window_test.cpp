@@ -188,10 +188,28 @@ class WindowTest : public testing::Test {
     program_ = support::Spawn(support::QuolbrinCommand(arguments));
     std::filesystem::current_path(before);
     ASSERT_GE(program_.pid, 0) << program_.spawnError;
-    const support::Finished search = RunTool({xdotool_, "search", "--sync", "--onlyvisible", "--name", "^Quolbrin"});
+    // The window may be made twice (without a usable renderer it is made
+    // anew), and xdotool fails on the first one once it is destroyed under
+    // it: it looks for the window again until the one focused stays.
+    support::Finished search, focus;
+    for (int attempt = 0; attempt < 5; ++attempt) {
+      search = RunTool({xdotool_, "search", "--sync", "--onlyvisible", "--name", "^Quolbrin"});
+      if (!(search.exited && search.status == 0)) {
+        if (search.err.find("BadWindow") != std::string::npos) continue;
+        break;
+      }
+      window_ = search.out.substr(0, search.out.find('\n'));
+      focus = RunTool({xdotool_, "windowfocus", "--sync", window_});
+      if (!(focus.exited && focus.status == 0)) {
+        if (focus.err.find("BadWindow") != std::string::npos) continue;
+        break;
+      }
+      // Focused, but perhaps the first of the two: the one found again is it.
+      std::this_thread::sleep_for(100ms);
+      const support::Finished again = RunTool({xdotool_, "search", "--sync", "--onlyvisible", "--name", "^Quolbrin"});
+      if (again.exited && again.status == 0 && again.out.substr(0, again.out.find('\n')) == window_) break;
+    }
     ASSERT_TRUE(search.exited && search.status == 0) << "no window showed: " << search.err;
-    window_ = search.out.substr(0, search.out.find('\n'));
-    const support::Finished focus = RunTool({xdotool_, "windowfocus", "--sync", window_});
     ASSERT_TRUE(focus.exited && focus.status == 0) << focus.err;
   }
 
@@ -407,6 +425,103 @@ TEST_F(WindowTest, CtrlCBreaksOffWithBreakAndExitStatusZero) {
   ASSERT_TRUE(run.exited) << "signal " << run.signal << (run.timedOut ? ", timed out" : "") << "\n" << run.err;
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.out, "*Break*\n");
+}
+
+std::string ReadText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The saved keys of a window run, replayed headless, give its last screen
+// pixel for pixel and its count of polls: the keys that xdotool typed reached
+// the program at the polls the file says. The run holds and is released,
+// and ends each way a person can end it.
+struct ReplayCase {
+  const char* what;
+  const char* speed;
+  std::vector<std::string> ending;  // typed; empty: SIGTERM, as a logout ends it
+  const char* last;                 // the file's last key
+};
+
+class WindowReplay : public WindowTest, public testing::WithParamInterface<ReplayCase> {};
+
+TEST_P(WindowReplay, SavedKeysReplayHeadlessToTheSameScreen) {
+  const ReplayCase& c = GetParam();
+  support::TempDir dir;
+  const std::string keys = dir.file("run.keys"), shot = dir.file("window.png");
+  ASSERT_NO_FATAL_FAILURE(Start({"--clock", "12:00:00", "--speed", c.speed, "--polls", std::to_string(kPollLimit),
+                                 "--save-keys", keys, "--screenshot", shot, "--stats"},
+                                dir.path));
+  // The large board, the rule window moved, a hold released by a key, the
+  // window's own keys (PageDown, F5, F12), which leave nothing in the file.
+  ASSERT_NO_FATAL_FAILURE(Type({"0"}));
+  ASSERT_NO_FATAL_FAILURE(Type({"Right", "Up", "ctrl+s", "x", "Left", "Next", "F5", "F12", "Down"}));
+  if (c.ending.empty()) {
+    usleep(300000);
+    kill(program_.pid, SIGTERM);
+  } else {
+    ASSERT_NO_FATAL_FAILURE(Type(c.ending));
+  }
+  const support::Finished run = Finish();
+  ASSERT_TRUE(run.exited) << "signal " << run.signal << (run.timedOut ? ", timed out" : "") << "\n" << run.err;
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::string saved = ReadText(keys);
+  EXPECT_NE(saved.find("\nclock 12:00:00.00\n@"), std::string::npos) << saved;
+  // The key that ends the hold is consumed: it types nothing.
+  EXPECT_LT(saved.find(",ctrl-s\n@"), saved.find(",none\n")) << saved;
+  EXPECT_EQ(saved.substr(saved.rfind(',') + 1), std::string(c.last) + "\n") << saved;
+
+  // F5's file holds the run up to it: the saved file begins with its keys.
+  std::string f5;
+  for (const std::string& name : dir.entries())
+    if (name.size() > 5 && name.substr(name.size() - 5) == ".keys" && name != "run.keys") f5 = name;
+  ASSERT_FALSE(f5.empty()) << run.out;
+  EXPECT_NE(run.out.find(f5 + "\n"), std::string::npos) << run.out;
+  const std::string sofar = ReadText(dir.file(f5));
+  EXPECT_EQ(saved.compare(0, sofar.size() - 1, sofar, 0, sofar.size() - 1), 0) << sofar << "\n" << saved;
+
+  const std::string replayed = dir.file("replayed.png"), again = dir.file("again.keys");
+  const support::Finished replay = support::RunQuolbrin(
+      {"--headless", "--keys-file", keys, "--screenshot", replayed, "--save-keys", again, "--stats"});
+  ASSERT_TRUE(replay.exited && replay.status == 0) << replay.err;
+  EXPECT_EQ(replay.out, run.out.find("*Break*") != std::string::npos ? "*Break*\n" : "");
+  EXPECT_EQ(StatsValue(replay.err, "polls="), StatsValue(run.err, "polls=")) << run.err << replay.err;
+  const support::Image window = support::ReadPng(shot), headless = support::ReadPng(replayed);
+  ASSERT_TRUE(window.ok() && headless.ok()) << window.error << headless.error;
+  EXPECT_TRUE(window.rgb == headless.rgb) << "the replay ends on another screen";
+  EXPECT_EQ(ReadText(again), saved) << "saving the replay again gives the same bytes";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Endings, WindowReplay,
+    testing::Values(ReplayCase{"QuitPromptAtTheDefaultSpeed", "1000", {"Escape", "Return"}, "enter"},
+                    ReplayCase{"BreakAtFullSpeed", "max", {"ctrl+c"}, "stop"},
+                    ReplayCase{"EndSignalAtFullSpeed", "max", {}, "end"},
+                    ReplayCase{"QuitPromptAtFullSpeed", "max", {"Escape", "Return"}, "enter"}),
+    [](const testing::TestParamInfo<ReplayCase>& param) { return std::string(param.param.what); });
+
+// A key file in the window plays at the speed asked, and when its keys run
+// out the keyboard takes over: the keys typed then follow the file's in the
+// run's own record.
+TEST_F(WindowTest, AKeyFileReplaysAndThenTheKeyboardTakesOver) {
+  support::TempDir dir;
+  const std::string file = dir.file("start.keys"), saved = dir.file("saved.keys");
+  {
+    std::ofstream out(file);
+    out << "clock 12:00:00\n0\n@2000,right,right\n";
+  }
+  ASSERT_NO_FATAL_FAILURE(Start(
+      {"--keys-file", file, "--speed", "max", "--polls", std::to_string(kPollLimit), "--save-keys", saved}, dir.path));
+  usleep(300000);
+  ASSERT_NO_FATAL_FAILURE(Type({"Escape", "Return"}));
+  const support::Finished run = Finish();
+  ASSERT_TRUE(run.exited && run.status == 0) << run.err;
+  const std::string text = ReadText(saved);
+  const std::string played = "clock 12:00:00.00\n0\n@2000,right,right\n@";
+  ASSERT_NE(text.find(played), std::string::npos) << text;
+  const std::string typed = text.substr(text.find(played) + played.size() - 1);
+  EXPECT_EQ(typed.find('\n'), typed.find(",esc\n") + 4) << typed;
+  EXPECT_EQ(typed.substr(typed.size() - 7), ",enter\n") << typed;
 }
 
 // Waits until the window's title contains `part` (or, with `absent`, no

@@ -100,7 +100,7 @@ TEST(WindowOptions, SpeedsAboveTheFastestPacedStepAreMax) {
 
 TEST(WindowOptions, HelpNamesThemAndTheWindowsKeys) {
   const std::string help = HelpText();
-  for (const char* text : {"--speed", "--scale", "--aspect", "--fullscreen", "F11", "F12", "PageUp", "PageDown"})
+  for (const char* text : {"--speed", "--scale", "--aspect", "--fullscreen", "F11", "F12", "F5", "PageUp", "PageDown"})
     EXPECT_NE(help.find(text), std::string::npos) << text;
 }
 

@@ -4,9 +4,12 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -59,6 +62,16 @@ void Press(SdlMachine& m, SDL_Keycode key, const char* text = nullptr, Uint16 mo
   m.handleEvent(KeyDown(key, mod));
   if (text) m.handleEvent(Text(text));
   m.handleEvent(KeyUp(key));
+}
+
+// The window's keys go through the machine's script, to be typed at the
+// next poll as a script's key of the same count: makes polls, as PollKey
+// would, until those keys have been typed.
+void Reach(SdlMachine& m) {
+  MachineState& s = m.state;
+  const std::uint64_t target = (s.schedule.polls == 0 ? 1 : s.schedule.polls) + 1;
+  while (s.schedule.polls < target)
+    if (++s.schedule.polls >= s.schedule.pollAttention) m.keyboardPolled();
 }
 
 std::vector<KeyString> Typed(MachineState& state) {
@@ -115,6 +128,7 @@ TEST(SdlMachine, KeysTypeTheMachinesKeyStrings) {
   for (const TypingCase& c : cases) {
     SCOPED_TRACE(c.what);
     Press(*m, c.key, c.text);
+    Reach(*m);
     EXPECT_EQ(Show(Typed(m->state)), Show(c.typed));
   }
   EXPECT_FALSE(m->state.input.breakPending);
@@ -136,6 +150,8 @@ TEST(SdlMachine, BreakAndPauseKeysGoPastTheBuffer) {
     ASSERT_TRUE(m);
     m->handleEvent(e);
     m->handleEvent(Text("c"));  // what some systems type with it
+    EXPECT_FALSE(m->state.input.breakPending) << "typed at the next poll";
+    Reach(*m);
     EXPECT_TRUE(m->state.input.breakPending);
     EXPECT_EQ(m->state.schedule.stepsUntilService, 0) << "acts at the next step";
     EXPECT_EQ(Show(Typed(m->state)), "");
@@ -148,25 +164,33 @@ TEST(SdlMachine, PauseHoldsUntilTheNextKeyPressWhichIsConsumed) {
   MachineState& s = m->state;
   m->handleEvent(KeyDown(SDLK_s, KMOD_LCTRL));
   m->handleEvent(Text("s"));
+  Reach(*m);
   ASSERT_TRUE(s.input.holdPending);
   m->handleEvent(KeyDown(SDLK_s, KMOD_LCTRL, true));
+  Reach(*m);
   EXPECT_FALSE(s.input.holdReleased) << "the pause key's repeat";
   Press(*m, SDLK_LSHIFT);
   Press(*m, SDLK_CAPSLOCK);
   Press(*m, SDLK_INSERT);
+  Reach(*m);
   EXPECT_FALSE(s.input.holdReleased) << "modifiers and lock keys";
   Press(*m, SDLK_PAGEUP);
+  Reach(*m);
   EXPECT_FALSE(s.input.holdReleased) << "the window's own keys";
   Press(*m, SDLK_a, "a");
+  Reach(*m);
   EXPECT_TRUE(s.input.holdReleased);
   EXPECT_EQ(Show(Typed(s)), "") << "the releasing press is consumed, its text too";
 
   // A key that types nothing ends a hold as well.
   s.input.holdPending = s.input.holdReleased = false;
   m->handleEvent(KeyDown(SDLK_s, KMOD_LCTRL));
+  Reach(*m);
   Press(*m, SDLK_F1);
+  Reach(*m);
   EXPECT_TRUE(s.input.holdReleased);
   Press(*m, SDLK_b, "b");
+  Reach(*m);
   EXPECT_EQ(Show(Typed(s)), Show({KeyString::Char('b')}));
 }
 
@@ -347,6 +371,79 @@ TEST(SdlMachine, ABreakKeyInTheScriptBreaksTheRun) {
   RunProgram(*m, &how);
   EXPECT_EQ(how, ProgramEnd::Reason::Break);
   EXPECT_GE(m->state.schedule.polls, 300u);
+}
+
+}  // namespace
+
+namespace {
+
+std::string FileText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+TEST(SdlMachine, F5SavesTheKeysTheProgramGotAndTheWindowsOwnKeysLeaveNothing) {
+  support::TempDir dir;
+  std::string out;
+  {
+    const InFolder there(dir.path);
+    WindowSettings settings;
+    settings.clock = TimeOfDay{12, 34, 56, 78};
+    const std::unique_ptr<SdlMachine> m = OpenDummy(settings);
+    ASSERT_TRUE(m);
+    Press(*m, SDLK_0, "0");
+    Press(*m, SDLK_PAGEUP);
+    Press(*m, SDLK_F11);
+    Press(*m, SDLK_RIGHT);
+    m->handleEvent(KeyDown(SDLK_c, KMOD_LCTRL));
+    Reach(*m);
+    testing::internal::CaptureStdout();
+    Press(*m, SDLK_F5);  // not a key of the program, so not in the file either
+    Press(*m, SDLK_TAB);
+    Reach(*m);
+    m->handleEvent(KeyDown(SDLK_F5));
+    m->handleEvent(KeyDown(SDLK_F5, KMOD_NONE, true));
+    out = testing::internal::GetCapturedStdout();
+  }
+  std::vector<std::string> files = dir.entries();
+  ASSERT_EQ(files.size(), 2u) << out;
+  std::sort(files.begin(), files.end(), [](const std::string& a, const std::string& b) {
+    return a.size() != b.size() ? a.size() < b.size() : a < b;
+  });
+  const std::string last = files.back();
+  EXPECT_EQ(last.rfind("quolbrin-", 0), 0u) << last;
+  EXPECT_EQ(last.substr(last.size() - 5), ".keys");
+  EXPECT_EQ(out, files.front() + "\n" + last + "\n") << "each named once; the repeat saves nothing";
+  EXPECT_EQ(FileText(dir.file(last)),
+            "# Quolbrin keys: quolbrin --keys-file FILE replays the run\n"
+            "# the clock: --clock 12:34:56.78\n"
+            "clock 12:34:56.78\n"
+            "@1,0,right,stop\n"
+            "@2,0x09\n");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(SdlMachine, FastUntilRunsUnpacedToItsPollThenAtTheSpeedAsked) {
+  WindowSettings settings;
+  settings.speed = 200000;
+  settings.fastUntil = 40000;
+  settings.clock = TimeOfDay{12, 0, 0, 0};
+  settings.keys = ParseKeyScript("0").keys;
+  settings.polls = 45000;
+  const std::unique_ptr<SdlMachine> m = OpenDummy(settings);
+  ASSERT_TRUE(m);
+  EXPECT_EQ(m->speed(), kUnlimitedSpeed);
+  EXPECT_EQ(std::string(SDL_GetWindowTitle(m->window())), "Quolbrin (speed max)");
+  ProgramEnd::Reason how = ProgramEnd::Reason::Ended;
+  RunProgram(*m, &how);
+  EXPECT_EQ(how, ProgramEnd::Reason::PoweredOff);
+  EXPECT_EQ(m->speed(), 200000u);
+  EXPECT_EQ(std::string(SDL_GetWindowTitle(m->window())), "Quolbrin (speed 200000)");
 }
 
 }  // namespace

@@ -63,6 +63,34 @@ TEST(QueryArguments, ParsedAsTheCommandLine) {
   }
 }
 
+// Every printable key, the query's own marks among them ('&', '=', '+', '%',
+// '#', '?'), comes back from the link as the same key at the same count.
+TEST(LinkQuery, GivesBackTheClockTheKeysAndThePoint) {
+  std::string script = "0,@7";
+  for (int c = '!'; c <= '~'; ++c)
+    if (c != ',') script += std::string(",") + static_cast<char>(c);
+  script += ",space,comma,0x82A0,none,ctrl-s,end";
+  const KeyScriptResult keys = ParseKeyScript(script);
+  ASSERT_EQ(keys.error, "");
+  for (const bool sixteenColour : {true, false}) {
+    SCOPED_TRACE(sixteenColour);
+    const KeyRecord record{TimeOfDay{1, 2, 3, 4}, keys.keys.data(), keys.keys.size(), 900};
+    const std::string query = LinkQuery(record, sixteenColour, 901);
+    const std::size_t from = query.find("keys=") + 5;
+    const std::string value = query.substr(from, query.find('&', from) - from);
+    EXPECT_EQ(value.find_first_of("#&?+= %"), value.find('%')) << value;
+    const ParsedCommandLine page = ParseCommandLine(QueryArguments("?" + query));
+    ASSERT_EQ(page.action, ParsedCommandLine::Action::Run) << page.error;
+    EXPECT_EQ(FirstOptionNotFor(page, kPageHost), nullptr);
+    EXPECT_EQ(KeyScriptText(KeyRecord{page.options.clock, page.options.keys.data(), page.options.keys.size(), {}}),
+              KeyScriptText(record));
+    EXPECT_EQ(page.options.clock ? ClockText(*page.options.clock) : "", "01:02:03.04");
+    EXPECT_EQ(page.options.fastUntil, std::optional<std::uint64_t>(901));
+    EXPECT_EQ(page.options.eightColour, !sixteenColour);
+  }
+  EXPECT_EQ(LinkQuery(KeyRecord{}, true, 0), "") << "a run that saw nothing links to a fresh page";
+}
+
 struct DomKeyCase {
   const char* key;
   DomModifiers modifiers;

@@ -218,6 +218,78 @@ const cases = [
     },
   },
   {
+    name: 'a link to the run replays it on a new page to the same screen at the same poll, then goes on live',
+    async run(browser) {
+      // Keys typed at the page's own speed; the link taken during a hold, so
+      // that the first page stays at the poll that the link names.
+      const first = await open(browser, '?clock=12:00:00');
+      await waitFor(first, (s) => s.state === 'running' && s.frames > 0, 'the first frame');
+      for (const key of ['0', 'ArrowRight', 'ArrowUp', 'Control+s', 'x', 'ArrowLeft', 'Control+s']) {
+        await first.keyboard.press(key);
+        await first.waitForTimeout(200);
+      }
+      const held = await first.evaluate(() => window.quolbrin.stats());
+      await first.click('#link');
+      const link = await first.textContent('#share-link');
+      if ((await first.getAttribute('#share-link', 'href')) !== link) throw new Error(`the link shown is not followed: ${link}`);
+      const query = new URL(link).searchParams;
+      if (query.get('clock') !== '12:00:00.00' || query.get('fast-until') !== String(held.polls))
+        throw new Error(`the link ${link} lacks the clock or the point ${held.polls}`);
+      if (!/^@\d+,0,@\d+,right,@\d+,up,@\d+,ctrl-s,@\d+,none,@\d+,left,@\d+,ctrl-s$/.test(query.get('keys')))
+        throw new Error(`the link's keys are ${query.get('keys')}`);
+      const want = (await canvasPixels(first)).rgba;
+      if ((await first.evaluate(() => window.quolbrin.stats())).polls !== held.polls) throw new Error('the first page ran on');
+
+      const second = await browser.newPage({ viewport: { width: 1400, height: 1000 } });
+      second.problems = [];
+      second.on('pageerror', (error) => second.problems.push(error.message));
+      await second.goto(link);
+      await waitFor(second, (s) => s.state === 'running' && s.polls === held.polls, `poll ${held.polls}`);
+      await second.waitForTimeout(300);
+      const there = await second.evaluate(() => window.quolbrin.stats());
+      if (there.polls !== held.polls) throw new Error(`the replay ran on past the hold to ${there.polls}`);
+      const got = (await canvasPixels(second)).rgba;
+      let differ = 0;
+      for (let i = 0; i < want.length; ++i) if (got[i] !== want[i]) ++differ;
+      if (differ) throw new Error(`${differ} bytes differ from the first page at poll ${held.polls}`);
+      const speed = await second.textContent('#speed');
+      if (!/^speed 1000 polls\/s/.test(speed)) throw new Error(`past the point the speed is "${speed}"`);
+
+      // Live: the hold ends at a key, the quit prompt ends the run, and the
+      // run's own link begins with the first page's keys.
+      for (const key of ['x', 'Escape']) {
+        await second.keyboard.press(key);
+        await second.waitForTimeout(200);
+      }
+      await second.keyboard.press('Enter');
+      await waitFor(second, (s) => s.state === 'ended', 'the end of the replayed run');
+      await second.click('#link');
+      const ended = new URL(await second.textContent('#share-link')).searchParams.get('keys');
+      if (!ended.startsWith(query.get('keys') + ',@') || !/,esc,@\d+,enter$/.test(ended))
+        throw new Error(`the second page's keys are ${ended}`);
+      await first.close();
+      await second.close();
+    },
+  },
+  {
+    name: 'a run too long for a link is offered as a key file',
+    async run(browser) {
+      const page = await open(browser, '?clock=12:00:00&speed=max&keys=0,@1000,' + Array(4500).fill('a').join(','));
+      await waitFor(page, (s) => s.state === 'running' && s.polls > 20000, 'the keys typed');
+      await page.click('#link');
+      const note = await page.textContent('#share-note');
+      if (!/Too long for a link/.test(note)) throw new Error(`the note says "${note}"`);
+      const [download] = await Promise.all([page.waitForEvent('download'), page.click('#share-link')]);
+      if (!/^quolbrin-\d{8}-\d{6}\.keys$/.test(download.suggestedFilename()))
+        throw new Error(`the key file is called ${download.suggestedFilename()}`);
+      const text = readFileSync(await download.path(), 'utf8');
+      const lines = text.split('\n');
+      if (lines[2] !== 'clock 12:00:00.00' || lines[3] !== '0' || lines[4] !== '@1000,' + Array(4500).fill('a').join(','))
+        throw new Error(`the key file begins ${JSON.stringify(lines.slice(0, 4))}`);
+      await page.close();
+    },
+  },
+  {
     name: 'options wrong in the query string give the command line\'s message',
     async run(browser) {
       for (const [query, args] of [

@@ -69,6 +69,16 @@ const OptionRow kOptions[] = {
        p.options.speed = *speed > kFastestPacedSpeed ? kUnlimitedSpeed : *speed;
        return "";
      }},
+    {"--fast-until", "N", kWindowHost | kPageHost,
+     "as fast as the computer can until N keyboard polls,\n"
+     "then at --speed: a replay that reaches its point at\n"
+     "once and goes on live",
+     [](Parsed& p, const std::string& v) -> std::string {
+       p.options.fastUntil = ParseCount(v);
+       if (!p.options.fastUntil && TooLarge(v, UINT64_MAX)) return TooLargeError("--fast-until", UINT64_MAX, v);
+       if (!p.options.fastUntil) return "--fast-until: not a count of polls: '" + v + "'";
+       return "";
+     }},
     {"--scale", "N", kWindowHost | kPageHost,
      "show each pixel N times as wide and high (default:\n"
      "the largest that fits the display, at most 2)",
@@ -106,9 +116,11 @@ const OptionRow kOptions[] = {
      "keys typed on the machine's keyboard: a comma-\n"
      "separated list of printable characters, the names\n"
      "enter, esc, space, comma, hash, up, down, left,\n"
-     "right, stop, ctrl-c, ctrl-s, and @N: the keys after\n"
-     "it are typed once the program has made N keyboard\n"
-     "polls",
+     "right, stop, ctrl-c, ctrl-s, 0xHH or 0xHHHH (a key\n"
+     "by its code), none (a key that types nothing), end\n"
+     "(the close button), off (the power, as --polls),\n"
+     "and @N: the keys after it are typed once the\n"
+     "program has made N keyboard polls",
      [](Parsed& p, const std::string& v) -> std::string {
        KeyScriptResult script = ParseKeyScript(v);
        if (!script.error.empty()) return "--keys: " + script.error;
@@ -117,10 +129,20 @@ const OptionRow kOptions[] = {
      }},
     {"--keys-file", "FILE", kHeadlessHost | kWindowHost,
      "the script read from FILE (-: standard input), in\n"
-     "lines if need be, with # comments",
+     "lines if need be, with # comments; its lines\n"
+     "'clock HH:MM:SS.cc' (unless --clock is given) and\n"
+     "'eight-colour' set the machine as those options do",
      [](Parsed& p, const std::string& v) -> std::string {
        if (v.empty()) return "--keys-file: needs a file name";
        p.options.keysFile = v;
+       return "";
+     }},
+    {"--save-keys", "FILE", kHeadlessHost | kWindowHost,
+     "when the run ends, write the keys it got as a key\n"
+     "file, which --keys-file replays",
+     [](Parsed& p, const std::string& v) -> std::string {
+       if (v.empty()) return "--save-keys: needs a file name";
+       p.options.saveKeys = v;
        return "";
      }},
     {"--polls", "N", kEveryHost, "answer N keyboard polls, then power off (exit 0)",
@@ -293,6 +315,7 @@ MachineSettings MachineSettingsOf(const Options& o) {
   settings.observe.checks = o.stats || o.untilSettled || o.trace;
   settings.observe.checkEvery = o.trace ? o.traceEvery : kSettleCheckEvery;
   settings.observe.untilSettled = o.untilSettled;
+  settings.fastUntil = o.fastUntil;
   return settings;
 }
 
@@ -313,7 +336,8 @@ and resize the rule window; Esc asks to quit, Enter then quits and Esc goes
 back; Ctrl+C or Pause/Break breaks off, Ctrl+S holds until the next key.
 The window's own keys: F11 fullscreen, F12 a screenshot into the current
 folder, F9 starts and stops a recording (an animated GIF) into the current
-folder, PageUp and PageDown double and halve the speed.
+folder, F5 saves the keys so far into a key file there (quolbrin-DATE-TIME.keys,
+which --keys-file replays), PageUp and PageDown double and halve the speed.
 
 Options of the window:
 )";

@@ -18,6 +18,7 @@ struct Options {
   std::optional<TimeOfDay> clock;
   std::vector<ScriptKey> keys;
   std::optional<std::string> keysFile;  // read into keys before the run ("-": stdin)
+  std::optional<std::string> saveKeys;  // the record of the run written there at its end
   std::optional<std::uint64_t> polls;
   std::optional<std::string> screenshot;
   std::optional<std::string> record;  // an animated GIF of the run
@@ -26,8 +27,9 @@ struct Options {
   std::uint64_t traceEvery = 1000;    // a row (and a settled check) every this many polls
   bool untilSettled = false;
   // The window's.
-  std::uint64_t speed = kDefaultSpeed;  // polls per second, or kUnlimitedSpeed
-  int scale = 0;                        // 0: chosen to fit the display
+  std::uint64_t speed = kDefaultSpeed;     // polls per second, or kUnlimitedSpeed
+  std::optional<std::uint64_t> fastUntil;  // unlimited until these polls, then `speed`
+  int scale = 0;                           // 0: chosen to fit the display
   bool fourByThree = false;
   bool fullscreen = false;
 };

@@ -12,7 +12,27 @@ void TypeNextKey(ScriptPlayer& player, MachineState& state) {
     case ScriptKey::Kind::Key: TypeKey(state, k.key); break;
     case ScriptKey::Kind::Break: TypeBreak(state); break;
     case ScriptKey::Kind::Pause: TypePause(state); break;
+    case ScriptKey::Kind::End: RequestEnd(state); break;
+    case ScriptKey::Kind::PowerOff: break;  // folded into the limit before the run
   }
+}
+
+void FoldPowerOff(ScriptPlayer& player) {
+  std::size_t kept = 0;
+  for (const ScriptKey& key : player.keys) {
+    if (key.kind != ScriptKey::Kind::PowerOff) {
+      player.keys[kept++] = key;
+    } else if (!player.polls || key.at < *player.polls) {
+      player.polls = key.at;
+    }
+  }
+  player.keys.resize(kept);
+}
+
+void InsertKey(ScriptPlayer& player, const ScriptKey& key) {
+  std::size_t at = player.keys.size();
+  while (at > player.next && player.keys[at - 1].at > key.at) --at;
+  player.keys.insert(player.keys.begin() + static_cast<std::ptrdiff_t>(at), key);
 }
 
 void TypeDueKeys(ScriptPlayer& player, MachineState& state, std::uint64_t polls) {

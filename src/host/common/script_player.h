@@ -18,6 +18,14 @@ struct ScriptPlayer {
 
 inline bool KeysLeft(const ScriptPlayer& player) { return player.next < player.keys.size(); }
 
+// Takes the script's "off" keys out, lowering the poll limit to the
+// earliest of their counts.
+void FoldPowerOff(ScriptPlayer& player);
+
+// Puts `key` among the keys still to type, after every one due no later, so
+// that it is typed when a script's key of its count would be.
+void InsertKey(ScriptPlayer& player, const ScriptKey& key);
+
 // Types the next key of the script, due or not; there must be one left.
 void TypeNextKey(ScriptPlayer& player, MachineState& state);
 

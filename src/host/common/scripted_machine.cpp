@@ -6,12 +6,17 @@ ScriptedMachine::ScriptedMachine(MachineSettings settings)
     : Machine(settings.sixteenColour),
       speed_(settings.speed),
       script_{std::move(settings.keys), settings.polls, 0},
-      clock_(settings.clock) {
+      clock_(settings.clock),
+      liveSpeed_(settings.speed) {
+  if (settings.fastUntil && *settings.fastUntil > 0) {
+    fastUntil_ = settings.fastUntil;
+    speed_ = kUnlimitedSpeed;
+  }
   observer_.settings = settings.observe;
   observeAt_ = NextObservePoll(observer_, 0);
+  FoldPowerOff(script_);
   TypeDueKeys(script_, state, 0);
-  const std::uint64_t script = NextScriptPoll(script_);
-  state.schedule.pollAttention = observeAt_ < script ? observeAt_ : script;
+  scheduleNextLook();
 }
 
 void ScriptedMachine::powerOnAgain(MachineSettings settings) {
@@ -22,17 +27,26 @@ void ScriptedMachine::powerOnAgain(MachineSettings settings) {
   script_ = ScriptPlayer{std::move(settings.keys), settings.polls, 0};
   clock_ = settings.clock;
   idle_ = IdleWatch{};
+  seenClock_.reset();
+  poweredOffAt_.reset();
+  liveSpeed_ = settings.speed;
+  fastUntil_.reset();
+  if (settings.fastUntil && *settings.fastUntil > 0) {
+    fastUntil_ = settings.fastUntil;
+    speed_ = kUnlimitedSpeed;
+  }
   observer_ = RunObserver{};
   observer_.settings = settings.observe;
   observeAt_ = NextObservePoll(observer_, 0);
+  FoldPowerOff(script_);
   TypeDueKeys(script_, state, 0);
-  const std::uint64_t script = NextScriptPoll(script_);
-  state.schedule.pollAttention = observeAt_ < script ? observeAt_ : script;
+  scheduleNextLook();
 }
 
 void ScriptedMachine::keyboardPolled() {
   if (PastPollLimit(script_, state)) {
     --state.schedule.polls;  // that poll was never answered
+    poweredOffAt_ = state.schedule.polls;
     throw ProgramEnd{ProgramEnd::Reason::PoweredOff};
   }
   if (state.schedule.polls >= observeAt_) {
@@ -40,20 +54,48 @@ void ScriptedMachine::keyboardPolled() {
     observeAt_ = NextObservePoll(observer_, state.schedule.polls);
     if (powerOff) {
       --state.schedule.polls;  // that poll was never answered
+      poweredOffAt_ = state.schedule.polls;
       throw ProgramEnd{ProgramEnd::Reason::PoweredOff};
     }
   }
   TypeDueKeys(script_, state, state.schedule.polls - 1);
+  if (fastUntil_ && state.schedule.polls >= *fastUntil_) {
+    fastUntil_.reset();
+    changeSpeed(liveSpeed_);
+  }
   polled();
   scheduleNextLook();
 }
 
-TimeOfDay ScriptedMachine::timeOfDay() { return clock_ ? *clock_ : localTime(); }
+TimeOfDay ScriptedMachine::timeOfDay() {
+  const TimeOfDay now = clock_ ? *clock_ : localTime();
+  if (!seenClock_) seenClock_ = now;
+  return now;
+}
+
+KeyRecord ScriptedMachine::record() const {
+  return KeyRecord{seenClock_ ? seenClock_ : clock_, script_.keys.data(), script_.next, poweredOffAt_,
+                   state.sixteenColour};
+}
+
+void ScriptedMachine::typeLive(ScriptKey::Kind kind, KeyString key) {
+  const std::uint64_t polls = state.schedule.polls;
+  InsertKey(script_, ScriptKey{kind, key, polls == 0 ? 1 : polls});
+  scheduleNextLook();
+}
+
+bool ScriptedMachine::stopKeyWaiting() const {
+  if (!KeysLeft(script_)) return false;
+  const ScriptKey& next = script_.keys[script_.next];
+  return next.at <= state.schedule.polls && next.kind != ScriptKey::Kind::Key;
+}
 
 void ScriptedMachine::scheduleNextLook() {
   const std::uint64_t script = NextScriptPoll(script_), visit = nextVisitPoll();
-  const std::uint64_t first = visit < script ? visit : script;
-  state.schedule.pollAttention = observeAt_ < first ? observeAt_ : first;
+  std::uint64_t next = visit < script ? visit : script;
+  if (observeAt_ < next) next = observeAt_;
+  if (fastUntil_ && *fastUntil_ < next) next = *fastUntil_;
+  state.schedule.pollAttention = next;
 }
 
 bool ScriptedMachine::typeScriptKeyInHold() {

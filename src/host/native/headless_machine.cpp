@@ -10,7 +10,7 @@ void HeadlessMachine::restart(MachineSettings settings) {
 }
 
 void HeadlessMachine::service() {
-  DeliverSignals(state);
+  DeliverSignals(*this);
   // A visit comes every kServiceInterval steps, so a wait is seen within
   // two visits; a break, hold or end typed meanwhile acts first.
   if (state.input.breakPending || state.input.holdPending || state.input.endRequested) return;
@@ -18,7 +18,7 @@ void HeadlessMachine::service() {
 }
 
 void HeadlessMachine::waitForKey() {
-  DeliverSignals(state);
+  DeliverSignals(*this);
   if (holdOver()) return;
   // Nothing else can ever come: the machine powers off instead of hanging.
   if (!typeScriptKeyInHold()) powerOffWaiting();

@@ -7,6 +7,9 @@
 #include <cstdint>
 #include <cstring>
 
+#include "host/common/command_line.h"
+#include "host/common/printable.h"
+
 namespace {
 
 bool Blank(char c) { return c == ' ' || c == '\t'; }
@@ -20,6 +23,8 @@ KeyScriptResult ParseKeyFile(std::string_view text) {
   // Every token before a bad one is ASCII, so bytes and characters agree.
   auto fail = [&](std::size_t column, const std::string& error) {
     result.keys.clear();
+    result.clock.reset();
+    result.eightColour = false;
     result.error = "line " + std::to_string(lineNumber) + ", column " + std::to_string(column + 1) + ": " + error;
     return result;
   };
@@ -38,6 +43,19 @@ KeyScriptResult ParseKeyFile(std::string_view text) {
     std::size_t from = 0;
     while (from < content.size() && Blank(content[from])) ++from;
     if (from == content.size()) continue;
+    if (content.substr(from) == "eight-colour") {
+      result.eightColour = true;
+      continue;
+    }
+    if (content.substr(from, 5) == "clock" && from + 5 < content.size() && Blank(content[from + 5])) {
+      std::size_t value = from + 5;
+      while (value < content.size() && Blank(content[value])) ++value;
+      const std::string given(content.substr(value));
+      if (result.clock) return fail(from, "a second clock line");
+      result.clock = ParseClock(given);
+      if (!result.clock) return fail(value, "not a time of day HH:MM:SS[.cc]: '" + Printable(given) + "'");
+      continue;
+    }
     for (;;) {
       std::size_t comma = content.find(',', from);
       if (comma == std::string_view::npos) comma = content.size();

@@ -10,7 +10,10 @@
 //     written "hash");
 //   - spaces and tabs around a token are ignored;
 //   - a line end separates tokens as a comma does, and a line may end in a
-//     comma; lines with nothing on them are skipped; "\r\n" ends a line too.
+//     comma; lines with nothing on them are skipped; "\r\n" ends a line too;
+//   - a line "clock HH:MM:SS[.cc]" (at most one) gives the clock, which
+//     --keys-file takes unless --clock is given too, and a line
+//     "eight-colour" a machine without 16 colours, as --eight-colour does.
 // Errors are those of --keys, led by "line L, column C: " (both from 1), C
 // where the bad token starts.
 KeyScriptResult ParseKeyFile(std::string_view text);

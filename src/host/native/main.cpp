@@ -14,6 +14,7 @@
 #include "host/common/printable.h"
 #include "host/native/headless_machine.h"
 #include "host/native/key_file.h"
+#include "host/native/save_keys.h"
 #include "host/native/signals.h"
 #include "host/native/standard_descriptors.h"
 #include "host/observe/trace_csv.h"
@@ -105,6 +106,13 @@ int ReportRun(const ScriptedMachine& on, const Options& o, const SdlMachine* win
     if (!WriteScreenshot(on.state, *o.screenshot, error)) {
       std::fprintf(stderr, "quolbrin: cannot write the screenshot '%s': %s\n", Printable(*o.screenshot).c_str(),
                    error.c_str());
+      status = 1;
+    }
+  }
+  if (o.saveKeys) {
+    std::string error;
+    if (!WriteKeyFile(*o.saveKeys, KeyFileText(on.record()), error)) {
+      std::fprintf(stderr, "quolbrin: cannot write the keys '%s': %s\n", Printable(*o.saveKeys).c_str(), error.c_str());
       status = 1;
     }
   }
@@ -208,6 +216,8 @@ int main(int argc, char** argv) {
     KeyScriptResult script = ReadKeyFile(*o.keysFile);
     if (!script.error.empty()) return UsageError("--keys-file '" + *o.keysFile + "': " + script.error);
     settings.keys = std::move(script.keys);
+    if (!o.clock) settings.clock = script.clock;
+    if (script.eightColour) settings.sixteenColour = false;
   }
   if (!o.headless)
     if (const OptionRow* headlessOnly = FirstOptionNotFor(parsed, kWindowHost))

@@ -2,7 +2,7 @@
 
 #include <signal.h>
 
-#include "screen/machine.h"
+#include "host/common/scripted_machine.h"
 
 volatile std::sig_atomic_t interruptSignalled = 0;
 volatile std::sig_atomic_t endSignalled = 0;
@@ -27,10 +27,14 @@ void InstallSignalHandlers() {
   std::signal(SIGPIPE, SIG_IGN);
 }
 
-void DeliverSignals(MachineState& state) {
+void DeliverSignals(ScriptedMachine& machine) {
   if (interruptSignalled) {
     interruptSignalled = 0;
-    TypeBreak(state);
+    machine.typeBreak();
   }
-  if (endSignalled) RequestEnd(state);
+  // Once: the end, like a key, is typed and recorded once.
+  if (endSignalled) {
+    endSignalled = 0;
+    machine.requestEnd();
+  }
 }

@@ -10,6 +10,7 @@ extern volatile std::sig_atomic_t endSignalled;        // SIGTERM, SIGHUP: end t
 // stdout or stderr shows as a failed write instead of killing the run.
 void InstallSignalHandlers();
 
-struct MachineState;
-// Turns signals received into the machine's break key or end request.
-void DeliverSignals(MachineState& state);
+class ScriptedMachine;
+// Types the signals received on the machine as its break key or end, each
+// once, so that the run's record keeps them.
+void DeliverSignals(ScriptedMachine& machine);

@@ -7,6 +7,7 @@
 
 #include "host/common/printable.h"
 #include "host/common/typed_text.h"
+#include "host/native/save_keys.h"
 #include "host/native/signals.h"
 #include "host/screenshot/screenshot.h"
 #include "host/sdl/sdl_clock.h"
@@ -62,10 +63,10 @@ KeyString KeyOf(SDL_Keycode key) {
 
 void SdlMachine::handleEvent(const SDL_Event& event) {
   switch (event.type) {
-    case SDL_QUIT: RequestEnd(state); break;
+    case SDL_QUIT: requestEnd(); break;
     case SDL_WINDOWEVENT:
       if (event.window.event == SDL_WINDOWEVENT_CLOSE) {
-        RequestEnd(state);
+        requestEnd();
       } else {
         exposed_ = true;
       }
@@ -87,8 +88,8 @@ void SdlMachine::keyDown(const SDL_KeyboardEvent& key) {
     case SDLK_F11:
       // None once the run is to end or break off: a storm of presses
       // would otherwise keep it waiting on the window system.
-      DeliverSignals(state);
-      if (!repeat && !state.input.endRequested && !state.input.breakPending) toggleFullscreen();
+      DeliverSignals(*this);
+      if (!repeat && !state.input.endRequested && !state.input.breakPending && !stopKeyWaiting()) toggleFullscreen();
       return;
     case SDLK_F12:
       if (!repeat) takeScreenshot();
@@ -96,30 +97,33 @@ void SdlMachine::keyDown(const SDL_KeyboardEvent& key) {
     case SDLK_F9:
       if (!repeat) toggleRecording();
       return;
+    case SDLK_F5:
+      if (!repeat) saveKeysSoFar();
+      return;
     case SDLK_PAGEUP: setSpeed(FasterSpeed(speed_)); return;
     case SDLK_PAGEDOWN: setSpeed(SlowerSpeed(speed_)); return;
     default: break;
   }
   if (code == SDLK_PAUSE || key.keysym.scancode == SDL_SCANCODE_PAUSE || (ctrl && code == SDLK_c)) {
-    TypeBreak(state);
+    typeBreak();
     dropText_ = true;
     return;
   }
   if (ctrl && code == SDLK_s) {
-    if (!repeat) TypePause(state);
+    if (!repeat) typePause();
     dropText_ = true;
     return;
   }
   if (state.input.holdPending && !state.input.holdReleased) {
     // Whatever key ends the hold is consumed, also one that types nothing.
     if (!repeat && !IsModifierKey(key.keysym.scancode)) {
-      TypeKey(state, KeyString{});
+      typeKey(KeyString{});
       dropText_ = true;
     }
     return;
   }
   const KeyString typed = KeyOf(code);
-  if (!typed.empty()) TypeKey(state, typed);
+  if (!typed.empty()) typeKey(typed);
 }
 
 void SdlMachine::textTyped(const char* utf8) {
@@ -131,7 +135,7 @@ void SdlMachine::textTyped(const char* utf8) {
   // Alt together on some systems and does type.
   const SDL_Keymod mod = SDL_GetModState();
   if ((mod & KMOD_CTRL) && !(mod & KMOD_ALT)) return;
-  for (const KeyString& key : TypedKeys(utf8)) TypeKey(state, key);
+  for (const KeyString& key : TypedKeys(utf8)) typeKey(key);
 }
 
 void SdlMachine::setSpeed(std::uint64_t speed) {
@@ -172,5 +176,24 @@ void SdlMachine::takeScreenshot() {
     std::fflush(stdout);
   } else {
     std::fprintf(stderr, "quolbrin: cannot write the screenshot '%s': %s\n", Printable(name).c_str(), error.c_str());
+  }
+}
+
+void SdlMachine::saveKeysSoFar() {
+  const std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
+  std::tm local{};
+  localtime_r(&now, &local);
+  const std::string base = KeysFileName(local);
+  // Two in one second: the later one gets a number instead of replacing.
+  std::string name = base;
+  struct stat existing {};
+  for (int n = 2; stat(name.c_str(), &existing) == 0; ++n)
+    name = base.substr(0, base.size() - 5) + "-" + std::to_string(n) + ".keys";
+  std::string error;
+  if (WriteKeyFile(name, KeyFileText(record()), error)) {
+    std::printf("%s\n", name.c_str());
+    std::fflush(stdout);
+  } else {
+    std::fprintf(stderr, "quolbrin: cannot write the keys '%s': %s\n", name.c_str(), error.c_str());
   }
 }

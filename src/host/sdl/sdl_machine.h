@@ -75,6 +75,7 @@ class SdlMachine final : public ScriptedMachine {
   // sdl_pacing.cpp
   void polled() override;
   std::uint64_t nextVisitPoll() const override;
+  void changeSpeed(std::uint64_t speed) override { setSpeed(speed); }
   TimeOfDay localTime() override;
   void idle();
   void pace(std::int64_t now);
@@ -103,6 +104,8 @@ class SdlMachine final : public ScriptedMachine {
   void setSpeed(std::uint64_t speed);
   void toggleFullscreen();
   void takeScreenshot();
+  // F5: the record so far into quolbrin-YYYYMMDD-HHMMSS.keys here, named on stdout.
+  void saveKeysSoFar();
 
   // sdl_record.cpp
   void toggleRecording();

@@ -39,7 +39,7 @@ void SdlMachine::polled() {
 // Unpaced, the polls come too fast to be looked at one by one: the visits
 // every kServiceInterval steps tell the waiting instead.
 void SdlMachine::service() {
-  DeliverSignals(state);
+  DeliverSignals(*this);
   if (speed_ == kUnlimitedSpeed && onlyWaited()) {
     idle();
   } else {
@@ -48,7 +48,7 @@ void SdlMachine::service() {
 }
 
 void SdlMachine::waitForKey() {
-  DeliverSignals(state);
+  DeliverSignals(*this);
   takeEvents();
   if (holdOver() || typeScriptKeyInHold()) return;
   waitForEvent();
@@ -58,7 +58,7 @@ TimeOfDay SdlMachine::localTime() { return LocalTimeOfDay(); }
 
 void SdlMachine::idle() {
   waitForEvent();
-  DeliverSignals(state);
+  DeliverSignals(*this);
 }
 
 // Sleeps until an event comes or the blinking text turns, then takes the
@@ -91,7 +91,7 @@ void SdlMachine::pace(std::int64_t now) {
     visit(now);
     // A break, pause or end typed during the wait acts at once.
     if (now >= due || due < nextFrame_ || state.input.breakPending || state.input.holdPending ||
-        state.input.endRequested)
+        state.input.endRequested || stopKeyWaiting())
       break;
     sleepUntil(framePending(now) ? std::min(due, nextFrame_) : due);
     now = Now();
@@ -105,7 +105,7 @@ void SdlMachine::restartPace() { RestartPace(pacer_, state.schedule.polls, Milli
 // all. Unpaced, the visits come too often for that, and the board changes
 // all over between two frames anyway.
 void SdlMachine::visit(std::int64_t now) {
-  DeliverSignals(state);
+  DeliverSignals(*this);
   if (speed_ != kUnlimitedSpeed) takeChanges();
   if (now >= nextEvents_) takeEvents();
   if (now >= nextFrame_ && framePending(now)) present(now);

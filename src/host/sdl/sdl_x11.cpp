@@ -21,9 +21,11 @@ struct X11Watch {
   static inline XErrorHandler previousError = nullptr;
   static inline XIOErrorHandler previousIOError = nullptr;
 
+  // Typed once, like the close button, so that the run's record keeps one end.
   static void lost(SdlMachine& m) {
+    if (m.windowGone_) return;
     m.windowGone_ = true;
-    RequestEnd(m.state);
+    m.requestEnd();
   }
 
   // Requests on the window that is gone fail, also those SDL makes on its

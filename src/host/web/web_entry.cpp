@@ -15,6 +15,10 @@
 namespace {
 
 WebMachine* running = nullptr;
+// The last run's link and key file, kept once it has ended.
+std::string endedLink, endedKeyFile;
+// What quolbrin_web_link and quolbrin_web_key_file last returned.
+std::string returned;
 
 void Fail(const std::string& message) {
   quolbrin_page_message(static_cast<int>(PageMessage::Error), ("quolbrin: " + message).c_str());
@@ -48,10 +52,14 @@ extern "C" EMSCRIPTEN_KEEPALIVE int quolbrin_web_run(const char* query) {
   settings.observe.checks = true;
   WebMachine web(std::move(settings));
   running = &web;
+  endedLink.clear();
+  endedKeyFile.clear();
   web.waitOutHold();
   ProgramEnd::Reason how = ProgramEnd::Reason::Ended;
   RunProgram(web, &how);
   running = nullptr;
+  endedLink = LinkQuery(web.record(), web.state.sixteenColour, web.state.schedule.polls);
+  endedKeyFile = KeyFileText(web.record());
   web.showEnd(how);
   return 0;
 }
@@ -67,4 +75,18 @@ extern "C" EMSCRIPTEN_KEEPALIVE int quolbrin_web_key(const char* key, int modifi
   if (k.kind == PageKey::Kind::Record) return 4;
   if (!running) return 0;
   return running->keyDown(k, repeat != 0) ? 1 : 0;
+}
+
+// The query string of a link to the run so far, or to the last run once it
+// has ended ("" before any); valid until the next call.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* quolbrin_web_link() {
+  returned =
+      running ? LinkQuery(running->record(), running->state.sixteenColour, running->state.schedule.polls) : endedLink;
+  return returned.c_str();
+}
+
+// The same run as a key file, for a link too long to be one.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* quolbrin_web_key_file() {
+  returned = running ? KeyFileText(running->record()) : endedKeyFile;
+  return returned.c_str();
 }

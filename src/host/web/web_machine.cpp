@@ -74,7 +74,7 @@ void WebMachine::visit() {
         yieldToBrowser();
       }
       // A break, hold or end typed meanwhile acts at once.
-      if (state.input.breakPending || state.input.holdPending || state.input.endRequested) break;
+      if (state.input.breakPending || state.input.holdPending || state.input.endRequested || stopKeyWaiting()) break;
       now = quolbrin_page_now();
     }
   }
@@ -148,9 +148,9 @@ bool WebMachine::keyDown(const PageKey& key, bool repeat) {
   switch (key.kind) {
     case PageKey::Kind::Faster: setSpeed(FasterSpeed(speed_)); return true;
     case PageKey::Kind::Slower: setSpeed(SlowerSpeed(speed_)); return true;
-    case PageKey::Kind::Break: TypeBreak(state); return true;
+    case PageKey::Kind::Break: typeBreak(); return true;
     case PageKey::Kind::Pause:
-      if (!repeat) TypePause(state);
+      if (!repeat) typePause();
       return true;
     case PageKey::Kind::Fullscreen:
     case PageKey::Kind::Screenshot:
@@ -162,11 +162,11 @@ bool WebMachine::keyDown(const PageKey& key, bool repeat) {
   if (state.input.holdPending && !state.input.holdReleased) {
     // Whatever key ends the hold is consumed, also one that types nothing.
     if (repeat || key.kind == PageKey::Kind::Modifier) return key.kind == PageKey::Kind::Type;
-    TypeKey(state, KeyString{});
+    typeKey(KeyString{});
     return true;
   }
   if (key.kind != PageKey::Kind::Type) return false;
-  TypeKey(state, key.key);
+  typeKey(key.key);
   return true;
 }
 

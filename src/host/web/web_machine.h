@@ -35,6 +35,7 @@ class WebMachine final : public ScriptedMachine {
  private:
   void polled() override;
   std::uint64_t nextVisitPoll() const override { return nextVisit_; }
+  void changeSpeed(std::uint64_t speed) override { setSpeed(speed); }
   TimeOfDay localTime() override;
   void visit();
   void waitForFrame();

@@ -49,3 +49,44 @@ std::vector<std::string> QueryArguments(std::string_view query) {
   }
   return arguments;
 }
+
+namespace {
+
+// Letters, digits and the marks that a query holds as themselves and that
+// QueryArguments keeps as they are ('+' would become a space).
+bool KeptInQuery(char c) {
+  if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) return true;
+  for (const char mark : {'-', '.', '_', '~', ',', ':', '@', '!', '*', '(', ')', '/', '\''})
+    if (c == mark) return true;
+  return false;
+}
+
+void AppendEncoded(std::string& query, std::string_view text) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  for (const char c : text) {
+    if (KeptInQuery(c)) {
+      query += c;
+    } else {
+      const auto byte = static_cast<unsigned char>(c);
+      query += '%';
+      query += kHex[byte >> 4];
+      query += kHex[byte & 15];
+    }
+  }
+}
+
+}  // namespace
+
+std::string LinkQuery(const KeyRecord& record, bool sixteenColour, std::uint64_t polls) {
+  std::string query;
+  if (record.clock) query += "clock=" + ClockText(*record.clock);
+  const std::string keys = KeyScriptText(record);
+  if (!keys.empty()) {
+    if (!query.empty()) query += '&';
+    query += "keys=";
+    AppendEncoded(query, keys);
+  }
+  if (!sixteenColour) query += query.empty() ? "eight-colour" : "&eight-colour";
+  if (polls > 0) query += (query.empty() ? "fast-until=" : "&fast-until=") + std::to_string(polls);
+  return query;
+}
