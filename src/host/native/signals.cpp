@@ -27,14 +27,14 @@ void InstallSignalHandlers() {
   std::signal(SIGPIPE, SIG_IGN);
 }
 
-void DeliverSignals(ScriptedMachine& machine) {
+void DeliverSignals(ScriptedMachine& on) {
   if (interruptSignalled) {
     interruptSignalled = 0;
-    machine.typeBreak();
+    on.typeBreak();
   }
   // Once: the end, like a key, is typed and recorded once.
   if (endSignalled) {
     endSignalled = 0;
-    machine.requestEnd();
+    on.requestEnd();
   }
 }

@@ -13,4 +13,4 @@ void InstallSignalHandlers();
 class ScriptedMachine;
 // Types the signals received on the machine as its break key or end, each
 // once, so that the run's record keeps them.
-void DeliverSignals(ScriptedMachine& machine);
+void DeliverSignals(ScriptedMachine& on);
