@@ -52,13 +52,7 @@ std::string FirstDifference(const std::vector<std::uint32_t>& a, const std::vect
 }
 
 support::Finished RunTool(const std::vector<std::string>& command) {
-  support::Child child = support::Spawn(command);
-  if (child.pid < 0) {
-    support::Finished failed;
-    failed.err = child.spawnError;
-    return failed;
-  }
-  return support::Wait(child, support::kRunTimeout);
+  return support::RunTool(command, support::kRunTimeout);
 }
 
 std::string FindGifsicle() {

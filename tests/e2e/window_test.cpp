@@ -95,15 +95,7 @@ std::uint64_t StatsValue(const std::string& err, const std::string& name) {
   return at == std::string::npos ? UINT64_MAX : std::stoull(err.substr(at + name.size()));
 }
 
-support::Finished RunTool(const std::vector<std::string>& command) {
-  support::Child child = support::Spawn(command);
-  if (child.pid < 0) {
-    support::Finished failed;
-    failed.err = child.spawnError;
-    return failed;
-  }
-  return support::Wait(child, kToolTimeout);
-}
+support::Finished RunTool(const std::vector<std::string>& command) { return support::RunTool(command, kToolTimeout); }
 
 // Without a window, one line that names what could not be opened, in the
 // words of the environment that chose it, and nothing else on stderr.

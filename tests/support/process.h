@@ -166,6 +166,18 @@ inline bool SignalIn(pid_t pid, const std::string& set, int signal) {
   return false;
 }
 
+// Runs a helper tool to its end; a tool that cannot be started finishes
+// with the reason in `err`.
+inline Finished RunTool(const std::vector<std::string>& command, std::chrono::milliseconds timeout) {
+  Child child = Spawn(command);
+  if (child.pid < 0) {
+    Finished failed;
+    failed.err = child.spawnError;
+    return failed;
+  }
+  return Wait(child, timeout);
+}
+
 // True once the process has a handler installed for `signal`, so that a
 // signal sent from then on is the program's to act on.
 inline bool WaitUntilCatching(pid_t pid, int signal, std::chrono::milliseconds timeout) {

@@ -16,14 +16,6 @@ bool ParseDigits(const std::string& text, std::size_t from, std::size_t count, i
 
 constexpr std::uint64_t kLargestScale = 16;
 
-std::optional<std::uint64_t> ParseCount(const std::string& text) {
-  std::uint64_t n = 0;
-  const char* end = text.data() + text.size();
-  const auto [ptr, ec] = std::from_chars(text.data(), end, n);
-  if (text.empty() || ec != std::errc() || ptr != end) return std::nullopt;
-  return n;
-}
-
 // Digits only, and more than `largest`: a number the user meant, too large.
 bool TooLarge(const std::string& text, std::uint64_t largest) {
   if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos) return false;
@@ -250,6 +242,14 @@ void AppendHelp(std::string& text, const OptionRow& row) {
 }
 
 }  // namespace
+
+std::optional<std::uint64_t> ParseCount(const std::string& text) {
+  std::uint64_t n = 0;
+  const char* end = text.data() + text.size();
+  const auto [ptr, ec] = std::from_chars(text.data(), end, n);
+  if (text.empty() || ec != std::errc() || ptr != end) return std::nullopt;
+  return n;
+}
 
 std::optional<TimeOfDay> ParseClock(const std::string& text) {
   if (text.size() != 8 && text.size() != 11) return std::nullopt;

@@ -64,6 +64,10 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments);
 // The first option given that `host` does not take; nullptr when there is none.
 const OptionRow* FirstOptionNotFor(const ParsedCommandLine& parsed, unsigned host);
 
+// A whole number in decimal digits only, up to 2^64 - 1: no sign, no
+// spaces, nothing after it.
+std::optional<std::uint64_t> ParseCount(const std::string& text);
+
 // "HH:MM:SS" or "HH:MM:SS.cc".
 std::optional<TimeOfDay> ParseClock(const std::string& text);
 

@@ -1,6 +1,7 @@
 #include "host/observe/board_watch.h"
 
 #include "automaton/grid.h"
+#include "board/cell.h"
 #include "board/geometry.h"
 #include "screen/graphics.h"
 
@@ -12,13 +13,8 @@ constexpr int kLegendY = 385;
 // DrawCell's centre of cell (x, y), in the same single-precision steps, as
 // the pixel that the drawing services round it to.
 std::int32_t CentrePixel(std::int16_t x, std::int16_t y) {
-  const auto x3 = static_cast<std::int16_t>(3 * x);
-  const auto y2 = static_cast<std::int16_t>(2 * y);
-  const auto n3 = static_cast<std::int16_t>(3 * boardRadius);
-  const float px = (static_cast<float>(x3) * cellHalfSide) + (320.0f - (static_cast<float>(n3) * cellHalfSide));
-  const float py = ((static_cast<float>(y2) * cellApothem) + (static_cast<float>(x) * cellApothem)) +
-                   (20.0f - (static_cast<float>(boardRadius) * cellApothem));
-  return RoundToPixel(py) * kScreenWidth + RoundToPixel(px);
+  const CellCentre centre = CentreOfCell(x, y);
+  return RoundToPixel(centre.y) * kScreenWidth + RoundToPixel(centre.x);
 }
 
 // The longest column, 2N + 1 cells for N = 30, rounded up.

@@ -1,21 +1,11 @@
 #include "host/study/study_options.h"
 
-#include <charconv>
 #include <fstream>
 #include <sstream>
 
 #include "host/common/command_line.h"
 
 namespace {
-
-// A whole number in decimal digits only, up to 2^64 - 1.
-std::optional<std::uint64_t> Count(const std::string& text) {
-  std::uint64_t n = 0;
-  const char* end = text.data() + text.size();
-  const auto [ptr, ec] = std::from_chars(text.data(), end, n);
-  if (text.empty() || ec != std::errc() || ptr != end) return std::nullopt;
-  return n;
-}
 
 // "L-H[,L-H...]": windows within 1..6, each once.
 bool ParseWindows(const std::string& text, std::vector<StudyWindow>& windows, std::string& error) {
@@ -131,12 +121,12 @@ ParsedStudyOptions ParseStudyOptions(const std::vector<std::string>& arguments, 
       o.plan.windows.clear();
       if (!ParseWindows(*value, o.plan.windows, result.error)) return result;
     } else if (name == "--clocks") {
-      const auto n = Count(*value);
+      const auto n = ParseCount(*value);
       if (!n || *n < 1 || *n > 1'000'000) return fail("--clocks: not a count from 1 to 1000000: '" + *value + "'");
       clockCount = *n;
       clocksGiven = true;
     } else if (name == "--seed") {
-      const auto n = Count(*value);
+      const auto n = ParseCount(*value);
       if (!n) return fail("--seed: not a whole number from 0 to 2^64 - 1: '" + *value + "'");
       seed = *n;
       seedGiven = true;
@@ -144,18 +134,18 @@ ParsedStudyOptions ParseStudyOptions(const std::vector<std::string>& arguments, 
       if (value->empty()) return fail("--clock-list: needs a file name");
       clockList = *value;
     } else if (name == "--polls-max") {
-      const auto n = Count(*value);
+      const auto n = ParseCount(*value);
       if (!n || *n < 1) return fail("--polls-max: not a count of polls from 1: '" + *value + "'");
       o.pollsMax = *n;
     } else if (name == "--jobs") {
-      const auto n = Count(*value);
+      const auto n = ParseCount(*value);
       if (!n || *n < 1 || *n > 4096)
         return fail("--jobs: not a number of runs at once from 1 to 4096: '" + *value + "'");
       o.jobs = static_cast<unsigned>(*n);
     } else if (name == "--shard") {
       const std::size_t slash = value->find('/');
-      const auto index = slash == std::string::npos ? std::nullopt : Count(value->substr(0, slash));
-      const auto count = slash == std::string::npos ? std::nullopt : Count(value->substr(slash + 1));
+      const auto index = slash == std::string::npos ? std::nullopt : ParseCount(value->substr(0, slash));
+      const auto count = slash == std::string::npos ? std::nullopt : ParseCount(value->substr(slash + 1));
       if (!index || !count || *index < 1 || *index > *count)
         return fail("--shard: not I/N with 1 <= I <= N: '" + *value + "'");
       o.shard = *index;
