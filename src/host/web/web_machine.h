@@ -37,6 +37,7 @@ class WebMachine final : public ScriptedMachine {
   std::uint64_t nextVisitPoll() const override { return nextVisit_; }
   TimeOfDay localTime() override;
   void visit();
+  void sleepUntilKey();
   void waitForFrame();
   void yieldToBrowser();
   bool framePending(double now) const;
