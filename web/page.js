@@ -48,11 +48,28 @@
   window.addEventListener('resize', layout);
   layout();
 
-  function tick() {
-    frameDue = true;
-    requestAnimationFrame(tick);
+  // A frame is asked for after each present and whenever the program asks
+  // whether one is due, not in an endless loop, which would wake the page
+  // 60 times a second also while it only waits.
+  let frameAsked = false;
+  function askFrame() {
+    if (frameAsked) return;
+    frameAsked = true;
+    requestAnimationFrame(function () {
+      frameAsked = false;
+      frameDue = true;
+    });
   }
-  requestAnimationFrame(tick);
+
+  // The program waiting for a key (page.waitKey), woken by the next one.
+  let wakeOnKey = null, keyTimer = 0;
+  function wakeForKey() {
+    const wake = wakeOnKey;
+    if (!wake) return;
+    wakeOnKey = null;
+    clearTimeout(keyTimer);
+    wake();
+  }
 
   let statsFrom = { time: performance.now(), frames: 0, polls: 0 };
   setInterval(function () {
@@ -99,7 +116,12 @@
       wakeOnMessage = wake;
       channel.port2.postMessage(0);
     },
+    waitKey: function (wake, milliseconds) {
+      wakeOnKey = wake;
+      keyTimer = setTimeout(wakeForKey, milliseconds);
+    },
     frameDue: function () {
+      if (!frameDue) askFrame();
       return frameDue;
     },
     // Only the rectangles that changed go onto the canvas.
@@ -111,6 +133,7 @@
       }
       if (recording) recordFrame(bytes, performance.now());
       frameDue = false;
+      askFrame();
       stats.frames += 1;
       stats.polls = polls;
     },
@@ -366,6 +389,8 @@
     // The export itself, not ccall: the program is suspended, and ccall
     // would take this call for the end of the run.
     const used = Module._quolbrin_web_key(keyBuffer, modifiers, event.repeat ? 1 : 0);
+    // Not from within the handler: the program goes on once it is done.
+    if (wakeOnKey) setTimeout(wakeForKey, 0);
     if (used === 0) return;
     event.preventDefault();
     if (used === 2 && !event.repeat) toggleFullscreen();

@@ -5,7 +5,7 @@ mergeInto(LibraryManager.library, {
   quolbrin_page_now: function () {
     return performance.now();
   },
-  // The two waits suspend the program; the list of them is in
+  // The three waits suspend the program; the list of them is in
   // ASYNCIFY_IMPORTS (web/CMakeLists.txt).
   quolbrin_page_wait_frame: function () {
     return Asyncify.handleSleep(function (wakeUp) {
@@ -15,6 +15,11 @@ mergeInto(LibraryManager.library, {
   quolbrin_page_yield: function () {
     return Asyncify.handleSleep(function (wakeUp) {
       Module.page.yieldNow(wakeUp);
+    });
+  },
+  quolbrin_page_wait_key: function (milliseconds) {
+    return Asyncify.handleSleep(function (wakeUp) {
+      Module.page.waitKey(wakeUp, milliseconds);
     });
   },
   quolbrin_page_frame_due: function () {

@@ -1,8 +1,8 @@
 // Measures the page in the system's headless Chromium: frames per second at
 // the default pace and at max, and polls per second at max beside the native
-// headless program's (its --stats) for the same board; at the default pace
-// also the share of a core that the page's renderer process and the whole
-// browser take, from utime + stime in /proc.
+// headless program's (its --stats) for the same board; at the title and at
+// the default pace also the share of a core that the page's renderer process
+// and the whole browser take, from utime + stime in /proc.
 //
 //   node web/test/measure.mjs --site build/web/site --native build/release/quolbrin [--seconds 5]
 import { spawnSync } from 'node:child_process';
@@ -71,10 +71,14 @@ function browserTicks() {
 
 const clockTicks = Number(spawnSync('getconf', ['CLK_TCK'], { encoding: 'utf8' }).stdout) || 100;
 
-async function measure(query) {
+// `frames`: how many frames to wait for before measuring; the title shows
+// only a few and then waits for a key.
+async function measure(query, frames = 30) {
   const page = await browser.newPage({ viewport: { width: 1400, height: 1000 } });
   await page.goto(server.url + query);
-  await page.waitForFunction(() => window.quolbrin && window.quolbrin.stats().frames > 30, null, { timeout: 30000 });
+  await page.waitForFunction((least) => window.quolbrin && window.quolbrin.stats().frames > least, frames,
+                             { timeout: 30000 });
+  await page.waitForTimeout(500);
   const a = await page.evaluate(() => window.quolbrin.stats());
   const before = browserTicks();
   await page.waitForTimeout(seconds * 1000);
@@ -100,6 +104,7 @@ async function measure(query) {
 }
 
 const paced = await measure('?clock=12:00:00&keys=0');
+const title = await measure('?clock=12:00:00', 0);
 const max = await measure('?clock=12:00:00&keys=0&speed=max');
 await browser.close();
 server.server.close();
@@ -113,6 +118,8 @@ const nativeRate = Number((/polls_per_second=(\d+)/.exec(run.stderr) || [])[1]);
 console.log(`default pace: ${paced.fps.toFixed(1)} fps, ${Math.round(paced.pollsPerSecond)} polls/s`);
 console.log(`default pace: the page's renderer ${paced.rendererShare.toFixed(1)}% of a core, ` +
             `the whole browser ${paced.browserShare.toFixed(1)}% (utime+stime over ${seconds} s)`);
+console.log(`at the title: the page's renderer ${title.rendererShare.toFixed(1)}% of a core, ` +
+            `the whole browser ${title.browserShare.toFixed(1)}%`);
 console.log(`max:          ${max.fps.toFixed(1)} fps, ${Math.round(max.pollsPerSecond)} polls/s`);
 console.log(`native headless: ${nativeRate} polls/s over ${polls} polls`);
 console.log(`ratio at max: ${(max.pollsPerSecond / nativeRate).toFixed(2)}`);

@@ -1,8 +1,15 @@
 #include "host/web/web_machine.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "host/web/web_page.h"
 
 namespace {
+
+// The longest wait for a key: a wake-up a second costs nothing, and a page
+// that missed a key is never stuck for longer.
+constexpr double kLongestKeyWait = 1000;
 
 BlinkPhase BlinkAt(double now) { return BlinkPhaseAt(static_cast<std::uint64_t>(now < 0 ? 0 : now)); }
 
@@ -61,9 +68,7 @@ TimeOfDay WebMachine::localTime() {
 void WebMachine::visit() {
   if (pace_.pacer.speed != kUnlimitedSpeed) damage_.add(TakeChangedArea(state));
   if (onlyWaited()) {
-    // Nothing to run for until a key comes: the browser may have the thread
-    // until its next frame.
-    waitForFrame();
+    sleepUntilKey();
   } else {
     double now = quolbrin_page_now();
     for (PaceStep step = PaceVisit(pace_, state.schedule.polls, now); step != PaceStep::Run;
@@ -86,6 +91,25 @@ void WebMachine::waitForFrame() {
   if (framePending(now)) present(now);
   quolbrin_page_wait_frame();
   PaceResumed(pace_, quolbrin_page_now());
+}
+
+// Nothing to run for until a key comes: the page sleeps, with no frames,
+// until one does or the blinking text turns. The pace starts again
+// afterwards, so that the wait is not made up for.
+void WebMachine::sleepUntilKey() {
+  double now = quolbrin_page_now();
+  if (framePending(now)) present(now);
+  double timeout = kLongestKeyWait;
+  if (TextBlinks(state)) {
+    const double half = static_cast<double>(kBlinkHalfPeriodMilliseconds);
+    const double intoHalf = now < 0 ? 0 : now - half * std::floor(now / half);
+    timeout = std::min(timeout, half - intoHalf + 1);
+  }
+  quolbrin_page_wait_key(timeout);
+  now = quolbrin_page_now();
+  if (framePending(now)) present(now);
+  PaceResumed(pace_, now);
+  RestartPace(pace_.pacer, state.schedule.polls, now);
 }
 
 void WebMachine::yieldToBrowser() {

@@ -38,6 +38,7 @@ class WebMachine final : public ScriptedMachine {
   void changeSpeed(std::uint64_t speed) override { setSpeed(speed); }
   TimeOfDay localTime() override;
   void visit();
+  void sleepUntilKey();
   void waitForFrame();
   void yieldToBrowser();
   bool framePending(double now) const;

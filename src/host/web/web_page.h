@@ -2,11 +2,14 @@
 #include <cstdint>
 
 // What the page's script (web/quolbrin_library.js) does for the web machine.
-// The two waits suspend the program (Asyncify) until the browser calls back.
+// The three waits suspend the program (Asyncify) until the browser calls back.
 extern "C" {
 double quolbrin_page_now();  // milliseconds, performance.now()
 void quolbrin_page_wait_frame();
 void quolbrin_page_yield();
+// Until a key is pressed on the page or `milliseconds` have passed, with no
+// frames in between: what the program waits for when it only waits.
+void quolbrin_page_wait_key(double milliseconds);
 int quolbrin_page_frame_due();  // a frame has been drawn since the last present
 // 640 x 400 pixels of RGBA bytes, row by row, of which only `count`
 // rectangles changed since the last present: x, y, width, height each.
