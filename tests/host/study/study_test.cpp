@@ -226,7 +226,9 @@ bool Gone(pid_t pid) {
 }
 
 // Short runs first, then runs that last: the signal comes while the long
-// ones run, after the short ones are done.
+// ones run, after the short ones are done. The clocks are ones whose seed
+// lives on the large board: a seed that dies at once would make one of the
+// long runs short, and how many rows are done would depend on the load.
 struct Interruption {
   Finished finished;
   std::string csv;
@@ -235,20 +237,29 @@ struct Interruption {
 
 Interruption Interrupt(const TempDir& dir, int signal, bool killAChild) {
   Interruption result;
+  const std::string clocks = dir.file("clocks.txt");
+  std::ofstream(clocks) << "12:34:56.78\n00:00:00.00\n18:00:00.50\n23:59:59.99\n";
   support::Child study = support::Spawn(
-      support::QuolbrinCommand({"study", "--radius", "30", "--windows", "1-3,1-1", "--clocks", "4", "--polls-max",
-                                "100000000", "--jobs", "2", "--out", dir.file("study.csv")}));
+      support::QuolbrinCommand({"study", "--radius", "30", "--windows", "1-3,1-1", "--clock-list", clocks,
+                                "--polls-max", "100000000000", "--jobs", "2", "--out", dir.file("study.csv")}));
   EXPECT_GT(study.pid, 0) << study.spawnError;
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  // Waits until the long runs are under way: two children, none of them one of the first four.
-  std::vector<pid_t> seen;
+  // Waits until the long runs are under way: the same two children for a
+  // while. A short run is over in milliseconds, even on a loaded machine,
+  // and may come and go unseen between two looks, so they are not counted.
+  std::vector<pid_t> steady;
+  auto since = std::chrono::steady_clock::now();
   while (std::chrono::steady_clock::now() < deadline) {
-    for (const pid_t c : Children(study.pid))
-      if (std::find(seen.begin(), seen.end(), c) == seen.end()) seen.push_back(c);
-    if (seen.size() >= 6 && Children(study.pid).size() == 2) break;
+    std::vector<pid_t> now = Children(study.pid);
+    std::sort(now.begin(), now.end());
+    if (now != steady || now.size() != 2) {
+      steady = now;
+      since = std::chrono::steady_clock::now();
+    } else if (std::chrono::steady_clock::now() - since > std::chrono::milliseconds(1500)) {
+      break;
+    }
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
   result.children = Children(study.pid);
   if (killAChild) {
     EXPECT_FALSE(result.children.empty());
@@ -283,7 +294,7 @@ TEST(Study, SigintWritesTheRowsDoneAndLeavesNoChild) {
   EXPECT_EQ(r.children.size(), 2u);
   for (const pid_t c : r.children) EXPECT_TRUE(Gone(c)) << "child " << c << " is still there";
   EXPECT_NE(r.finished.err.find("stopped by"), std::string::npos) << r.finished.err;
-  EXPECT_EQ(dir.entries(), std::vector<std::string>({"study.csv"}));
+  EXPECT_EQ(dir.entries(), std::vector<std::string>({"clocks.txt", "study.csv"}));
 }
 
 // Under nohup a hangup reaches the study and its children, and the sweep
