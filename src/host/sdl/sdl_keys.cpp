@@ -1,9 +1,6 @@
 #include <SDL.h>
 
-#include <sys/stat.h>
-#include <chrono>
 #include <cstdio>
-#include <ctime>
 
 #include "host/common/printable.h"
 #include "host/common/typed_text.h"
@@ -161,15 +158,7 @@ void SdlMachine::toggleFullscreen() {
 }
 
 void SdlMachine::takeScreenshot() {
-  const std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
-  std::tm local{};
-  localtime_r(&now, &local);
-  const std::string base = ScreenshotName(local);
-  // Two in one second: the later one gets a number instead of replacing.
-  std::string name = base;
-  struct stat existing {};
-  for (int n = 2; stat(name.c_str(), &existing) == 0; ++n)
-    name = base.substr(0, base.size() - 4) + "-" + std::to_string(n) + ".png";
+  const std::string name = FreeDatedName(".png");
   std::string error;
   if (WriteScreenshot(state, name, error)) {
     std::printf("%s\n", name.c_str());
@@ -180,15 +169,7 @@ void SdlMachine::takeScreenshot() {
 }
 
 void SdlMachine::saveKeysSoFar() {
-  const std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
-  std::tm local{};
-  localtime_r(&now, &local);
-  const std::string base = KeysFileName(local);
-  // Two in one second: the later one gets a number instead of replacing.
-  std::string name = base;
-  struct stat existing {};
-  for (int n = 2; stat(name.c_str(), &existing) == 0; ++n)
-    name = base.substr(0, base.size() - 5) + "-" + std::to_string(n) + ".keys";
+  const std::string name = FreeDatedName(".keys");
   std::string error;
   if (WriteKeyFile(name, KeyFileText(record()), error)) {
     std::printf("%s\n", name.c_str());

@@ -2,32 +2,12 @@
 // the speed.
 #include <SDL.h>
 
-#include <sys/stat.h>
-#include <chrono>
 #include <cstdio>
-#include <ctime>
 
 #include "host/common/printable.h"
 #include "host/sdl/sdl_clock.h"
 #include "host/sdl/sdl_machine.h"
 #include "host/sdl/window_view.h"
-
-namespace {
-
-// "quolbrin-YYYYMMDD-HHMMSS.gif" for now, numbered when that file exists.
-std::string RecordingName() {
-  const std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
-  std::tm local{};
-  localtime_r(&now, &local);
-  const std::string png = ScreenshotName(local);
-  const std::string base = png.substr(0, png.size() - 4);
-  std::string name = base + ".gif";
-  struct stat existing {};
-  for (int n = 2; stat(name.c_str(), &existing) == 0; ++n) name = base + "-" + std::to_string(n) + ".gif";
-  return name;
-}
-
-}  // namespace
 
 void SdlMachine::startRecording(std::unique_ptr<GifFile> recording) {
   recording_ = std::move(recording);
@@ -53,7 +33,7 @@ void SdlMachine::toggleRecording() {
     stopRecording();
     return;
   }
-  const std::string name = RecordingName();
+  const std::string name = FreeDatedName(".gif");
   std::string error;
   std::unique_ptr<GifFile> recording = StartGifFile(name, error);
   if (!recording) {

@@ -1,6 +1,9 @@
 #include "host/sdl/window_view.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 
 PictureRect FitPicture(int outputWidth, int outputHeight, bool fourByThree) {
@@ -36,5 +39,17 @@ std::string ScreenshotName(const std::tm& local) {
   char name[128];
   std::snprintf(name, sizeof name, "quolbrin-%04d%02d%02d-%02d%02d%02d.png", local.tm_year + 1900, local.tm_mon + 1,
                 local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
+  return name;
+}
+
+std::string FreeDatedName(const std::string& extension) {
+  const std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
+  std::tm local{};
+  localtime_r(&now, &local);
+  const std::string png = ScreenshotName(local);
+  const std::string base = png.substr(0, png.size() - 4);
+  std::string name = base + extension;
+  struct stat existing {};
+  for (int n = 2; stat(name.c_str(), &existing) == 0; ++n) name = base + "-" + std::to_string(n) + extension;
   return name;
 }

@@ -27,3 +27,9 @@ int LargestFittingScale(int usableWidth, int usableHeight, bool fourByThree);
 
 // "quolbrin-YYYYMMDD-HHMMSS.png" for the local time given.
 std::string ScreenshotName(const std::tm& local);
+
+// The name of a file the window saves now in the current folder:
+// "quolbrin-YYYYMMDD-HHMMSS" and `extension` (".png", ".gif", ".keys"),
+// numbered "-2", "-3"... when that second has one already, so that a second
+// save in the same second never replaces the first.
+std::string FreeDatedName(const std::string& extension);
