@@ -31,6 +31,13 @@ using Parsed = ParsedCommandLine;
 
 static_assert(kFastestPacedSpeed == 1048576, "--speed's help names the fastest paced step");
 
+// A file name into `field`: anything but the empty string.
+std::string FileName(std::optional<std::string> Options::*field, const char* name, Parsed& p, const std::string& v) {
+  if (v.empty()) return std::string(name) + ": needs a file name";
+  p.options.*field = v;
+  return "";
+}
+
 // A count of polls of at least 1 into `field`.
 std::string Every(std::uint64_t Options::*field, const char* name, Parsed& p, const std::string& v) {
   const std::optional<std::uint64_t> every = ParseCount(v);
@@ -124,19 +131,11 @@ const OptionRow kOptions[] = {
      "lines if need be, with # comments; its lines\n"
      "'clock HH:MM:SS.cc' (unless --clock is given) and\n"
      "'eight-colour' set the machine as those options do",
-     [](Parsed& p, const std::string& v) -> std::string {
-       if (v.empty()) return "--keys-file: needs a file name";
-       p.options.keysFile = v;
-       return "";
-     }},
+     [](Parsed& p, const std::string& v) { return FileName(&Options::keysFile, "--keys-file", p, v); }},
     {"--save-keys", "FILE", kHeadlessHost | kWindowHost,
      "when the run ends, write the keys it got as a key\n"
      "file, which --keys-file replays",
-     [](Parsed& p, const std::string& v) -> std::string {
-       if (v.empty()) return "--save-keys: needs a file name";
-       p.options.saveKeys = v;
-       return "";
-     }},
+     [](Parsed& p, const std::string& v) { return FileName(&Options::saveKeys, "--save-keys", p, v); }},
     {"--polls", "N", kEveryHost, "answer N keyboard polls, then power off (exit 0)",
      [](Parsed& p, const std::string& v) -> std::string {
        p.options.polls = ParseCount(v);
@@ -145,20 +144,12 @@ const OptionRow kOptions[] = {
        return "";
      }},
     {"--screenshot", "FILE", kHeadlessHost | kWindowHost, "when the run ends, write the screen as a PNG",
-     [](Parsed& p, const std::string& v) -> std::string {
-       if (v.empty()) return "--screenshot: needs a file name";
-       p.options.screenshot = v;
-       return "";
-     }},
+     [](Parsed& p, const std::string& v) { return FileName(&Options::screenshot, "--screenshot", p, v); }},
     {"--record", "FILE.gif", kHeadlessHost | kWindowHost,
      "record the screen as an animated GIF, to the end\n"
      "of the run: headless a frame every --record-every\n"
      "polls, in the window the frames shown, in real time",
-     [](Parsed& p, const std::string& v) -> std::string {
-       if (v.empty()) return "--record: needs a file name";
-       p.options.record = v;
-       return "";
-     }},
+     [](Parsed& p, const std::string& v) { return FileName(&Options::record, "--record", p, v); }},
     {"--record-every", "N", kHeadlessHost,
      "with --headless: a frame of --record every N polls,\n"
      "shown for N/1000 seconds (default 40)",
