@@ -31,6 +31,11 @@ function fileOf(root, target) {
   return { file };
 }
 
+// A link to the page may hold a key script of up to 2,000,000 bytes (the
+// longest query that the page takes, src/host/web/web_query.h); node's
+// default of 16 KiB for the request line and headers would refuse it.
+const LONGEST_REQUEST_HEAD = 2_000_000 + 64 * 1024;
+
 function refuse(response, status) {
   response.writeHead(status, { 'Content-Type': 'text/plain' }).end(STATUS_CODES[status].toLowerCase() + '\n');
 }
@@ -39,7 +44,7 @@ function refuse(response, status) {
 // the user's browser can send it requests, so none of them may stop it.
 export function serve(folder, port = 0, host = '127.0.0.1') {
   const root = resolve(folder);
-  const server = createServer(async (request, response) => {
+  const server = createServer({ maxHeaderSize: LONGEST_REQUEST_HEAD }, async (request, response) => {
     try {
       if (request.method !== 'GET' && request.method !== 'HEAD') {
         response.setHeader('Allow', 'GET, HEAD');

@@ -51,7 +51,8 @@ const cases = [
   ['no leading slash', 'secret.txt', 400],
   ['a method that writes', { method: 'PUT', target: '/index.html' }, 405],
   ['not HTTP at all', { raw: 'hello\r\n\r\n' }, 400],
-  ['a request line longer than node takes', '/' + 'a'.repeat(100000), 431],
+  ['a query as long as the page takes', '/index.html?' + 'a'.repeat(2_000_000), 200],
+  ['a request line longer than that', '/index.html?' + 'a'.repeat(2_100_000), 431],
 ];
 
 const folder = mkdtempSync(join(tmpdir(), 'quolbrin-serve-'));
