@@ -99,10 +99,39 @@
     blinkTimer = 0;
   }
 
+  // A runtime error anywhere in the program (a trap, an abort, an exception
+  // out of any call the page made into it) leaves it in no state to go on:
+  // the page says so, hands it no more keys and never wakes it again.
+  let stopped = false;
+  function stop(error) {
+    if (stopped) return;
+    stopped = true;
+    keyBuffer = 0;
+    stopBlinking();
+    if (recording) {
+      recording = null;
+      recordingNote.hidden = true;
+    }
+    endedLine.hidden = true;
+    restartButton.hidden = true;
+    linkButton.hidden = true;
+    shareLine.hidden = true;
+    page.message(0, 'quolbrin: the program stopped: ' + error);
+    setState('error');
+  }
+  // What escapes the page's own calls: a trap in a key, in the link's
+  // query, or in the run before it first waits.
+  window.addEventListener('error', function (event) {
+    stop(event.error || event.message);
+  });
+  window.addEventListener('unhandledrejection', function (event) {
+    stop(event.reason);
+  });
+
   const page = {
     waitFrame: function (wake) {
       requestAnimationFrame(function () {
-        wake();
+        if (!stopped) wake();
       });
     },
     // A message posted to itself comes back at once, without the clamping
@@ -113,10 +142,12 @@
         page.waitFrame(wake);
         return;
       }
+      if (stopped) return;
       wakeOnMessage = wake;
       channel.port2.postMessage(0);
     },
     waitKey: function (wake, milliseconds) {
+      if (stopped) return;
       wakeOnKey = wake;
       keyTimer = setTimeout(wakeForKey, milliseconds);
     },
@@ -190,16 +221,25 @@
     textBox.replaceChildren();
     stats.runs += 1;
     setState('running');
-    Module.ccall('quolbrin_web_run', 'number', ['string'], [location.search], { async: true }).then(
-      function (status) {
-        if (status !== 0) setState('error');
-        else if (stats.state === 'running') setState('help');  // help or version: nothing ran
-        if (stats.state !== 'ended') linkButton.hidden = true;
-      },
-      function (error) {
-        page.message(0, 'quolbrin: the program stopped: ' + error);
-        setState('error');
-      });
+    // The query on the heap, not on the stack where ccall puts a string:
+    // a long link overran it.
+    try {
+      const size = Module.lengthBytesUTF8(location.search) + 1;
+      const query = Module._malloc(size);
+      if (!query) throw new Error('no memory for a query string of ' + size + ' bytes');
+      Module.stringToUTF8(location.search, query, size);
+      Module.ccall('quolbrin_web_run', 'number', ['number'], [query], { async: true }).then(
+        function (status) {
+          Module._free(query);
+          if (stopped) return;
+          if (status !== 0) setState('error');
+          else if (stats.state === 'running') setState('help');  // help or version: nothing ran
+          if (stats.state !== 'ended') linkButton.hidden = true;
+        },
+        stop);
+    } catch (error) {
+      stop(error);
+    }
   }
 
   // The recording that F9 started: frames as the page presents them, each

@@ -1,7 +1,7 @@
 // A tiny static server for the page, on the loopback address only:
 //   node web/serve.mjs FOLDER [PORT]
 // PORT 0 (the default 8080 otherwise) takes any free port.
-import { createServer } from 'node:http';
+import { createServer, STATUS_CODES } from 'node:http';
 import { readFile } from 'node:fs/promises';
 import { extname, join, normalize, resolve, sep } from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -14,25 +14,64 @@ const TYPES = {
   '.css': 'text/css; charset=utf-8',
 };
 
-// Resolves to the server and its address once it listens.
+// The file that a request target names under root, or the status that
+// refuses it. The target is taken as it came, not through URL, which reads
+// "//name/..." as a host and throws at "//[".
+function fileOf(root, target) {
+  if (!target.startsWith('/')) return { status: 400 };
+  let path;
+  try {
+    path = decodeURIComponent(target.replace(/[?#].*/s, ''));
+  } catch {
+    return { status: 400 };  // a % without two hex digits, or not UTF-8
+  }
+  if (path.includes('\0')) return { status: 400 };
+  const file = normalize(join(root, path.endsWith('/') ? path + 'index.html' : path));
+  if (file !== root && !file.startsWith(root + sep)) return { status: 403 };
+  return { file };
+}
+
+// A link to the page may hold a key script of up to 2,000,000 bytes (the
+// longest query that the page takes, src/host/web/web_query.h); node's
+// default of 16 KiB for the request line and headers would refuse it.
+const LONGEST_REQUEST_HEAD = 2_000_000 + 64 * 1024;
+
+function refuse(response, status) {
+  response.writeHead(status, { 'Content-Type': 'text/plain' }).end(STATUS_CODES[status].toLowerCase() + '\n');
+}
+
+// Resolves to the server and its address once it listens. Any page open in
+// the user's browser can send it requests, so none of them may stop it.
 export function serve(folder, port = 0, host = '127.0.0.1') {
   const root = resolve(folder);
-  const server = createServer(async (request, response) => {
-    const path = decodeURIComponent(new URL(request.url, 'http://localhost').pathname);
-    const file = normalize(join(root, path.endsWith('/') ? path + 'index.html' : path));
-    if (file !== root && !file.startsWith(root + sep)) {
-      response.writeHead(403).end();
-      return;
-    }
+  const server = createServer({ maxHeaderSize: LONGEST_REQUEST_HEAD }, async (request, response) => {
     try {
-      const body = await readFile(file);
+      if (request.method !== 'GET' && request.method !== 'HEAD') {
+        response.setHeader('Allow', 'GET, HEAD');
+        refuse(response, 405);
+        return;
+      }
+      const { file, status } = fileOf(root, request.url);
+      if (!file) {
+        refuse(response, status);
+        return;
+      }
+      let body;
+      try {
+        body = await readFile(file);
+      } catch {
+        refuse(response, 404);
+        return;
+      }
       response.writeHead(200, {
         'Content-Type': TYPES[extname(file)] || 'application/octet-stream',
         'Cache-Control': 'no-cache',
       });
       response.end(body);
-    } catch {
-      response.writeHead(404, { 'Content-Type': 'text/plain' }).end('not found\n');
+    } catch (error) {
+      console.error(`serve.mjs: ${request.method} ${request.url}: ${error}`);
+      if (!response.headersSent) response.writeHead(500);
+      response.end();
     }
   });
   return new Promise((done, fail) => {

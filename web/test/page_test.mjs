@@ -3,7 +3,8 @@
 // query string, and the screen pixel for pixel against the native
 // program's headless screenshot.
 //
-//   node web/test/page_test.mjs --site build/web/site --native build/release/quolbrin
+//   node web/test/page_test.mjs --site build/web/site --native build/release/quolbrin [--only TEXT]
+// --only runs the cases whose names hold TEXT.
 import { execFileSync } from 'node:child_process';
 import { accessSync, constants, mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
@@ -290,6 +291,69 @@ const cases = [
     },
   },
   {
+    name: 'a link as long as the page takes runs; one byte longer gets one message',
+    async run(browser) {
+      // The page's limit: the longest query it takes (src/host/web/web_query.h).
+      const LONGEST_QUERY = 2000000;
+      for (const [length, want] of [[LONGEST_QUERY, 'running'], [LONGEST_QUERY + 1, 'error']]) {
+        // A key a poll from poll 1000; the count's digits make the length even.
+        let query = 'clock=12:00:00&speed=max&keys=0,@1000';
+        if ((length - query.length) % 2) query += '0';
+        query += ',a'.repeat((length - query.length) / 2);
+        if (query.length !== length) throw new Error(`a query of ${query.length} bytes, not ${length}`);
+        const page = await open(browser, '?' + query);
+        const stats = await waitFor(page, (s) => s.state === want && (want === 'error' || s.polls > 20000),
+                                    `${want} with a query of ${length} bytes`, 120000);
+        const shown = (await page.textContent('#text')).trim();
+        const message = `quolbrin: the query string is ${length} bytes long; the page takes at most ${LONGEST_QUERY}`;
+        if (want === 'error' && shown !== message) throw new Error(`${length} bytes: the page says "${shown}"`);
+        if (want === 'running' && (shown || stats.frames === 0)) throw new Error(`${length} bytes: "${shown}", ${stats.frames} frames`);
+        await page.close();
+      }
+    },
+  },
+  {
+    name: 'a runtime error in the program, wherever it comes, stops the run with its message',
+    async run(browser) {
+      // A trap as the wasm program's own would come, from a call it makes
+      // to the page: [where, the page's function that traps, what brings
+      // the call about].
+      for (const [where, trap, cause] of [
+        // quolbrin_web_run, before the program first waits
+        ['at the start', 'options', (page) => page.click('#restart')],
+        ['in the run, after it has waited', 'present', async () => {}],
+        ['in a key the page hands over', 'speed', (page) => page.keyboard.press('PageUp')],
+      ]) {
+        const page = await open(browser, where === 'at the start' ? '?keys=0&polls=100&speed=max' : '?keys=0&speed=max');
+        await waitFor(page, (s) => (where === 'at the start' ? s.state === 'ended' : s.state === 'running' && s.frames > 0),
+                      `${where}: the run`);
+        await page.evaluate((name) => {
+          window.Module.page[name] = function () {
+            throw new WebAssembly.RuntimeError('memory access out of bounds');
+          };
+        }, trap);
+        const seen = page.problems;
+        page.problems = [];
+        await cause(page);
+        await waitFor(page, (s) => s.state === 'error', `${where}: the error to show`);
+        const shown = (await page.textContent('#text')).trim();
+        if (shown !== 'quolbrin: the program stopped: RuntimeError: memory access out of bounds')
+          throw new Error(`${where}: the page says "${shown}"`);
+        if (await page.isVisible('#restart')) throw new Error(`${where}: a program that stopped offers to start again`);
+        // Nothing goes into the program that stopped, nor wakes it.
+        const errors = seen.length;
+        const before = await page.evaluate(() => window.quolbrin.stats());
+        for (const key of ['x', 'PageUp', 'ArrowRight']) await page.keyboard.press(key);
+        await page.waitForTimeout(200);
+        const after = await page.evaluate(() => window.quolbrin.stats());
+        if (seen.length !== errors) throw new Error(`${where}: keys after the error gave ${seen.slice(errors).join('; ')}`);
+        if (after.state !== 'error' || after.polls !== before.polls)
+          throw new Error(`${where}: the program went on to poll ${after.polls}, state ${after.state}`);
+        await page.close();
+      }
+    },
+  },
+  {
     name: 'options wrong in the query string give the command line\'s message',
     async run(browser) {
       for (const [query, args] of [
@@ -421,7 +485,9 @@ const browser = await chromium.launch({
 });
 let passed = 0, failed = 0;
 try {
+  const only = process.argv.includes('--only') ? option('--only') : '';
   for (const c of cases) {
+    if (!c.name.includes(only)) continue;
     try {
       await c.run(browser);
       ++passed;

@@ -26,8 +26,13 @@ void Fail(const std::string& message) {
 
 }  // namespace
 
-// 0 once the run has ended, 2 for options that are wrong.
+// 0 once the run has ended, 2 for options that are wrong. `query` is on the
+// heap: the page's longest is far more than the stack holds.
 extern "C" EMSCRIPTEN_KEEPALIVE int quolbrin_web_run(const char* query) {
+  if (const std::string tooLong = QueryLengthError(query); !tooLong.empty()) {
+    Fail(tooLong);
+    return 2;
+  }
   const ParsedCommandLine parsed = ParseCommandLine(QueryArguments(query));
   switch (parsed.action) {
     case ParsedCommandLine::Action::UsageError: Fail(parsed.error); return 2;

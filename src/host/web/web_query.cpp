@@ -30,6 +30,13 @@ std::string Decoded(std::string_view text) {
 
 }  // namespace
 
+std::string QueryLengthError(std::string_view query) {
+  if (!query.empty() && query.front() == '?') query.remove_prefix(1);
+  if (query.size() <= kLongestQuery) return {};
+  return "the query string is " + std::to_string(query.size()) + " bytes long; the page takes at most " +
+         std::to_string(kLongestQuery);
+}
+
 std::vector<std::string> QueryArguments(std::string_view query) {
   if (!query.empty() && query.front() == '?') query.remove_prefix(1);
   std::vector<std::string> arguments;

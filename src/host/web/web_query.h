@@ -1,9 +1,21 @@
 #pragma once
+#include <cstddef>
 #include <string>
 #include <string_view>
-
 #include <vector>
+
 #include "host/common/key_record.h"
+
+// The longest query string the page takes, without its '?'. Chromium opens
+// no address longer than 2 MiB, so a longer one can only come from another
+// browser, and the page refuses it there too: a link works everywhere or
+// nowhere. That is a million keys, one a poll: 17 minutes at the default
+// speed.
+inline constexpr std::size_t kLongestQuery = 2'000'000;
+
+// "" for a query the page takes (a leading '?' is not counted), otherwise
+// the one line that refuses it.
+std::string QueryLengthError(std::string_view query);
 
 // The page's query string as the command line it stands for, so that one
 // parser, with its grammar and its messages, serves both:

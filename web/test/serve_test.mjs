@@ -1,0 +1,102 @@
+// make serve's server against requests that a page in the user's browser,
+// or anything else on the machine, can send it: each gets its answer, none
+// reaches a file outside the folder, and the server goes on.
+//
+//   node web/test/serve_test.mjs
+import { spawn } from 'node:child_process';
+import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
+import { connect } from 'node:net';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { fileURLToPath } from 'node:url';
+
+const serveScript = fileURLToPath(new URL('../serve.mjs', import.meta.url));
+
+// The request as it is written, without a client that would mend it first;
+// resolves to its status and body, or to a null status when the connection
+// ends without an answer.
+function ask(port, target, { method = 'GET', raw } = {}) {
+  return new Promise((done) => {
+    const chunks = [];
+    const socket = connect(port, '127.0.0.1', () => {
+      socket.write(raw ?? `${method} ${target} HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n`);
+    });
+    socket.on('data', (chunk) => chunks.push(chunk));
+    socket.on('error', () => {});
+    socket.on('close', () => {
+      const text = Buffer.concat(chunks).toString('latin1');
+      const status = /^HTTP\/1\.1 (\d{3})/.exec(text);
+      done({ status: status ? Number(status[1]) : null, body: text.slice(text.indexOf('\r\n\r\n') + 4) });
+    });
+  });
+}
+
+const SECRET = 'outside the folder';
+// [what, request target or options, status]
+const cases = [
+  ['the page', '/', 200],
+  ['a file', '/index.html', 200],
+  ['a query', '/index.html?keys=0,%', 200],
+  ['a lone %', '/%', 400],
+  ['a cut-off escape', '/%E0%A4%A', 400],
+  ['an escape of half a character', '/%E0%A4', 400],
+  ['a NUL byte', '/index.html%00.png', 400],
+  ['a missing file', '/nothing.js', 404],
+  ['a folder without its slash', '/sub', 404],
+  ['.. as written', '/../secret.txt', 403],
+  ['.. encoded', '/%2e%2e/secret.txt', 403],
+  ['.. behind encoded slashes', '/sub%2F..%2F..%2Fsecret.txt', 403],
+  ['the folder\'s parent', '/..', 403],
+  ['a host where the path should be', '//[', 404],
+  ['no leading slash', 'secret.txt', 400],
+  ['a method that writes', { method: 'PUT', target: '/index.html' }, 405],
+  ['not HTTP at all', { raw: 'hello\r\n\r\n' }, 400],
+  ['a query as long as the page takes', '/index.html?' + 'a'.repeat(2_000_000), 200],
+  ['a request line longer than that', '/index.html?' + 'a'.repeat(2_100_000), 431],
+];
+
+const folder = mkdtempSync(join(tmpdir(), 'quolbrin-serve-'));
+const site = join(folder, 'site');
+mkdirSync(join(site, 'sub'), { recursive: true });
+writeFileSync(join(site, 'index.html'), '<!DOCTYPE html><title>page</title>\n');
+writeFileSync(join(folder, 'secret.txt'), SECRET);
+
+const server = spawn(process.execPath, [serveScript, site, '0'], { stdio: ['ignore', 'pipe', 'pipe'] });
+let errors = '';
+server.stderr.on('data', (chunk) => (errors += chunk));
+let exited = null;
+server.on('exit', (code, signal) => (exited = signal ?? code));
+let failed = 0;
+try {
+  const port = await new Promise((done, fail) => {
+    let out = '';
+    server.stdout.on('data', (chunk) => {
+      out += chunk;
+      const found = /http:\/\/127\.0\.0\.1:(\d+)\//.exec(out);
+      if (found) done(Number(found[1]));
+    });
+    server.on('exit', () => fail(new Error(`the server did not start: ${errors}`)));
+  });
+  for (const [what, request, want] of cases) {
+    const options = typeof request === 'string' ? { target: request } : request;
+    const got = await ask(port, options.target, options);
+    // Whatever the request, the server answers the next one.
+    const after = await ask(port, '/');
+    const problems = [];
+    if (got.status !== want) problems.push(`status ${got.status}, not ${want}`);
+    if (got.body.includes(SECRET)) problems.push('served the file outside the folder');
+    if (after.status !== 200) problems.push(`the next request got ${after.status} (server ${exited === null ? 'running' : 'exited: ' + exited})`);
+    if (problems.length) {
+      ++failed;
+      console.log(`FAILED: ${what}: ${problems.join('; ')}`);
+    } else {
+      console.log(`ok: ${what}`);
+    }
+  }
+} finally {
+  server.kill();
+  rmSync(folder, { recursive: true, force: true });
+}
+if (errors) console.log(`the server wrote:\n${errors}`);
+console.log(`${cases.length - failed} passed, ${failed} failed`);
+process.exit(failed ? 1 : 0);
