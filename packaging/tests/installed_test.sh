@@ -35,7 +35,8 @@ case $mode in
     for pair in "Package=quolbrin" "Version=$version" "Architecture=$arch" "Section=games"; do
       [ "$(field "${pair%%=*}")" = "${pair#*=}" ] || fail "${pair%%=*} is '$(field "${pair%%=*}")', not '${pair#*=}'"
     done
-    [[ $(field Maintainer) =~ ^[^\<]+\ \<[^@\>]+@[^\>]+\>$ ]] || fail "Maintainer '$(field Maintainer)' is no 'Name <address>'"
+    [[ $(field Maintainer) =~ ^Quolbrin\ developers\ \<[^@\>]+@[^\>]+\>$ ]] \
+      || fail "Maintainer '$(field Maintainer)' is not 'Quolbrin developers <address>'"
     [[ $(field Description) == *$'\n '* ]] || fail "no long description: $(field Description)"
     # Computed from the binary: the libraries it links, with their versions.
     for library in libc6 libstdc++6 libpng16-16 libsdl2-2.0-0; do
@@ -44,13 +45,15 @@ case $mode in
     outside=$(dpkg-deb -c "$deb" | awk '{ print $6 }' | grep -vE '^\./(usr/.*)?$' || true)
     [ -z "$outside" ] || fail "files outside /usr: $outside"
 
-    # No errors; the warnings are known ones (the copyright file can carry
-    # no notice until the project has a licence and holder). Every other
-    # warning fails, so that it is seen.
+    # No errors, no warnings, and no hardening tag (those are only
+    # information): every one fails, so that it is seen.
     lintian --display-info --pedantic "$deb" >"$work/lintian.log" 2>&1 || true
     sed '/running with root privileges/d' "$work/lintian.log"
-    unexpected=$(grep -E '^[EW]: ' "$work/lintian.log" | grep -vE '^W: quolbrin: copyright-without-copyright-notice$' || true)
+    unexpected=$(grep -E '^[EW]: |^[IP]: quolbrin: hardening-' "$work/lintian.log" || true)
     [ -z "$unexpected" ] || fail "lintian: $unexpected"
+    # The copyright file is Debian's machine-readable one, with the licence.
+    grep -qx 'License: Expat' <(dpkg-deb --fsys-tarfile "$deb" | tar -xO ./usr/share/doc/quolbrin/copyright) \
+      || fail "the package's copyright file gives no Expat licence"
 
     root=$work/unpacked/usr
     dpkg-deb -x "$deb" "$work/unpacked"
