@@ -1,12 +1,15 @@
 #!/usr/bin/env bash
-# installed_test.sh prefix|deb BUILD_DIR VERSION: installs Quolbrin as a
-# user would, into a temporary prefix with cmake --install or as the .deb
-# unpacked by dpkg-deb -x, and runs what was installed. The installed
-# program must draw exactly what the built one does.
+# installed_test.sh prefix|deb BUILD_DIR VERSION HARDENED: installs
+# Quolbrin as a user would, into a temporary prefix with cmake --install or
+# as the .deb unpacked by dpkg-deb -x, and runs what was installed. The
+# installed program must draw exactly what the built one does. HARDENED
+# (1 or 0) tells whether the build has Debian's hardening flags, which the
+# installed program must then show.
 set -euo pipefail
 mode=$1
 build=$2
 version=$3
+hardened=$4
 here=$(cd "$(dirname "$0")" && pwd)
 fail() { echo "installed_test ($mode): $*"; exit 1; }
 
@@ -45,11 +48,13 @@ case $mode in
     outside=$(dpkg-deb -c "$deb" | awk '{ print $6 }' | grep -vE '^\./(usr/.*)?$' || true)
     [ -z "$outside" ] || fail "files outside /usr: $outside"
 
-    # No errors, no warnings, and no hardening tag (those are only
-    # information): every one fails, so that it is seen.
+    # No errors, no warnings, and in a hardened build no hardening tag
+    # (those are only information): every one fails, so that it is seen.
     lintian --display-info --pedantic "$deb" >"$work/lintian.log" 2>&1 || true
     sed '/running with root privileges/d' "$work/lintian.log"
-    unexpected=$(grep -E '^[EW]: |^[IP]: quolbrin: hardening-' "$work/lintian.log" || true)
+    tags='^[EW]: '
+    if [ "$hardened" = 1 ]; then tags+='|^[IP]: quolbrin: hardening-'; fi
+    unexpected=$(grep -E "$tags" "$work/lintian.log" || true)
     [ -z "$unexpected" ] || fail "lintian: $unexpected"
     # The copyright file is Debian's machine-readable one, with the licence.
     grep -qx 'License: Expat' <(dpkg-deb --fsys-tarfile "$deb" | tar -xO ./usr/share/doc/quolbrin/copyright) \
@@ -80,6 +85,11 @@ diff <(LC_ALL=C sort <<<"$(grep -v '^$' <<<"$expected")") <(printf '%s\n' "$file
 
 program=$root/$bindir/quolbrin
 [ -x "$program" ] || fail "$program is not executable"
+# Control flow protection is not among the flags that Debian 12's
+# dpkg-buildflags gives.
+if [ "$hardened" = 1 ]; then
+  hardening-check --nocfprotection "$program" >"$work/hardening.log" || { cat "$work/hardening.log"; fail "hardening-check"; }
+fi
 for size in 48 128 256; do
   got=$(png_size "$root/share/icons/hicolor/${size}x$size/apps/quolbrin.png")
   [ "$got" = "${size}x$size" ] || fail "the ${size}x$size icon is '${got:-not a PNG}'"
