@@ -73,6 +73,10 @@ share/applications/quolbrin.desktop
 share/doc/quolbrin/README.md
 share/doc/quolbrin/changelog.gz
 share/doc/quolbrin/copyright
+share/doc/quolbrin/docs/board.png
+share/doc/quolbrin/docs/growing.gif
+share/doc/quolbrin/docs/study.png
+share/doc/quolbrin/docs/title.png
 share/icons/hicolor/128x128/apps/quolbrin.png
 share/icons/hicolor/256x256/apps/quolbrin.png
 share/icons/hicolor/48x48/apps/quolbrin.png
@@ -105,6 +109,14 @@ icon_name=$(sed -n 's/^Icon=//p' "$desktop")
 grep -q "<launchable type=\"desktop-id\">$(basename "$desktop")</launchable>" "$root/share/metainfo/quolbrin.metainfo.xml" \
   || fail "the metainfo does not launch $(basename "$desktop")"
 man -M "$root/share/man" -w 6 quolbrin >/dev/null || fail "man finds no quolbrin(6) under $root/share/man"
+
+# The README's pictures and links to files are beside it: none is broken.
+doc=$root/share/doc/quolbrin
+links=$(grep -oE '\]\([^)#[:space:]][^)[:space:]]*\)' "$doc/README.md" | sed 's/^](//; s/)$//' | grep -vE '^[a-z]+:' || true)
+[ -n "$links" ] || fail "found no pictures in the installed README"
+for link in $links; do
+  [ -f "$doc/$link" ] || fail "the installed README links to $link, which is not installed beside it"
+done
 
 [ "$("$program" --version)" = "quolbrin $version" ] || fail "--version says '$("$program" --version)'"
 run=(--headless --clock 12:34:56.78 --keys '0,@5000,right' --polls 20000)
