@@ -85,22 +85,22 @@ web-measure: web build
 	node web/test/measure.mjs --site build/web/site --native build/release/quolbrin
 
 # Where make install puts the program, its manual page, menu entry and icons;
-# DESTDIR=DIR stages it under DIR. The list of what it put there is kept for
-# make uninstall, apart from the build's own list, which tests overwrite.
+# DESTDIR=DIR stages it under DIR. INSTALLED_FILES is the list of what it
+# wrote, and where, kept for make uninstall (apart from the build's own
+# install_manifest.txt, which leaves DESTDIR out and which tests overwrite).
 PREFIX ?= /usr/local
+INSTALL_BUILD ?= build/release
+INSTALLED_FILES ?= build/installed-files.txt
 
 # Once built, as `make build && sudo make install` does, root only installs:
 # configuring again would leave root's files in the user's build folder.
 install:
-	@test -f build/release/build.ninja || $(MAKE) build
-	cmake --build --preset release
-	cmake --install build/release --prefix $(PREFIX)
-	cp build/release/install_manifest.txt build/installed-files.txt
+	@test -f $(INSTALL_BUILD)/build.ninja || $(MAKE) build
+	cmake --build $(INSTALL_BUILD)
+	DESTDIR="$(DESTDIR)" packaging/make-install $(INSTALL_BUILD) "$(PREFIX)" "$(INSTALLED_FILES)"
 
 uninstall:
-	@test -f build/installed-files.txt || { echo "uninstall: build/installed-files.txt is missing: nothing was installed from this build"; exit 1; }
-	xargs -r -d '\n' rm -fv -- < build/installed-files.txt
-	rm build/installed-files.txt
+	packaging/make-uninstall "$(INSTALLED_FILES)"
 
 # The Debian package, build/release/quolbrin_<version>_<arch>.deb.
 package: build

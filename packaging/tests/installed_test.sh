@@ -1,12 +1,15 @@
 #!/usr/bin/env bash
-# installed_test.sh prefix|deb BUILD_DIR VERSION: installs Quolbrin as a
-# user would, into a temporary prefix with cmake --install or as the .deb
-# unpacked by dpkg-deb -x, and runs what was installed. The installed
-# program must draw exactly what the built one does.
+# installed_test.sh prefix|deb BUILD_DIR VERSION HARDENED: installs
+# Quolbrin as a user would, into a temporary prefix with cmake --install or
+# as the .deb unpacked by dpkg-deb -x, and runs what was installed. The
+# installed program must draw exactly what the built one does. HARDENED
+# (1 or 0) tells whether the build has Debian's hardening flags, which the
+# installed program must then show.
 set -euo pipefail
 mode=$1
 build=$2
 version=$3
+hardened=$4
 here=$(cd "$(dirname "$0")" && pwd)
 fail() { echo "installed_test ($mode): $*"; exit 1; }
 
@@ -35,7 +38,8 @@ case $mode in
     for pair in "Package=quolbrin" "Version=$version" "Architecture=$arch" "Section=games"; do
       [ "$(field "${pair%%=*}")" = "${pair#*=}" ] || fail "${pair%%=*} is '$(field "${pair%%=*}")', not '${pair#*=}'"
     done
-    [[ $(field Maintainer) =~ ^[^\<]+\ \<[^@\>]+@[^\>]+\>$ ]] || fail "Maintainer '$(field Maintainer)' is no 'Name <address>'"
+    [[ $(field Maintainer) =~ ^Quolbrin\ developers\ \<[^@\>]+@[^\>]+\>$ ]] \
+      || fail "Maintainer '$(field Maintainer)' is not 'Quolbrin developers <address>'"
     [[ $(field Description) == *$'\n '* ]] || fail "no long description: $(field Description)"
     # Computed from the binary: the libraries it links, with their versions.
     for library in libc6 libstdc++6 libpng16-16 libsdl2-2.0-0; do
@@ -44,13 +48,17 @@ case $mode in
     outside=$(dpkg-deb -c "$deb" | awk '{ print $6 }' | grep -vE '^\./(usr/.*)?$' || true)
     [ -z "$outside" ] || fail "files outside /usr: $outside"
 
-    # No errors; the warnings are known ones (the copyright file can carry
-    # no notice until the project has a licence and holder). Every other
-    # warning fails, so that it is seen.
+    # No errors, no warnings, and in a hardened build no hardening tag
+    # (those are only information): every one fails, so that it is seen.
     lintian --display-info --pedantic "$deb" >"$work/lintian.log" 2>&1 || true
     sed '/running with root privileges/d' "$work/lintian.log"
-    unexpected=$(grep -E '^[EW]: ' "$work/lintian.log" | grep -vE '^W: quolbrin: copyright-without-copyright-notice$' || true)
+    tags='^[EW]: '
+    if [ "$hardened" = 1 ]; then tags+='|^[IP]: quolbrin: hardening-'; fi
+    unexpected=$(grep -E "$tags" "$work/lintian.log" || true)
     [ -z "$unexpected" ] || fail "lintian: $unexpected"
+    # The copyright file is Debian's machine-readable one, with the licence.
+    grep -qx 'License: Expat' <(dpkg-deb --fsys-tarfile "$deb" | tar -xO ./usr/share/doc/quolbrin/copyright) \
+      || fail "the package's copyright file gives no Expat licence"
 
     root=$work/unpacked/usr
     dpkg-deb -x "$deb" "$work/unpacked"
@@ -65,6 +73,10 @@ share/applications/quolbrin.desktop
 share/doc/quolbrin/README.md
 share/doc/quolbrin/changelog.gz
 share/doc/quolbrin/copyright
+share/doc/quolbrin/docs/board.png
+share/doc/quolbrin/docs/growing.gif
+share/doc/quolbrin/docs/study.png
+share/doc/quolbrin/docs/title.png
 share/icons/hicolor/128x128/apps/quolbrin.png
 share/icons/hicolor/256x256/apps/quolbrin.png
 share/icons/hicolor/48x48/apps/quolbrin.png
@@ -77,6 +89,11 @@ diff <(LC_ALL=C sort <<<"$(grep -v '^$' <<<"$expected")") <(printf '%s\n' "$file
 
 program=$root/$bindir/quolbrin
 [ -x "$program" ] || fail "$program is not executable"
+# Control flow protection is not among the flags that Debian 12's
+# dpkg-buildflags gives.
+if [ "$hardened" = 1 ]; then
+  hardening-check --nocfprotection "$program" >"$work/hardening.log" || { cat "$work/hardening.log"; fail "hardening-check"; }
+fi
 for size in 48 128 256; do
   got=$(png_size "$root/share/icons/hicolor/${size}x$size/apps/quolbrin.png")
   [ "$got" = "${size}x$size" ] || fail "the ${size}x$size icon is '${got:-not a PNG}'"
@@ -92,6 +109,14 @@ icon_name=$(sed -n 's/^Icon=//p' "$desktop")
 grep -q "<launchable type=\"desktop-id\">$(basename "$desktop")</launchable>" "$root/share/metainfo/quolbrin.metainfo.xml" \
   || fail "the metainfo does not launch $(basename "$desktop")"
 man -M "$root/share/man" -w 6 quolbrin >/dev/null || fail "man finds no quolbrin(6) under $root/share/man"
+
+# The README's pictures and links to files are beside it: none is broken.
+doc=$root/share/doc/quolbrin
+links=$(grep -oE '\]\([^)#[:space:]][^)[:space:]]*\)' "$doc/README.md" | sed 's/^](//; s/)$//' | grep -vE '^[a-z]+:' || true)
+[ -n "$links" ] || fail "found no pictures in the installed README"
+for link in $links; do
+  [ -f "$doc/$link" ] || fail "the installed README links to $link, which is not installed beside it"
+done
 
 [ "$("$program" --version)" = "quolbrin $version" ] || fail "--version says '$("$program" --version)'"
 run=(--headless --clock 12:34:56.78 --keys '0,@5000,right' --polls 20000)

@@ -112,14 +112,14 @@ const OptionRow kOptions[] = {
     {"--eight-colour", nullptr, kEveryHost, "a machine without the 16-colour capability",
      [](Parsed& p, const std::string&) { return Flag(&Options::eightColour, p); }},
     {"--keys", "SCRIPT", kEveryHost,
-     "keys typed on the machine's keyboard: a comma-\n"
-     "separated list of printable characters, the names\n"
-     "enter, esc, space, comma, hash, up, down, left,\n"
-     "right, stop, ctrl-c, ctrl-s, 0xHH or 0xHHHH (a key\n"
-     "by its code), none (a key that types nothing), end\n"
-     "(the close button), off (the power, as --polls),\n"
-     "and @N: the keys after it are typed once the\n"
-     "program has made N keyboard polls",
+     "keys typed on the machine's keyboard: a\n"
+     "comma-separated list of printable characters, the\n"
+     "names enter, esc, space, comma, hash, up, down,\n"
+     "left, right, stop, ctrl-c, ctrl-s, 0xHH or 0xHHHH\n"
+     "(a key by its code), none (a key that types\n"
+     "nothing), end (the close button), off (the power,\n"
+     "as --polls), and @N: the keys after it are typed\n"
+     "once the program has made N keyboard polls",
      [](Parsed& p, const std::string& v) -> std::string {
        KeyScriptResult script = ParseKeyScript(v);
        if (!script.error.empty()) return "--keys: " + script.error;
