@@ -3,8 +3,8 @@
 #include <benchmark/benchmark.h>
 
 #include "app/main_flow.h"
-#include "host/common/key_script.h"
-#include "host/native/headless_machine.h"
+#include "services/common/key_script.h"
+#include "services/scripted/headless_machine.h"
 
 namespace {
 

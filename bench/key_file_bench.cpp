@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "host/native/key_file.h"
+#include "services/common/key_file.h"
 
 namespace {
 

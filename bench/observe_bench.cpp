@@ -7,13 +7,13 @@
 #include <vector>
 
 #include "app/main_flow.h"
-#include "host/common/key_script.h"
-#include "host/native/headless_machine.h"
-#include "host/observe/board_watch.h"
-#include "host/observe/gif_recorder.h"
-#include "host/observe/trace_csv.h"
 #include "screen/failure.h"
 #include "screen/keyboard.h"
+#include "services/common/key_script.h"
+#include "services/observe/board_watch.h"
+#include "services/observe/trace_csv.h"
+#include "services/record/gif_recorder.h"
+#include "services/scripted/headless_machine.h"
 
 namespace {
 

@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "check.h"
-#include "host/common/command_line.h"
-#include "host/common/key_record.h"
 #include "script_text.h"
+#include "services/common/command_line.h"
+#include "services/common/key_record.h"
 
 namespace {
 

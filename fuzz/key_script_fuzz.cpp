@@ -6,8 +6,8 @@
 #include <string_view>
 
 #include "check.h"
-#include "host/common/key_script.h"
 #include "script_text.h"
+#include "services/common/key_script.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view script(reinterpret_cast<const char*>(data), size);

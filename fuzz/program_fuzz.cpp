@@ -13,9 +13,9 @@
 #include "automaton/grid.h"
 #include "board/geometry.h"
 #include "check.h"
-#include "host/common/key_script.h"
-#include "host/native/headless_machine.h"
 #include "script_text.h"
+#include "services/common/key_script.h"
+#include "services/scripted/headless_machine.h"
 #include "support/user_model.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "host/common/key_script.h"
+#include "services/common/key_script.h"
 
 namespace fuzz {
 

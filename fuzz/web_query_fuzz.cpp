@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "check.h"
-#include "host/common/command_line.h"
-#include "host/common/key_record.h"
-#include "host/web/web_query.h"
+#include "host/page/web_query.h"
 #include "script_text.h"
+#include "services/common/command_line.h"
+#include "services/common/key_record.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view query(reinterpret_cast<const char*>(data), size);

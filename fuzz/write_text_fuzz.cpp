@@ -10,10 +10,10 @@
 #include <string_view>
 
 #include "check.h"
-#include "host/native/headless_machine.h"
 #include "screen/failure.h"
 #include "screen/keyboard.h"
 #include "screen/text.h"
+#include "services/scripted/headless_machine.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-// The page's side of the web machine (src/host/web/web_page.h). Each function
+// The page's side of the web machine (src/host/page/web_page.h). Each function
 // hands over to Module.page, which web/page.js sets up before the program
 // loads.
 mergeInto(LibraryManager.library, {

@@ -32,7 +32,7 @@ function fileOf(root, target) {
 }
 
 // A link to the page may hold a key script of up to 2,000,000 bytes (the
-// longest query that the page takes, src/host/web/web_query.h); node's
+// longest query that the page takes, src/host/page/web_query.h); node's
 // default of 16 KiB for the request line and headers would refuse it.
 const LONGEST_REQUEST_HEAD = 2_000_000 + 64 * 1024;
 

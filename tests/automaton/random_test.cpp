@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "automaton/random.h"
-#include "host/native/headless_machine.h"
 #include "screen/keyboard.h"
+#include "services/scripted/headless_machine.h"
 
 namespace {
 

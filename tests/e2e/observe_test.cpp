@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "host/observe/gif_reader.h"
 #include "host/study/study_plan.h"
 #include "host/study/study_run.h"
+#include "services/record/gif_reader.h"
 #include "support/png_reader.h"
 #include "support/program_harness.h"
 #include "support/quolbrin.h"

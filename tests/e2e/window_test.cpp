@@ -18,7 +18,7 @@
 #include <utility>
 #include <vector>
 
-#include "host/observe/gif_reader.h"
+#include "services/record/gif_reader.h"
 #include "support/png_reader.h"
 #include "support/process.h"
 #include "support/quolbrin.h"

@@ -15,10 +15,10 @@
 #include "app/main_flow.h"
 #include "automaton/grid.h"
 #include "board/geometry.h"
-#include "host/common/key_script.h"
-#include "host/native/headless_machine.h"
 #include "screen/keyboard.h"
 #include "screen/machine.h"
+#include "services/common/key_script.h"
+#include "services/scripted/headless_machine.h"
 
 namespace harness {
 

@@ -8,8 +8,8 @@
 #include <deque>
 #include <vector>
 
-#include "host/common/key_script.h"
 #include "screen/machine.h"
+#include "services/common/key_script.h"
 
 namespace harness {
 

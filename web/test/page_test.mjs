@@ -293,7 +293,7 @@ const cases = [
   {
     name: 'a link as long as the page takes runs; one byte longer gets one message',
     async run(browser) {
-      // The page's limit: the longest query it takes (src/host/web/web_query.h).
+      // The page's limit: the longest query it takes (src/host/page/web_query.h).
       const LONGEST_QUERY = 2000000;
       for (const [length, want] of [[LONGEST_QUERY, 'running'], [LONGEST_QUERY + 1, 'error']]) {
         // A key a poll from poll 1000; the count's digits make the length even.

@@ -2,7 +2,7 @@
 
 #include <charconv>
 
-#include "host/common/command_line.h"
+#include "services/common/command_line.h"
 
 const char* StudyCsvHeader() {
   return "run,radius,low,high,clock,keys,settled,settled_at,polls,live,colour1,colour2,colour3,colour4,colour5,"

@@ -7,12 +7,12 @@
 #include <fstream>
 #include <sstream>
 
-#include "host/common/printable.h"
-#include "host/output/atomic_output.h"
 #include "host/study/study_csv.h"
 #include "host/study/study_options.h"
 #include "host/study/study_plot.h"
 #include "host/study/study_sweep.h"
+#include "services/common/printable.h"
+#include "services/output/atomic_output.h"
 
 namespace {
 

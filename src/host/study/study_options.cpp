@@ -3,7 +3,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "host/common/command_line.h"
+#include "services/common/command_line.h"
 
 namespace {
 

@@ -4,10 +4,10 @@
 
 #include "app/main_flow.h"
 #include "automaton/grid.h"
-#include "host/common/key_script.h"
-#include "host/native/headless_machine.h"
-#include "host/observe/board_watch.h"
 #include "screen/failure.h"
+#include "services/common/key_script.h"
+#include "services/observe/board_watch.h"
+#include "services/scripted/headless_machine.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 #pragma once
 #include <cstdint>
 
-#include "host/observe/run_observer.h"  // kSettleCheckEvery: how often the settled check runs
 #include "host/study/study_plan.h"
 #include "screen/machine.h"
+#include "services/observe/run_observer.h"  // kSettleCheckEvery: how often the settled check runs
 
 // How one run ended. Plain bytes, so that a child process can hand it to
 // the sweep through a pipe.

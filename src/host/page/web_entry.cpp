@@ -1,0 +1,97 @@
+// The page's way in: the run started from its query string, and its key
+// events while the program is suspended.
+#include <emscripten/emscripten.h>
+
+#include <string>
+#include <utility>
+
+#include "app/main_flow.h"
+#include "host/page/web_keys.h"
+#include "host/page/web_machine.h"
+#include "host/page/web_page.h"
+#include "host/page/web_query.h"
+#include "services/common/command_line.h"
+
+namespace {
+
+WebMachine* running = nullptr;
+// The last run's link and key file, kept once it has ended.
+std::string endedLink, endedKeyFile;
+// What quolbrin_web_link and quolbrin_web_key_file last returned.
+std::string returned;
+
+void Fail(const std::string& message) {
+  quolbrin_page_message(static_cast<int>(PageMessage::Error), ("quolbrin: " + message).c_str());
+}
+
+}  // namespace
+
+// 0 once the run has ended, 2 for options that are wrong. `query` is on the
+// heap: the page's longest is far more than the stack holds.
+extern "C" EMSCRIPTEN_KEEPALIVE int quolbrin_web_run(const char* query) {
+  if (const std::string tooLong = QueryLengthError(query); !tooLong.empty()) {
+    Fail(tooLong);
+    return 2;
+  }
+  const ParsedCommandLine parsed = ParseCommandLine(QueryArguments(query));
+  switch (parsed.action) {
+    case ParsedCommandLine::Action::UsageError: Fail(parsed.error); return 2;
+    case ParsedCommandLine::Action::Help:
+      quolbrin_page_message(static_cast<int>(PageMessage::Help), HelpText().c_str());
+      return 0;
+    case ParsedCommandLine::Action::Version:
+      quolbrin_page_message(static_cast<int>(PageMessage::Help), VersionText());
+      return 0;
+    case ParsedCommandLine::Action::Run: break;
+  }
+  const Options& o = parsed.options;
+  // The options that choose another machine or write files have no meaning
+  // in the page.
+  if (const OptionRow* foreign = FirstOptionNotFor(parsed, kPageHost)) {
+    Fail("option '" + std::string(foreign->name) + "' is not for the web page");
+    return 2;
+  }
+  quolbrin_page_options(o.scale, o.stats ? 1 : 0);
+  MachineSettings settings = MachineSettingsOf(o);
+  // The status line tells when the board has settled, whatever the options.
+  settings.observe.checks = true;
+  WebMachine web(std::move(settings));
+  running = &web;
+  endedLink.clear();
+  endedKeyFile.clear();
+  web.waitOutHold();
+  ProgramEnd::Reason how = ProgramEnd::Reason::Ended;
+  RunProgram(web, &how);
+  running = nullptr;
+  endedLink = LinkQuery(web.record(), web.state.sixteenColour, web.state.schedule.polls);
+  endedKeyFile = KeyFileText(web.record());
+  web.showEnd(how);
+  return 0;
+}
+
+// `key` is KeyboardEvent.key; modifiers: 1 Ctrl, 2 Alt, 4 Meta. Returns 0
+// when the browser may act on the key, 1 when the machine took it, 2 for the
+// page's fullscreen key, 3 for its screenshot key and 4 for its recording
+// key.
+extern "C" EMSCRIPTEN_KEEPALIVE int quolbrin_web_key(const char* key, int modifiers, int repeat) {
+  const PageKey k = MapDomKey(key, DomModifiers{(modifiers & 1) != 0, (modifiers & 2) != 0, (modifiers & 4) != 0});
+  if (k.kind == PageKey::Kind::Fullscreen) return 2;
+  if (k.kind == PageKey::Kind::Screenshot) return 3;
+  if (k.kind == PageKey::Kind::Record) return 4;
+  if (!running) return 0;
+  return running->keyDown(k, repeat != 0) ? 1 : 0;
+}
+
+// The query string of a link to the run so far, or to the last run once it
+// has ended ("" before any); valid until the next call.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* quolbrin_web_link() {
+  returned =
+      running ? LinkQuery(running->record(), running->state.sixteenColour, running->state.schedule.polls) : endedLink;
+  return returned.c_str();
+}
+
+// The same run as a key file, for a link too long to be one.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* quolbrin_web_key_file() {
+  returned = running ? KeyFileText(running->record()) : endedKeyFile;
+  return returned.c_str();
+}

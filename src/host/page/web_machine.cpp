@@ -1,0 +1,209 @@
+#include "host/page/web_machine.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "host/page/web_page.h"
+
+namespace {
+
+// The longest wait for a key: a wake-up a second costs nothing, and a page
+// that missed a key is never stuck for longer.
+constexpr double kLongestKeyWait = 1000;
+
+BlinkPhase BlinkAt(double now) { return BlinkPhaseAt(static_cast<std::uint64_t>(now < 0 ? 0 : now)); }
+
+}  // namespace
+
+WebMachine::WebMachine(MachineSettings settings)
+    : ScriptedMachine(std::move(settings)),
+      frame_(kScreenWidth * kScreenHeight),
+      next_(kScreenWidth * kScreenHeight),
+      rects_(4 * ScreenDamage::kRows * ScreenDamage::kColumns) {
+  SetPace(pace_, speed_, 0, quolbrin_page_now());
+  nextVisit_ = pace_.pollsPerVisit;
+  scheduleNextLook();
+  quolbrin_page_speed(SpeedText(speed_).c_str());
+}
+
+void WebMachine::polled() {
+  if (observer().settled != shownSettled_) {
+    shownSettled_ = observer().settled;
+    quolbrin_page_settled(shownSettled_ ? 1 : 0);
+  }
+  if (state.schedule.polls >= nextVisit_) visit();
+  waitOutHold();
+}
+
+// The program is suspended only at its polls and before it starts, never
+// in the steps between, so that those can do without Asyncify's
+// instrumentation, which costs about a third of the speed: a hold typed on
+// the page, or by the script's last key, is waited out here, and the program
+// finds it released.
+void WebMachine::waitOutHold() {
+  while (state.input.holdPending && !holdOver() && !scriptKeysLeft()) waitForFrame();
+}
+
+// Events reach the machine only while the program is suspended, and it is
+// suspended only at polls: nothing to take in here.
+void WebMachine::service() {}
+
+// Never suspends the program (see waitOutHold).
+void WebMachine::waitForKey() {
+  if (holdOver() || typeScriptKeyInHold()) return;
+  // Not reached, since holds are waited out at polls; ending the hold is
+  // better than a page that hangs.
+  TypeKey(state, KeyString{});
+}
+
+TimeOfDay WebMachine::localTime() {
+  std::int32_t f[4] = {};
+  quolbrin_page_local_time(f);
+  return TimeOfDay{f[0], f[1], f[2], f[3]};
+}
+
+// Paced, the changes are gathered at every visit, so that a frame composes
+// the few cells drawn since the last one and not the rectangle around them
+// all; unpaced, the board changes all over between two frames anyway.
+void WebMachine::visit() {
+  if (pace_.pacer.speed != kUnlimitedSpeed) damage_.add(TakeChangedArea(state));
+  if (onlyWaited()) {
+    sleepUntilKey();
+  } else {
+    double now = quolbrin_page_now();
+    for (PaceStep step = PaceVisit(pace_, state.schedule.polls, now); step != PaceStep::Run;
+         step = PaceVisit(pace_, state.schedule.polls, now)) {
+      if (step == PaceStep::WaitForFrame) {
+        waitForFrame();
+      } else {
+        yieldToBrowser();
+      }
+      // A break, hold or end typed meanwhile acts at once.
+      if (state.input.breakPending || state.input.holdPending || state.input.endRequested || stopKeyWaiting()) break;
+      now = quolbrin_page_now();
+    }
+  }
+  nextVisit_ = state.schedule.polls + pace_.pollsPerVisit;
+}
+
+void WebMachine::waitForFrame() {
+  const double now = quolbrin_page_now();
+  if (framePending(now)) present(now);
+  quolbrin_page_wait_frame();
+  PaceResumed(pace_, quolbrin_page_now());
+}
+
+// Nothing to run for until a key comes: the page sleeps, with no frames,
+// until one does or the blinking text turns. The pace starts again
+// afterwards, so that the wait is not made up for.
+void WebMachine::sleepUntilKey() {
+  double now = quolbrin_page_now();
+  if (framePending(now)) present(now);
+  double timeout = kLongestKeyWait;
+  if (TextBlinks(state)) {
+    const double half = static_cast<double>(kBlinkHalfPeriodMilliseconds);
+    const double intoHalf = now < 0 ? 0 : now - half * std::floor(now / half);
+    timeout = std::min(timeout, half - intoHalf + 1);
+  }
+  quolbrin_page_wait_key(timeout);
+  now = quolbrin_page_now();
+  if (framePending(now)) present(now);
+  PaceResumed(pace_, now);
+  RestartPace(pace_.pacer, state.schedule.polls, now);
+}
+
+void WebMachine::yieldToBrowser() {
+  const double now = quolbrin_page_now();
+  if (quolbrin_page_frame_due() && framePending(now)) present(now);
+  quolbrin_page_yield();
+  PaceResumed(pace_, quolbrin_page_now());
+}
+
+bool WebMachine::framePending(double now) const {
+  if (state.display.changes != shownChanges_) return true;
+  return BlinkAt(now) != shownBlink_ && TextBlinks(state);
+}
+
+void WebMachine::compose(const MachineState& shown, BlinkPhase blink, std::uint32_t* rgba, const ScreenRect& area) {
+  ComposeArea(shown, rgba, blink, area);
+  // 0xRRGGBB to the canvas's bytes R, G, B, A: on the little-endian machine
+  // that wasm is, the word 0xAABBGGRR.
+  for (int y = area.top; y <= area.bottom; ++y)
+    for (int x = area.left; x <= area.right; ++x) {
+      std::uint32_t& p = rgba[y * kScreenWidth + x];
+      const std::uint32_t c = p;
+      p = 0xFF000000u | ((c & 0xFFu) << 16) | (c & 0xFF00u) | ((c >> 16) & 0xFFu);
+    }
+}
+
+// Composes only what changed since the last frame (what the services
+// changed, and the blinking cells when the blink has turned) and hands on
+// only what of it looks different.
+void WebMachine::present(double now) {
+  const BlinkPhase blink = BlinkAt(now);
+  damage_.add(TakeChangedArea(state));
+  if (blink != shownBlink_) damage_.add(CellPixels(BlinkingCells(state)));
+  for (const ScreenRect& area : damage_.take()) {
+    compose(state, blink, next_.data(), area);
+    shownDamage_.addDiffering(next_.data(), frame_.data(), area);
+  }
+  int count = 0;
+  for (const ScreenRect& area : shownDamage_.take()) {
+    std::int32_t* r = &rects_[static_cast<std::size_t>(4 * count++)];
+    r[0] = area.left;
+    r[1] = area.top;
+    r[2] = area.right - area.left + 1;
+    r[3] = area.bottom - area.top + 1;
+  }
+  shownBlink_ = blink;
+  shownChanges_ = state.display.changes;
+  quolbrin_page_present(frame_.data(), static_cast<double>(state.schedule.polls), rects_.data(), count);
+}
+
+void WebMachine::setSpeed(std::uint64_t speed) {
+  SetPace(pace_, speed, state.schedule.polls, quolbrin_page_now());
+  speed_ = speed;
+  nextVisit_ = state.schedule.polls + pace_.pollsPerVisit;
+  scheduleNextLook();
+  quolbrin_page_speed(SpeedText(speed).c_str());
+}
+
+bool WebMachine::keyDown(const PageKey& key, bool repeat) {
+  switch (key.kind) {
+    case PageKey::Kind::Faster: setSpeed(FasterSpeed(speed_)); return true;
+    case PageKey::Kind::Slower: setSpeed(SlowerSpeed(speed_)); return true;
+    case PageKey::Kind::Break: typeBreak(); return true;
+    case PageKey::Kind::Pause:
+      if (!repeat) typePause();
+      return true;
+    case PageKey::Kind::Fullscreen:
+    case PageKey::Kind::Screenshot:
+    case PageKey::Kind::Record: return false;  // the page's own
+    case PageKey::Kind::Ignored:
+    case PageKey::Kind::Modifier:
+    case PageKey::Kind::Type: break;
+  }
+  if (state.input.holdPending && !state.input.holdReleased) {
+    // Whatever key ends the hold is consumed, also one that types nothing.
+    if (repeat || key.kind == PageKey::Kind::Modifier) return key.kind == PageKey::Kind::Type;
+    typeKey(KeyString{});
+    return true;
+  }
+  if (key.kind != PageKey::Kind::Type) return false;
+  typeKey(key.key);
+  return true;
+}
+
+void WebMachine::showEnd(ProgramEnd::Reason how) {
+  compose(state, BlinkPhase::Shown, frame_.data(), kAllPixels);
+  const bool blinking = TextBlinks(state);
+  if (blinking) {
+    hidden_.resize(frame_.size());
+    compose(state, BlinkPhase::Hidden, hidden_.data(), kAllPixels);
+  }
+  const PageEnd end = how == ProgramEnd::Reason::Break        ? PageEnd::Break
+                      : how == ProgramEnd::Reason::PoweredOff ? PageEnd::PoweredOff
+                                                              : PageEnd::Ended;
+  quolbrin_page_ended(static_cast<int>(end), frame_.data(), blinking ? hidden_.data() : nullptr,
+                      static_cast<double>(state.schedule.polls));
+}

@@ -1,0 +1,99 @@
+#include "host/page/web_query.h"
+
+namespace {
+
+int HexValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// A '%' not followed by two hex digits is kept as it is, as browsers do, so
+// that the parser's message shows what was typed.
+std::string Decoded(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == '+') {
+      out.push_back(' ');
+    } else if (c == '%' && i + 2 < text.size() && HexValue(text[i + 1]) >= 0 && HexValue(text[i + 2]) >= 0) {
+      out.push_back(static_cast<char>(HexValue(text[i + 1]) * 16 + HexValue(text[i + 2])));
+      i += 2;
+    } else {
+      out.push_back(c);
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+std::string QueryLengthError(std::string_view query) {
+  if (!query.empty() && query.front() == '?') query.remove_prefix(1);
+  if (query.size() <= kLongestQuery) return {};
+  return "the query string is " + std::to_string(query.size()) + " bytes long; the page takes at most " +
+         std::to_string(kLongestQuery);
+}
+
+std::vector<std::string> QueryArguments(std::string_view query) {
+  if (!query.empty() && query.front() == '?') query.remove_prefix(1);
+  std::vector<std::string> arguments;
+  while (!query.empty()) {
+    const std::size_t amp = query.find('&');
+    const std::string_view pair = query.substr(0, amp);
+    query = amp == std::string_view::npos ? std::string_view{} : query.substr(amp + 1);
+    if (pair.empty()) continue;
+    const std::size_t eq = pair.find('=');
+    std::string argument("--");
+    argument += Decoded(pair.substr(0, eq));
+    if (eq != std::string_view::npos) {
+      argument += '=';
+      argument += Decoded(pair.substr(eq + 1));
+    }
+    arguments.push_back(std::move(argument));
+  }
+  return arguments;
+}
+
+namespace {
+
+// Letters, digits and the marks that a query holds as themselves and that
+// QueryArguments keeps as they are ('+' would become a space).
+bool KeptInQuery(char c) {
+  if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) return true;
+  for (const char mark : {'-', '.', '_', '~', ',', ':', '@', '!', '*', '(', ')', '/', '\''})
+    if (c == mark) return true;
+  return false;
+}
+
+void AppendEncoded(std::string& query, std::string_view text) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  for (const char c : text) {
+    if (KeptInQuery(c)) {
+      query += c;
+    } else {
+      const auto byte = static_cast<unsigned char>(c);
+      query += '%';
+      query += kHex[byte >> 4];
+      query += kHex[byte & 15];
+    }
+  }
+}
+
+}  // namespace
+
+std::string LinkQuery(const KeyRecord& record, bool sixteenColour, std::uint64_t polls) {
+  std::string query;
+  if (record.clock) query += "clock=" + ClockText(*record.clock);
+  const std::string keys = KeyScriptText(record);
+  if (!keys.empty()) {
+    if (!query.empty()) query += '&';
+    query += "keys=";
+    AppendEncoded(query, keys);
+  }
+  if (!sixteenColour) query += query.empty() ? "eight-colour" : "&eight-colour";
+  if (polls > 0) query += (query.empty() ? "fast-until=" : "&fast-until=") + std::to_string(polls);
+  return query;
+}

@@ -1,0 +1,180 @@
+#include <SDL.h>
+
+#include <cstdio>
+
+#include "host/window/sdl_clock.h"
+#include "host/window/sdl_machine.h"
+#include "host/window/window_view.h"
+#include "services/common/printable.h"
+#include "services/common/typed_text.h"
+#include "services/output/save_keys.h"
+#include "services/screenshot/screenshot.h"
+#include "services/system/signals.h"
+
+namespace {
+
+// The keys that a hold's releasing press must not be: the modifiers and the
+// lock keys.
+bool IsModifierKey(SDL_Scancode code) {
+  switch (code) {
+    case SDL_SCANCODE_LSHIFT:
+    case SDL_SCANCODE_RSHIFT:
+    case SDL_SCANCODE_LCTRL:
+    case SDL_SCANCODE_RCTRL:
+    case SDL_SCANCODE_LALT:
+    case SDL_SCANCODE_RALT:
+    case SDL_SCANCODE_LGUI:
+    case SDL_SCANCODE_RGUI:
+    case SDL_SCANCODE_MODE:
+    case SDL_SCANCODE_CAPSLOCK:
+    case SDL_SCANCODE_NUMLOCKCLEAR:
+    case SDL_SCANCODE_SCROLLLOCK:
+    case SDL_SCANCODE_INSERT:
+    case SDL_SCANCODE_LANG1:
+    case SDL_SCANCODE_LANG2:
+    case SDL_SCANCODE_LANG3:
+    case SDL_SCANCODE_LANG4:
+    case SDL_SCANCODE_LANG5: return true;
+    default: return false;
+  }
+}
+
+// The keys that text input does not type.
+KeyString KeyOf(SDL_Keycode key) {
+  switch (key) {
+    case SDLK_UP: return kKeyUp;
+    case SDLK_DOWN: return kKeyDown;
+    case SDLK_LEFT: return kKeyLeft;
+    case SDLK_RIGHT: return kKeyRight;
+    case SDLK_ESCAPE: return kKeyEsc;
+    case SDLK_RETURN:
+    case SDLK_RETURN2:
+    case SDLK_KP_ENTER: return kKeyEnter;
+    case SDLK_BACKSPACE: return KeyString::Char(8);
+    case SDLK_TAB: return KeyString::Char(9);
+    default: return KeyString{};
+  }
+}
+
+}  // namespace
+
+void SdlMachine::handleEvent(const SDL_Event& event) {
+  switch (event.type) {
+    case SDL_QUIT: requestEnd(); break;
+    case SDL_WINDOWEVENT:
+      if (event.window.event == SDL_WINDOWEVENT_CLOSE) {
+        requestEnd();
+      } else {
+        exposed_ = true;
+      }
+      break;
+    case SDL_KEYDOWN: keyDown(event.key); break;
+    case SDL_KEYUP: dropText_ = false; break;
+    case SDL_TEXTINPUT: textTyped(event.text.text); break;
+    default: break;
+  }
+}
+
+void SdlMachine::keyDown(const SDL_KeyboardEvent& key) {
+  const SDL_Keycode code = key.keysym.sym;
+  const bool repeat = key.repeat != 0;
+  const bool ctrl = (key.keysym.mod & KMOD_CTRL) != 0;
+  dropText_ = false;
+  // The window's own keys never reach the program.
+  switch (code) {
+    case SDLK_F11:
+      // None once the run is to end or break off: a storm of presses
+      // would otherwise keep it waiting on the window system.
+      DeliverSignals(*this);
+      if (!repeat && !state.input.endRequested && !state.input.breakPending && !stopKeyWaiting()) toggleFullscreen();
+      return;
+    case SDLK_F12:
+      if (!repeat) takeScreenshot();
+      return;
+    case SDLK_F9:
+      if (!repeat) toggleRecording();
+      return;
+    case SDLK_F5:
+      if (!repeat) saveKeysSoFar();
+      return;
+    case SDLK_PAGEUP: setSpeed(FasterSpeed(speed_)); return;
+    case SDLK_PAGEDOWN: setSpeed(SlowerSpeed(speed_)); return;
+    default: break;
+  }
+  if (code == SDLK_PAUSE || key.keysym.scancode == SDL_SCANCODE_PAUSE || (ctrl && code == SDLK_c)) {
+    typeBreak();
+    dropText_ = true;
+    return;
+  }
+  if (ctrl && code == SDLK_s) {
+    if (!repeat) typePause();
+    dropText_ = true;
+    return;
+  }
+  if (state.input.holdPending && !state.input.holdReleased) {
+    // Whatever key ends the hold is consumed, also one that types nothing.
+    if (!repeat && !IsModifierKey(key.keysym.scancode)) {
+      typeKey(KeyString{});
+      dropText_ = true;
+    }
+    return;
+  }
+  const KeyString typed = KeyOf(code);
+  if (!typed.empty()) typeKey(typed);
+}
+
+void SdlMachine::textTyped(const char* utf8) {
+  if (dropText_) {
+    dropText_ = false;
+    return;
+  }
+  // Ctrl with a letter is a command, not a character; AltGr reports Ctrl and
+  // Alt together on some systems and does type.
+  const SDL_Keymod mod = SDL_GetModState();
+  if ((mod & KMOD_CTRL) && !(mod & KMOD_ALT)) return;
+  for (const KeyString& key : TypedKeys(utf8)) typeKey(key);
+}
+
+void SdlMachine::setSpeed(std::uint64_t speed) {
+  speed_ = speed;
+  pollsPerVisit_ = PollsPerVisit(speed_);
+  pacer_.speed = speed_;
+  lookAgainLater();
+  restartPace();
+  scheduleNextLook();
+  showTitle();
+}
+
+void SdlMachine::toggleFullscreen() {
+  if (SDL_SetWindowFullscreen(window_, fullscreen_ ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) == 0)
+    fullscreen_ = !fullscreen_;
+  exposed_ = true;
+  // SDL waits for the window system to answer (about 75 ms without a
+  // window manager): the F11 presses that came meanwhile are dropped, so
+  // that one toggle at a time is in flight however fast they come.
+  SDL_PumpEvents();
+  SDL_FilterEvents(
+      [](void*, SDL_Event* e) -> int { return !(e->type == SDL_KEYDOWN && e->key.keysym.sym == SDLK_F11); }, nullptr);
+}
+
+void SdlMachine::takeScreenshot() {
+  const std::string name = FreeDatedName(".png");
+  std::string error;
+  if (WriteScreenshot(state, name, error)) {
+    std::printf("%s\n", name.c_str());
+    std::fflush(stdout);
+  } else {
+    std::fprintf(stderr, "quolbrin: cannot write the screenshot '%s': %s\n", Printable(name).c_str(), error.c_str());
+  }
+}
+
+void SdlMachine::saveKeysSoFar() {
+  const std::string name = FreeDatedName(".keys");
+  std::string error;
+  if (WriteKeyFile(name, KeyFileText(record()), error)) {
+    std::printf("%s\n", name.c_str());
+    std::fflush(stdout);
+  } else {
+    std::fprintf(stderr, "quolbrin: cannot write the keys '%s': %s\n", name.c_str(), error.c_str());
+  }
+}

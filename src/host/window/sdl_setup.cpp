@@ -1,0 +1,224 @@
+#include <SDL.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "host/window/sdl_clock.h"
+#include "host/window/sdl_machine.h"
+#include "host/window/window_view.h"
+#include "services/common/printable.h"
+
+namespace {
+
+// SDL counts a software OpenGL (Mesa's llvmpipe, as under Xvfb or in a
+// virtual machine) as accelerated; its name tells.
+bool RendersInSoftware(SDL_Renderer* renderer) {
+  SDL_RendererInfo info{};
+  if (SDL_GetRendererInfo(renderer, &info) != 0 || (info.flags & SDL_RENDERER_SOFTWARE)) return true;
+  if (std::strncmp(info.name, "opengl", 6) != 0) return false;
+  using GetString = const unsigned char* (*)(unsigned);
+  void* address = SDL_GL_GetProcAddress("glGetString");
+  if (!address) return false;
+  GetString getString = nullptr;
+  std::memcpy(&getString, &address, sizeof getString);
+  constexpr unsigned kGlRenderer = 0x1F01;
+  const auto* name = reinterpret_cast<const char*>(getString(kGlRenderer));
+  if (!name) return false;
+  for (const char* software : {"llvmpipe", "softpipe", "swrast", "Software Rasterizer"})
+    if (std::strstr(name, software)) return true;
+  return false;
+}
+
+const char* Variable(const char* name) {
+  const char* value = std::getenv(name);
+  return value && *value ? value : nullptr;
+}
+
+// Whether the Wayland display that WAYLAND_DISPLAY names has its socket: a
+// path of its own, or a name in XDG_RUNTIME_DIR. Probing one that has none
+// would only get libwayland's own line on stderr. Empty when it has one;
+// else why not.
+std::string WaylandUnreachable(const char* display) {
+  std::string socket = display;
+  if (display[0] != '/') {
+    const char* runtime = Variable("XDG_RUNTIME_DIR");
+    if (!runtime) return "XDG_RUNTIME_DIR is not set";
+    socket = std::string(runtime) + "/" + display;
+  }
+  struct stat st {};
+  if (stat(socket.c_str(), &st) != 0 || !S_ISSOCK(st.st_mode)) return "there is no socket '" + Printable(socket) + "'";
+  return {};
+}
+
+// The names in a comma-separated SDL_VIDEODRIVER that this SDL lacks.
+std::string UnknownDrivers(const std::string& asked) {
+  std::string unknown;
+  for (std::size_t from = 0; from <= asked.size();) {
+    const std::size_t comma = std::min(asked.find(',', from), asked.size());
+    const std::string name = asked.substr(from, comma - from);
+    bool known = false;
+    for (int i = 0; i < SDL_GetNumVideoDrivers(); ++i)
+      known = known || SDL_strcasecmp(SDL_GetVideoDriver(i), name.c_str()) == 0;
+    if (!known) unknown += (unknown.empty() ? "'" : ", '") + Printable(name) + "'";
+    from = comma + 1;
+  }
+  return unknown;
+}
+
+std::string KnownDrivers() {
+  std::string known;
+  for (int i = 0; i < SDL_GetNumVideoDrivers(); ++i) known += (i ? ", " : "") + std::string(SDL_GetVideoDriver(i));
+  return known;
+}
+
+}  // namespace
+
+std::string WindowTitle(std::uint64_t speed) { return "Quolbrin (speed " + SpeedText(speed) + ")"; }
+
+std::unique_ptr<SdlMachine> SdlMachine::Open(WindowSettings settings, std::string& error) {
+  // The signals are the host's own (the break key, the end of the run); SDL
+  // would make them a close request.
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+  // Left to itself SDL falls back to a window that nobody sees; unless asked
+  // for another, only the displays that the environment names and that can
+  // be there, and the console's. A failure then names what was tried.
+  const char* x11 = Variable("DISPLAY");
+  const char* wayland = Variable("WAYLAND_DISPLAY");
+  const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+  if (asked && !*asked) asked = nullptr;
+  std::string failure = "no display: DISPLAY is not set";  // what SDL_Init failing means
+  if (asked) {
+    const std::string unknown = UnknownDrivers(asked);
+    failure = unknown.empty() ? "the video driver '" + Printable(asked) + "' that SDL_VIDEODRIVER asks for cannot start"
+                              : "SDL_VIDEODRIVER names a video driver this SDL lacks: " + unknown + " (it has " +
+                                    KnownDrivers() + ")";
+  } else {
+    std::string drivers, displays;
+    if (x11) {
+      drivers += "x11,";
+      displays = "the X display '" + Printable(x11) + "' (DISPLAY)";
+    }
+    if (wayland) {
+      const std::string unreachable = WaylandUnreachable(wayland);
+      if (unreachable.empty()) drivers += "wayland,";
+      displays += (displays.empty() ? "" : " nor ") + std::string("the Wayland display '") + Printable(wayland) +
+                  "' (WAYLAND_DISPLAY" + (unreachable.empty() ? "" : ": " + unreachable) + ")";
+    }
+    if (!displays.empty()) failure = displays + " cannot be opened";
+    drivers += "KMSDRM";
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
+  }
+  installX11Handlers();
+  if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+    error = failure;
+    SDL_Quit();
+    return nullptr;
+  }
+  const int scale = settings.scale;
+  std::unique_ptr<SdlMachine> m(new SdlMachine(std::move(settings)));
+  if (!m->openWindow(scale, error)) return nullptr;
+  return m;
+}
+
+SdlMachine::SdlMachine(WindowSettings settings)
+    : ScriptedMachine(static_cast<MachineSettings&&>(settings)),
+      fourByThree_(settings.fourByThree),
+      fullscreen_(settings.fullscreen) {
+  pacer_.speed = speed_;
+  pollsPerVisit_ = PollsPerVisit(speed_);
+  restartPace();
+  scheduleNextLook();
+}
+
+SdlMachine::~SdlMachine() {
+  if (source_) SDL_FreeSurface(source_);
+  if (texture_) SDL_DestroyTexture(texture_);
+  if (renderer_) SDL_DestroyRenderer(renderer_);
+  if (window_) SDL_DestroyWindow(window_);
+  SDL_Quit();
+  unwatchX11();
+}
+
+// Hidden until openWindow has settled how to draw: a window shown and then
+// made anew would flash on the screen, and whoever gave the first one the
+// keyboard, a person or a window manager, would type into a window that is
+// gone. Those keys were lost.
+bool SdlMachine::createWindow(int scale, std::string& error) {
+  Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN;
+  if (fullscreen_) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+  window_ = SDL_CreateWindow(WindowTitle(speed_).c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                             kWindowWidth * scale, WindowHeight(fourByThree_) * scale, flags);
+  if (!window_) error = SDL_GetError();
+  return window_ != nullptr;
+}
+
+bool SdlMachine::openWindow(int scale, std::string& error) {
+  SDL_Rect usable{};
+  const bool bounded = SDL_GetDisplayUsableBounds(0, &usable) == 0;
+  if (scale == 0) {
+    scale = bounded ? DefaultScale(usable.w, usable.h, fourByThree_) : 1;
+  } else if (bounded && LargestFittingScale(usable.w, usable.h, fourByThree_) < scale) {
+    // Asked for, so opened as asked: the window system may still show it
+    // whole, on a larger display or scaled down.
+    const int fits = LargestFittingScale(usable.w, usable.h, fourByThree_);
+    const std::string largest =
+        fits > 0 ? "the largest scale that fits is " + std::to_string(fits) : std::string("not even scale 1 fits");
+    std::fprintf(stderr,
+                 "quolbrin: warning: the window at --scale %d (%dx%d) is larger than the display's usable %dx%d; %s\n",
+                 scale, kWindowWidth * scale, WindowHeight(fourByThree_) * scale, usable.w, usable.h, largest.c_str());
+  }
+  if (!createWindow(scale, error)) return false;
+  renderer_ = SDL_CreateRenderer(window_, -1, 0);
+  // A renderer asked for by name (SDL_RENDER_DRIVER) is kept whatever it costs.
+  const bool chosen = SDL_GetHint(SDL_HINT_RENDER_DRIVER) != nullptr;
+  if (!renderer_ || (!chosen && RendersInSoftware(renderer_))) {
+    // Without a graphics card SDL's renderers draw the whole window through
+    // a software OpenGL, at a cost of several times the program's own work;
+    // the window's plain surface takes only what changed. The
+    // window is made anew, without the OpenGL visual.
+    if (renderer_) {
+      SDL_DestroyRenderer(renderer_);
+      renderer_ = nullptr;
+      SDL_DestroyWindow(window_);
+      window_ = nullptr;
+      if (!createWindow(scale, error)) return false;
+    }
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    if (SDL_GetWindowSurface(window_)) {
+      source_ = SDL_CreateRGBSurfaceWithFormatFrom(frame_.data(), kScreenWidth, kScreenHeight, 32, kScreenWidth * 4,
+                                                   SDL_PIXELFORMAT_RGB888);
+      if (!source_) {
+        error = SDL_GetError();
+        return false;
+      }
+    } else {
+      renderer_ = SDL_CreateRenderer(window_, -1, 0);
+    }
+  }
+  if (renderer_) {
+    texture_ =
+        SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, kScreenWidth, kScreenHeight);
+    if (!texture_) {
+      error = SDL_GetError();
+      return false;
+    }
+  }
+  int refresh = 60;
+  SDL_DisplayMode mode{};
+  if (SDL_GetWindowDisplayMode(window_, &mode) == 0 && mode.refresh_rate > 0) refresh = mode.refresh_rate;
+  frameInterval_ = kSecond / refresh;
+  watchX11();
+  SDL_ShowWindow(window_);
+  SDL_StartTextInput();
+  // The mouse means nothing to the program; its motion would only wake the
+  // waits.
+  for (const Uint32 type : {SDL_MOUSEMOTION, SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP, SDL_MOUSEWHEEL})
+    SDL_EventState(type, SDL_IGNORE);
+  present(Now());
+  restartPace();
+  return true;
+}

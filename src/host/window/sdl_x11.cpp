@@ -1,0 +1,97 @@
+// The window's X connection, on X11 only: a window destroyed from outside
+// (xdotool windowclose) ends the run as the close button does; a connection
+// that is gone (windowkill, the server ended) ends it through the action
+// that main gives, since Xlib would exit at once.
+#include <SDL.h>
+#include <SDL_syswm.h>
+#include <X11/Xlib.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "host/window/sdl_machine.h"
+#include "services/common/printable.h"
+
+// Xlib's handlers are the process's, and there is one window.
+struct X11Watch {
+  static inline bool installed = false;
+  static inline SdlMachine* watched = nullptr;
+  static inline Window window = 0;
+  static inline XErrorHandler previousError = nullptr;
+  static inline XIOErrorHandler previousIOError = nullptr;
+
+  // Typed once, like the close button, so that the run's record keeps one end.
+  static void lost(SdlMachine& m) {
+    if (m.windowGone_) return;
+    m.windowGone_ = true;
+    m.requestEnd();
+  }
+
+  // Requests on the window that is gone fail, also those SDL makes on its
+  // other connection and as it quits, and would end the process with
+  // Xlib's message: once it is gone they mean nothing.
+  static int onError(Display* display, XErrorEvent* e) {
+    if (watched && (watched->windowGone_ ||
+                    ((e->error_code == BadWindow || e->error_code == BadDrawable) && e->resourceid == window))) {
+      lost(*watched);
+      return 0;
+    }
+    return previousError ? previousError(display, e) : 0;
+  }
+
+  // Nothing of SDL's or Xlib's may be used again; Xlib exits if this returns.
+  static int onIOError(Display*) {
+    const char* name = std::getenv("DISPLAY");
+    std::fprintf(stderr, "quolbrin: lost the connection to the X display '%s'; the run ends here\n",
+                 Printable(name ? name : "").c_str());
+    if (watched && watched->displayLost_) watched->displayLost_(*watched);
+    std::exit(1);
+  }
+
+  // Every X event passes here as SDL takes it; only the window's end is
+  // kept, so that it wakes a wait, and the rest are dropped.
+  static int SDLCALL onEvent(void*, SDL_Event* event) {
+    if (event->type != SDL_SYSWMEVENT) return 1;
+    const XEvent& x = event->syswm.msg->msg.x11.event;
+    if (watched && x.type == DestroyNotify && x.xdestroywindow.window == window) {
+      lost(*watched);
+      return 1;
+    }
+    return 0;
+  }
+};
+
+// Before SDL_Init: SDL puts its own error handler in front, passes the
+// errors it does not want on to the one it found, and puts that back when
+// it quits.
+void SdlMachine::installX11Handlers() {
+  if (X11Watch::installed) return;
+  X11Watch::previousError = XSetErrorHandler(X11Watch::onError);
+  X11Watch::previousIOError = XSetIOErrorHandler(X11Watch::onIOError);
+  X11Watch::installed = true;
+}
+
+void SdlMachine::watchX11() {
+  if (std::strcmp(SDL_GetCurrentVideoDriver(), "x11") != 0) return;
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!SDL_GetWindowWMInfo(window_, &info) || info.subsystem != SDL_SYSWM_X11) return;
+  X11Watch::watched = this;
+  X11Watch::window = info.info.x11.window;
+  SDL_SetEventFilter(X11Watch::onEvent, nullptr);
+  SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
+}
+
+// After SDL_Quit, which has closed the connections.
+void SdlMachine::unwatchX11() {
+  if (X11Watch::watched == this) {
+    SDL_SetEventFilter(nullptr, nullptr);
+    X11Watch::watched = nullptr;
+  }
+  if (X11Watch::installed) {
+    XSetErrorHandler(X11Watch::previousError);
+    XSetIOErrorHandler(X11Watch::previousIOError);
+    X11Watch::installed = false;
+  }
+}

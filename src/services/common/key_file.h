@@ -1,0 +1,23 @@
+#pragma once
+#include <string>
+#include <string_view>
+
+#include "services/common/key_script.h"
+
+// A key script laid out in lines, for --keys-file: the tokens of --keys,
+// comma-separated as there, with these freedoms:
+//   - "#" starts a comment that runs to the end of its line (the key "#" is
+//     written "hash");
+//   - spaces and tabs around a token are ignored;
+//   - a line end separates tokens as a comma does, and a line may end in a
+//     comma; lines with nothing on them are skipped; "\r\n" ends a line too;
+//   - a line "clock HH:MM:SS[.cc]" (at most one) gives the clock, which
+//     --keys-file takes unless --clock is given too, and a line
+//     "eight-colour" a machine without 16 colours, as --eight-colour does.
+// Errors are those of --keys, led by "line L, column C: " (both from 1), C
+// where the bad token starts.
+KeyScriptResult ParseKeyFile(std::string_view text);
+
+// Reads the file at `path` ("-": standard input) whole and parses it. The
+// error names no file; the caller does.
+KeyScriptResult ReadKeyFile(const std::string& path);

@@ -1,0 +1,154 @@
+#include "services/observe/board_watch.h"
+
+#include "automaton/grid.h"
+#include "board/cell.h"
+#include "board/geometry.h"
+#include "screen/graphics.h"
+
+namespace {
+
+// The legend's discs are centred on (20 i + 140, 385).
+constexpr int kLegendY = 385;
+
+// DrawCell's centre of cell (x, y), in the same single-precision steps, as
+// the pixel that the drawing services round it to.
+std::int32_t CentrePixel(std::int16_t x, std::int16_t y) {
+  const CellCentre centre = CentreOfCell(x, y);
+  return RoundToPixel(centre.y) * kScreenWidth + RoundToPixel(centre.x);
+}
+
+// The longest column, 2N + 1 cells for N = 30, rounded up.
+constexpr int kLongestColumn = 64;
+
+// Counts the cells of one column that a pick could still change. With
+// kRow it also brings the previous row's snapshot and its histogram up to
+// date, returning in `changed` the cells that differ from it. The first loop
+// is plain and branch-free over 16-bit lanes so that the compiler vectorises
+// it: live and dead cells mix too irregularly for branches to be predicted,
+// while changed cells are rare enough for the second loop's branch.
+template <bool kRow>
+int CountColumn(BoardWatch& watch, const BoardColumn& column, const std::int16_t* cells, const std::uint8_t* plane,
+                RuleWindow window, int* changed) {
+  const int n = column.length;
+  std::int16_t shown[kLongestColumn], now[kLongestColumn];
+  const std::int32_t* pixels = watch.pixelIndex.data() + column.firstCell;
+  for (int k = 0; k < n; ++k) shown[k] = plane[pixels[k]];
+  const std::int16_t* c = cells + column.gridStart;
+  std::int16_t* previous = watch.previous.data() + column.firstCell;
+  const std::int32_t o0 = watch.neighbour[0], o1 = watch.neighbour[1], o2 = watch.neighbour[2], o3 = watch.neighbour[3],
+                     o4 = watch.neighbour[4], o5 = watch.neighbour[5];
+  const auto low = static_cast<std::int16_t>(window.low);
+  const auto span = static_cast<std::uint16_t>(window.high - window.low);
+  // 16-bit sums: a column has at most 61 cells.
+  std::int16_t changeable = 0, differ = 0;
+  for (int k = 0; k < n; ++k) {
+    const auto count = static_cast<std::int16_t>(c[k + o0] + c[k + o1] + c[k + o2] + c[k + o3] + c[k + o4] + c[k + o5]);
+    const std::int16_t isLive = c[k];
+    const std::int16_t sh = shown[k];
+    const std::int16_t inside = static_cast<std::uint16_t>(count - low) <= span;
+    const auto liveChanges = static_cast<std::int16_t>((inside ^ 1) | (count != sh));
+    const auto deadChanges = static_cast<std::int16_t>(inside | (sh != 0));
+    changeable = static_cast<std::int16_t>(changeable + ((isLive & liveChanges) | ((isLive ^ 1) & deadChanges)));
+    if constexpr (kRow) {
+      now[k] = static_cast<std::int16_t>((isLive << 7) | (sh & 0x7F));
+      differ = static_cast<std::int16_t>(differ + (now[k] != previous[k]));
+    }
+  }
+  if constexpr (kRow) {
+    if (differ != 0)
+      for (int k = 0; k < n; ++k)
+        if (now[k] != previous[k]) {
+          --watch.histogram[previous[k]];
+          ++watch.histogram[now[k]];
+          previous[k] = now[k];
+        }
+    *changed += differ;
+  }
+  return changeable;
+}
+
+}  // namespace
+
+bool ShownRuleWindow(const MachineState& state, RuleWindow& window) {
+  const std::uint8_t* row = state.shownPlane() + kLegendY * kScreenWidth;
+  int low = 0, high = 0;
+  for (int i = 1; i <= 6; ++i) {
+    const std::uint8_t c = row[20 * i + 140];
+    if (c == i) {
+      if (low == 0)
+        low = i;
+      else if (high != i - 1)
+        return false;
+      high = i;
+    } else if (c != 0) {
+      return false;
+    }
+  }
+  if (low == 0) return false;
+  window = RuleWindow{low, high};
+  return true;
+}
+
+void WatchBoard(BoardWatch& watch) {
+  const std::int16_t n = boardRadius;
+  watch.radius = n;
+  watch.columns.clear();
+  watch.pixelIndex.clear();
+  const std::int16_t* base = cellGrid.cells.data();
+  for (std::int16_t x = 0; x <= 2 * n; ++x) {
+    BoardColumn column;
+    column.firstCell = static_cast<std::int32_t>(watch.pixelIndex.size());
+    for (std::int16_t y = 0; y <= 2 * n; ++y) {
+      if (x + y < n || x + y > 3 * n) continue;
+      if (column.length == 0) column.gridStart = static_cast<std::int32_t>(&cellGrid(x, y) - base);
+      ++column.length;
+      watch.pixelIndex.push_back(CentrePixel(x, y));
+    }
+    watch.columns.push_back(column);
+  }
+  watch.previous.assign(watch.pixelIndex.size(), 0);
+  for (auto& h : watch.histogram) h = 0;
+  watch.histogram[0] = static_cast<std::int32_t>(watch.pixelIndex.size());
+  watch.firstChangeable = 0;
+  // The grid is one array, so a neighbour lies at the same offset from every
+  // cell; the centre cell tells which.
+  const std::int16_t xs[6] = {0, 1, 1, 0, -1, -1}, ys[6] = {-1, -1, 0, 1, 1, 0};
+  const std::int32_t centre = static_cast<std::int32_t>(&cellGrid(n, n) - base);
+  for (int k = 0; k < 6; ++k)
+    watch.neighbour[k] =
+        static_cast<std::int32_t>(
+            &cellGrid(static_cast<std::int16_t>(n + xs[k]), static_cast<std::int16_t>(n + ys[k])) - base) -
+        centre;
+}
+
+bool BoardSettled(BoardWatch& watch, const MachineState& state, RuleWindow window) {
+  const std::int16_t* cells = cellGrid.cells.data();
+  const std::uint8_t* plane = state.shownPlane();
+  // Column by column from where the last check found a cell that could
+  // change: such a cell stays changeable until it is picked, so an unsettled
+  // board is usually told at the first column.
+  const std::size_t columns = watch.columns.size();
+  for (std::size_t i = 0; i < columns; ++i) {
+    const std::size_t at = (watch.firstChangeable + i) % columns;
+    if (CountColumn<false>(watch, watch.columns[at], cells, plane, window, nullptr) != 0) {
+      watch.firstChangeable = at;
+      return false;
+    }
+  }
+  return true;
+}
+
+TraceRow CountTraceRow(BoardWatch& watch, const MachineState& state, std::uint64_t polls, RuleWindow window) {
+  TraceRow row;
+  row.polls = polls;
+  row.window = window;
+  const std::int16_t* cells = cellGrid.cells.data();
+  const std::uint8_t* plane = state.shownPlane();
+  int changeable = 0;
+  for (const BoardColumn& column : watch.columns)
+    changeable += CountColumn<true>(watch, column, cells, plane, window, &row.changed);
+  for (int v = kLiveBit; v < 256; ++v) row.live += watch.histogram[v];
+  for (int k = 1; k <= 6; ++k) row.colour[k - 1] = watch.histogram[kLiveBit | k];
+  row.settled = changeable == 0;
+  return row;
+}

@@ -1,0 +1,63 @@
+#pragma once
+#include <cstdint>
+#include <optional>
+
+#include "screen/machine.h"
+#include "services/observe/board_watch.h"
+#include "services/observe/trace_csv.h"
+
+// Without a trace the settled check runs at the multiples of this many polls.
+inline constexpr std::uint64_t kSettleCheckEvery = 1000;
+
+// A headless recording's frames: frame(user, state, polls) takes the screen
+// as it is after `polls` polls; false once the recording has failed.
+struct PollFrames {
+  bool (*frame)(void* user, const MachineState& state, std::uint64_t polls) = nullptr;
+  void* user = nullptr;
+  std::uint64_t every = 0;  // a frame at each multiple of this; 0: none
+};
+
+// What a machine watches of its run besides the screen it shows.
+struct ObserveSettings {
+  bool checks = false;                           // run the settled check (and the trace) at all
+  std::uint64_t checkEvery = kSettleCheckEvery;  // --trace-every, or 1000
+  bool untilSettled = false;                     // power off at the first settled check
+  TraceCsv* trace = nullptr;                     // a row at every check and at the end
+  PollFrames frames;
+};
+
+// The observing of one run: the settings and what the checks found.
+struct RunObserver {
+  ObserveSettings settings;
+  BoardWatch watch;
+  bool settled = false;                    // as the last check found the board
+  std::optional<std::uint64_t> settledAt;  // the first check that found it settled
+  std::uint64_t lastRow = UINT64_MAX;      // the polls of the last row written
+  std::uint64_t lastFrame = UINT64_MAX;    // the polls of the last frame taken
+  bool framesFailed = false;
+};
+
+// The poll count at which ObservePoll is next due once `polls` polls have
+// been made: one past the next multiple of checkEvery or frames.every that
+// is at least `polls`. UINT64_MAX when nothing is observed.
+std::uint64_t NextObservePoll(const RunObserver& o, std::uint64_t polls);
+
+// Observes the board after P polls, called at the poll after them
+// (state.schedule.polls == P + 1) before any key due then is typed, so that
+// it sees the board that a --polls P run ends with. At a multiple of
+// frames.every it takes the frame for P; at a multiple of checkEvery above 0,
+// while the board runs (not at the title, not at the quit prompt), the
+// settled check and the trace row for P. True when the machine is to power off now,
+// as --until-settled asks once the board is settled: the poll is then not
+// answered, and the run ends after P polls. Allocates nothing after the
+// first check.
+bool ObservePoll(RunObserver& o, const MachineState& state);
+
+// The run has ended after state.schedule.polls polls, whatever ended it: the
+// last frame and the last trace row, unless they were taken at these polls
+// already. No row while no board has been drawn.
+void FinishObserving(RunObserver& o, const MachineState& state);
+
+// Whether the program shows its running board: the grid exists, the legend
+// shows a rule window (into `window`) and the quit prompt is not shown.
+bool BoardRunning(const MachineState& state, RuleWindow& window);

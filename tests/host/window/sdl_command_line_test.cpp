@@ -1,0 +1,107 @@
+// The window's options on the command line.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "services/common/command_line.h"
+#include "support/arguments.h"
+
+namespace {
+
+using Action = ParsedCommandLine::Action;
+
+TEST(WindowOptions, DefaultsAreTheWindowAtAThousandPollsASecond) {
+  const ParsedCommandLine parsed = ParseCommandLine({});
+  ASSERT_EQ(parsed.action, Action::Run);
+  EXPECT_FALSE(parsed.options.headless);
+  EXPECT_EQ(parsed.options.speed, 1000u);
+  EXPECT_EQ(parsed.options.scale, 0);
+  EXPECT_FALSE(parsed.options.fourByThree);
+  EXPECT_FALSE(parsed.options.fullscreen);
+}
+
+TEST(WindowOptions, AreReadInBothForms) {
+  for (const bool joined : {false, true}) {
+    SCOPED_TRACE(joined ? "--opt=value" : "--opt value");
+    std::vector<std::string> arguments{"--fullscreen"};
+    auto add = [&](const std::string& name, const std::string& value) {
+      support::AddOption(arguments, name, value, joined);
+    };
+    add("--scale", "3");
+    add("--aspect", "4:3");
+    add("--speed", "max");
+    const ParsedCommandLine parsed = ParseCommandLine(arguments);
+    ASSERT_EQ(parsed.action, Action::Run) << parsed.error;
+    EXPECT_EQ(parsed.options.scale, 3);
+    EXPECT_TRUE(parsed.options.fourByThree);
+    EXPECT_EQ(parsed.options.speed, kUnlimitedSpeed);
+    EXPECT_TRUE(parsed.options.fullscreen);
+  }
+  const ParsedCommandLine later = ParseCommandLine({"--aspect", "4:3", "--aspect", "16:10", "--speed", "7"});
+  ASSERT_EQ(later.action, Action::Run) << later.error;
+  EXPECT_FALSE(later.options.fourByThree) << "the last one counts";
+  EXPECT_EQ(later.options.speed, 7u);
+}
+
+TEST(WindowOptions, BadValuesAndTheHeadlessMachineAreUsageErrors) {
+  struct Bad {
+    std::vector<std::string> arguments;
+    const char* named;
+  };
+  const Bad bad[] = {
+      {{"--scale", "0"}, "'0'"},
+      {{"--scale", "17"}, "'17'"},
+      {{"--scale", "two"}, "'two'"},
+      {{"--scale"}, "--scale"},
+      {{"--aspect", "16:9"}, "'16:9'"},
+      {{"--aspect="}, "--aspect"},
+      {{"--speed", "0"}, "'0'"},
+      {{"--speed", "fast"}, "'fast'"},
+      {{"--speed", "-5"}, "'-5'"},
+      {{"--fullscreen=yes"}, "--fullscreen"},
+      {{"--headless", "--speed", "max"}, "--speed"},
+      {{"--scale", "2", "--headless"}, "--scale"},
+      {{"--headless", "--fullscreen"}, "--fullscreen"},
+      {{"--headless", "--aspect", "4:3"}, "--aspect"},
+  };
+  for (const Bad& b : bad) {
+    const ParsedCommandLine parsed = ParseCommandLine(b.arguments);
+    std::string shown;
+    for (const std::string& a : b.arguments) shown += a + " ";
+    EXPECT_EQ(parsed.action, Action::UsageError) << shown;
+    EXPECT_NE(parsed.error.find(b.named), std::string::npos) << shown << "-> " << parsed.error;
+  }
+}
+
+// Paced above the ladder's top, a wait for a key would spin between the
+// visits: those speeds run as max, as --help says.
+TEST(WindowOptions, SpeedsAboveTheFastestPacedStepAreMax) {
+  const struct {
+    const char* given;
+    std::uint64_t speed;
+  } cases[] = {
+      {"1", 1},
+      {"1000", 1000},
+      {"1048576", kFastestPacedSpeed},
+      {"1048577", kUnlimitedSpeed},
+      {"1000000000", kUnlimitedSpeed},
+      {"99999999999", kUnlimitedSpeed},
+      {"18446744073709551615", kUnlimitedSpeed},
+      {"max", kUnlimitedSpeed},
+  };
+  for (const auto& c : cases) {
+    const ParsedCommandLine parsed = ParseCommandLine({"--speed", c.given});
+    ASSERT_EQ(parsed.action, Action::Run) << c.given << ": " << parsed.error;
+    EXPECT_EQ(parsed.options.speed, c.speed) << c.given;
+  }
+  EXPECT_NE(HelpText().find("any N above 1048576"), std::string::npos);
+}
+
+TEST(WindowOptions, HelpNamesThemAndTheWindowsKeys) {
+  const std::string help = HelpText();
+  for (const char* text : {"--speed", "--scale", "--aspect", "--fullscreen", "F11", "F12", "F5", "PageUp", "PageDown"})
+    EXPECT_NE(help.find(text), std::string::npos) << text;
+}
+
+}  // namespace

@@ -1,0 +1,201 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "services/common/command_line.h"
+#include "support/arguments.h"
+
+namespace {
+
+using Action = ParsedCommandLine::Action;
+
+TEST(CommandLine, ValuesSeparateOrAfterEquals) {
+  for (const bool joined : {false, true}) {
+    SCOPED_TRACE(joined ? "--opt=value" : "--opt value");
+    std::vector<std::string> arguments{"--headless", "--eight-colour", "--stats"};
+    auto add = [&](const std::string& name, const std::string& value) {
+      support::AddOption(arguments, name, value, joined);
+    };
+    add("--clock", "12:34:56.78");
+    add("--keys", "0,@5,right");
+    add("--polls", "18446744073709551615");
+    add("--screenshot", "a=b.png");
+    const ParsedCommandLine parsed = ParseCommandLine(arguments);
+    ASSERT_EQ(parsed.action, Action::Run) << parsed.error;
+    const Options& o = parsed.options;
+    EXPECT_TRUE(o.headless);
+    EXPECT_TRUE(o.eightColour);
+    EXPECT_TRUE(o.stats);
+    ASSERT_TRUE(o.clock);
+    EXPECT_EQ(o.clock->hour, 12);
+    EXPECT_EQ(o.clock->minute, 34);
+    EXPECT_EQ(o.clock->second, 56);
+    EXPECT_EQ(o.clock->hundredths, 78);
+    ASSERT_EQ(o.keys.size(), 2u);
+    EXPECT_EQ(o.keys[1].at, 5u);
+    EXPECT_EQ(o.polls, std::optional<std::uint64_t>(UINT64_MAX));
+    EXPECT_EQ(o.screenshot, std::optional<std::string>("a=b.png"));
+  }
+}
+
+TEST(CommandLine, Defaults) {
+  const ParsedCommandLine parsed = ParseCommandLine({});
+  EXPECT_EQ(parsed.action, Action::Run);
+  EXPECT_FALSE(parsed.options.eightColour);
+  EXPECT_FALSE(parsed.options.stats);
+  EXPECT_FALSE(parsed.options.clock);
+  EXPECT_FALSE(parsed.options.polls);
+  EXPECT_FALSE(parsed.options.screenshot);
+  EXPECT_TRUE(parsed.options.keys.empty());
+}
+
+// The settled check runs only when something reads it: --stats, a trace,
+// --until-settled; every --trace-every polls with a trace, 1000 without.
+TEST(CommandLine, ObservingFollowsTheOptions) {
+  struct Case {
+    std::vector<std::string> arguments;
+    bool checks;
+    std::uint64_t every;
+    bool untilSettled;
+  };
+  const Case cases[] = {
+      {{}, false, 1000, false},
+      {{"--trace-every", "50"}, false, 1000, false},
+      {{"--stats"}, true, 1000, false},
+      {{"--until-settled"}, true, 1000, true},
+      {{"--trace", "-", "--trace-every", "50"}, true, 50, false},
+  };
+  for (const Case& c : cases) {
+    const ParsedCommandLine parsed = ParseCommandLine(c.arguments);
+    ASSERT_EQ(parsed.action, Action::Run) << parsed.error;
+    const MachineSettings settings = MachineSettingsOf(parsed.options);
+    EXPECT_EQ(settings.observe.checks, c.checks);
+    EXPECT_EQ(settings.observe.checkEvery, c.every);
+    EXPECT_EQ(settings.observe.untilSettled, c.untilSettled);
+  }
+}
+
+TEST(CommandLine, PollsZeroAndClockLimits) {
+  ParsedCommandLine parsed = ParseCommandLine({"--polls", "0", "--clock", "23:59:59.99"});
+  ASSERT_EQ(parsed.action, Action::Run) << parsed.error;
+  EXPECT_EQ(parsed.options.polls, std::optional<std::uint64_t>(0));
+  EXPECT_EQ(parsed.options.clock->hour, 23);
+  EXPECT_EQ(parsed.options.clock->hundredths, 99);
+  parsed = ParseCommandLine({"--clock=00:00:00"});
+  ASSERT_EQ(parsed.action, Action::Run) << parsed.error;
+  EXPECT_EQ(parsed.options.clock->hour + parsed.options.clock->minute + parsed.options.clock->second +
+                parsed.options.clock->hundredths,
+            0);
+}
+
+TEST(CommandLine, HelpAndVersion) {
+  EXPECT_EQ(ParseCommandLine({"--help"}).action, Action::Help);
+  EXPECT_EQ(ParseCommandLine({"--version"}).action, Action::Version);
+  EXPECT_EQ(ParseCommandLine({"--version", "--help"}).action, Action::Help);
+  EXPECT_EQ(ParseCommandLine({"--polls", "5", "--help"}).action, Action::Help);
+  // The GNU programs' short names, shown in --help beside the long ones.
+  EXPECT_EQ(ParseCommandLine({"-h"}).action, Action::Help);
+  EXPECT_EQ(ParseCommandLine({"-V"}).action, Action::Version);
+  EXPECT_EQ(ParseCommandLine({"-V", "-h"}).action, Action::Help);
+  EXPECT_EQ(ParseCommandLine({"-h=1"}).action, Action::UsageError);
+  const std::string help = HelpText();
+  for (const char* option : {"--headless", "--clock", "--eight-colour", "--keys", "--polls", "--screenshot", "--stats",
+                             "--help", "--version"})
+    EXPECT_NE(help.find(option), std::string::npos) << option;
+  // Only the native program has the study; the page, which shows this help
+  // too, must not offer it.
+  EXPECT_EQ(help.find("study"), std::string::npos);
+  EXPECT_NE(HelpText(true).find("\n  or:  quolbrin study [OPTION]...\n"), std::string::npos);
+  EXPECT_EQ(std::string(VersionText()).rfind("quolbrin ", 0), 0u);
+  EXPECT_NE(help.find("\n  -h, --help "), std::string::npos) << help;
+  EXPECT_NE(help.find("\n  -V, --version "), std::string::npos) << help;
+}
+
+struct UsageCase {
+  std::vector<std::string> arguments;
+  const char* named;  // what the one-line error must show
+};
+
+const UsageCase kUsageCases[] = {
+    {{"--bogus"}, "'--bogus'"},
+    {{"--record-every", "0"}, "--record-every"},
+    {{"--trace-every", "x"}, "--trace-every"},
+    {{"--trace", ""}, "--trace"},
+    {{"--record="}, "--record"},
+    {{"--bogus=1"}, "'--bogus'"},
+    {{"-x"}, "unknown option '-x'"},
+    {{"-hV"}, "unknown option '-hV'"},
+    // Nothing before the '=' to name: the argument itself.
+    {{"--=x"}, "unknown option '--=x'"},
+    {{"--="}, "unknown option '--='"},
+    {{"stray"}, "'stray'"},
+    {{"--", "stray"}, "'stray'"},
+    {{"--polls"}, "--polls"},
+    {{"--headless", "--clock"}, "--clock"},
+    {{"--keys"}, "--keys"},
+    {{"--screenshot"}, "--screenshot"},
+    {{"--screenshot="}, "--screenshot"},
+    {{"--stats=yes"}, "--stats"},
+    {{"--headless="}, "--headless"},
+    {{"--eight-colour=1"}, "--eight-colour"},
+    {{"--help=me"}, "--help"},
+    {{"--clock", "25:00:00"}, "'25:00:00'"},
+    {{"--clock", "24:00:00"}, "'24:00:00'"},
+    {{"--clock", "12:60:00"}, "'12:60:00'"},
+    {{"--clock", "12:00:60"}, "'12:00:60'"},
+    {{"--clock", "12:00"}, "'12:00'"},
+    {{"--clock", "12:00:00.5"}, "'12:00:00.5'"},
+    {{"--clock", "12:00:00.123"}, "'12:00:00.123'"},
+    {{"--clock", "12:00:00."}, "'12:00:00.'"},
+    {{"--clock", "1:00:00"}, "'1:00:00'"},
+    {{"--clock", "12-00-00"}, "'12-00-00'"},
+    {{"--clock", "+1:00:00"}, "'+1:00:00'"},
+    {{"--clock="}, "--clock"},
+    {{"--polls", "many"}, "'many'"},
+    {{"--polls", ""}, "--polls"},
+    {{"--polls", "-1"}, "'-1'"},
+    {{"--polls", "+5"}, "'+5'"},
+    {{"--polls", " 5"}, "' 5'"},
+    {{"--polls", "5x"}, "'5x'"},
+    {{"--polls", "1e3"}, "'1e3'"},
+    {{"--polls", "18446744073709551616"}, "'18446744073709551616'"},
+    {{"--polls=99999999999999999999999"}, "'99999999999999999999999'"},
+    {{"--keys", "0,,1"}, "--keys"},
+    {{"--keys=0,@x"}, "'@x'"},
+    {{"--keys", "0,bogus"}, "'bogus'"},
+    // Digits, only too many: the message says the largest.
+    {{"--polls", "18446744073709551616"}, "--polls: too large: at most 18446744073709551615"},
+    {{"--keys", "@18446744073709551616"}, "too large: at most 18446744073709551615"},
+    {{"--scale", "17"}, "--scale: too large: at most 16"},
+    {{"--scale", "99999999999999999999"}, "--scale: too large: at most 16"},
+    {{"--speed", "99999999999999999999"}, "--speed: too large: at most 18446744073709551615"},
+    {{"--keys-file"}, "--keys-file"},
+    {{"--keys-file="}, "--keys-file: needs a file name"},
+    {{"--keys", "0", "--keys-file", "k"}, "'--keys' and '--keys-file'"},
+    {{"--keys-file", "k", "--keys="}, "'--keys' and '--keys-file'"},
+};
+
+TEST(CommandLine, KeysFileIsNamedForTheRunToRead) {
+  for (const bool joined : {false, true}) {
+    std::vector<std::string> arguments{"--headless"};
+    support::AddOption(arguments, "--keys-file", "-", joined);
+    const ParsedCommandLine parsed = ParseCommandLine(arguments);
+    ASSERT_EQ(parsed.action, Action::Run) << parsed.error;
+    EXPECT_EQ(parsed.options.keysFile, std::optional<std::string>("-"));
+  }
+}
+
+TEST(CommandLine, UsageErrorsNameTheBadArgument) {
+  for (const UsageCase& c : kUsageCases) {
+    std::string shown;
+    for (const std::string& a : c.arguments) shown += "[" + a + "]";
+    SCOPED_TRACE(shown);
+    const ParsedCommandLine parsed = ParseCommandLine(c.arguments);
+    EXPECT_EQ(parsed.action, Action::UsageError);
+    EXPECT_NE(parsed.error.find(c.named), std::string::npos) << parsed.error;
+  }
+}
+
+}  // namespace
