@@ -18,6 +18,7 @@
 #include "host/native/signals.h"
 #include "host/native/standard_descriptors.h"
 #include "host/observe/trace_csv.h"
+#include "host/output/temporary_names.h"
 #include "host/record/streamed_file.h"
 #include "host/screenshot/screenshot.h"
 #include "host/sdl/sdl_machine.h"
@@ -198,6 +199,10 @@ int main(int argc, char** argv) {
   OpenClosedStandardDescriptors();
   // A closed pipe shows as a failed write, never as death by SIGPIPE.
   std::signal(SIGPIPE, SIG_IGN);
+  // A signal that ends the program takes with it the temporary names of the
+  // files it was writing; SIGINT, SIGTERM and SIGHUP end a run or a sweep
+  // in order instead, once their handlers are set.
+  RemoveTemporariesOnFatalSignals();
   // A subcommand with options of its own, which forks this process for
   // its runs: nothing of the run below is set up for it.
   if (argc > 1 && std::string(argv[1]) == "study") return StudyMain(std::vector<std::string>(argv + 2, argv + argc));
