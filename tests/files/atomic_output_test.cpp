@@ -199,6 +199,8 @@ struct SignalCase {
   int signal;
 };
 
+void PrintTo(const SignalCase& c, std::ostream* os) { *os << c.name; }
+
 class AtomicOutputSignal : public testing::TestWithParam<SignalCase> {};
 
 // In a child: an output under a temporary name (a file system without
@@ -211,6 +213,7 @@ TEST_P(AtomicOutputSignal, AFatalSignalRemovesTheTemporaryName) {
   if (child == 0) {
     refuseUnnamedFiles = true;
     RemoveTemporariesOnFatalSignals();
+    RemoveTemporariesOnStopSignals();
     AtomicOutput out;
     std::string error;
     if (!BeginAtomicOutput(out, dir.file("out.bin"), error) || !WriteAtomicOutput(out, "half", 4, error) ||
@@ -243,6 +246,7 @@ TEST(AtomicOutputSignalInChild, LeavesTheParentsTemporaryAlone) {
   if (parent == 0) {
     refuseUnnamedFiles = true;
     RemoveTemporariesOnFatalSignals();
+    RemoveTemporariesOnStopSignals();
     AtomicOutput out;
     std::string error;
     if (!BeginAtomicOutput(out, dir.file("out.bin"), error)) _exit(90);

@@ -68,15 +68,28 @@ void ForgetTemporaryName(const char* name) {
     }
 }
 
+namespace {
+
+bool StopSignal(int signal) { return signal == SIGINT || signal == SIGTERM || signal == SIGHUP; }
+
+// The handler for `signal`, if it is at its default action.
+void RemoveOn(int signal) {
+  struct sigaction old {};
+  if (sigaction(signal, nullptr, &old) != 0 || (old.sa_flags & SA_SIGINFO) || old.sa_handler != SIG_DFL) return;
+  struct sigaction action {};
+  action.sa_handler = RemoveAndEnd;
+  sigfillset(&action.sa_mask);
+  action.sa_flags = SA_RESETHAND;
+  sigaction(signal, &action, nullptr);
+}
+
+}  // namespace
+
 void RemoveTemporariesOnFatalSignals() {
-  for (int signal = 1; signal <= SIGRTMAX; ++signal) {
-    if (!EndsTheProcess(signal)) continue;
-    struct sigaction old {};
-    if (sigaction(signal, nullptr, &old) != 0 || (old.sa_flags & SA_SIGINFO) || old.sa_handler != SIG_DFL) continue;
-    struct sigaction action {};
-    action.sa_handler = RemoveAndEnd;
-    sigfillset(&action.sa_mask);
-    action.sa_flags = SA_RESETHAND;
-    sigaction(signal, &action, nullptr);
-  }
+  for (int signal = 1; signal <= SIGRTMAX; ++signal)
+    if (EndsTheProcess(signal) && !StopSignal(signal)) RemoveOn(signal);
+}
+
+void RemoveTemporariesOnStopSignals() {
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP}) RemoveOn(signal);
 }

@@ -13,8 +13,14 @@ void NoteTemporaryName(const char* name);
 // removed already.
 void ForgetTemporaryName(const char* name);
 
-// For every signal that ends a process and is at its default action now:
-// a handler that removes the names this process has noted, then ends the
-// process by that signal as the default action would. A signal ignored or
-// handled already (nohup, a sanitizer, the program's own) is left as it is.
+// For every signal that ends a process and is at its default action now,
+// but SIGINT, SIGTERM and SIGHUP: a handler that removes the names this
+// process has noted, then ends the process by that signal as the default
+// action would. A signal ignored or handled already (nohup, a sanitizer) is
+// left as it is. The three are left for a run and a sweep, which end in
+// order on them and remove their files themselves.
 void RemoveTemporariesOnFatalSignals();
+
+// The same for SIGINT, SIGTERM and SIGHUP, where nothing ends in order on
+// them (the study's --plot-from).
+void RemoveTemporariesOnStopSignals();
