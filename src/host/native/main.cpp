@@ -60,13 +60,10 @@ bool Open(StreamedFile& file, const char* what, const std::string& path) {
 // recording to `settings`; false, having said why in one line, when one
 // cannot be created.
 bool OpenRunFiles(const Options& o, RunFiles& files, MachineSettings& settings, bool headless) {
-  if (o.trace) {
-    if (!Open(files.trace, "trace", *o.trace)) return false;
-    files.csv.sink = StreamedSink(files.trace);
-    files.tracing = true;
-    WriteTraceHeader(files.csv);
-    settings.observe.trace = &files.csv;
-  }
+  files.shooting = o.screenshot && Open(files.screenshot, "screenshot", *o.screenshot);
+  if (o.screenshot && !files.shooting) return false;
+  files.saving = o.saveKeys && Open(files.keys, "keys", *o.saveKeys);
+  if (o.saveKeys && !files.saving) return false;
   if (o.record) {
     std::string error;
     files.recording = StartGifFile(*o.record, error);
@@ -80,10 +77,15 @@ bool OpenRunFiles(const Options& o, RunFiles& files, MachineSettings& settings, 
       settings.observe.frames = PollFrames{HeadlessFrame, &files, o.recordEvery};
     }
   }
-  files.shooting = o.screenshot && Open(files.screenshot, "screenshot", *o.screenshot);
-  if (o.screenshot && !files.shooting) return false;
-  files.saving = o.saveKeys && Open(files.keys, "keys", *o.saveKeys);
-  return !o.saveKeys || files.saving;
+  // The trace last: it writes its header at once, standard output too.
+  if (o.trace) {
+    if (!Open(files.trace, "trace", *o.trace)) return false;
+    files.csv.sink = StreamedSink(files.trace);
+    files.tracing = true;
+    WriteTraceHeader(files.csv);
+    settings.observe.trace = &files.csv;
+  }
+  return true;
 }
 
 // `bytes` as the whole of `file`; false, said in one line, when they are
