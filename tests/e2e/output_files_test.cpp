@@ -188,6 +188,22 @@ TEST(OutputFiles, ABreakLeavesAScreenshotOnStandardOutputWhole) {
   EXPECT_EQ(run.err, "*Break*\n");
 }
 
+// --plot-from has no run to end in order: SIGTERM while it waits for its
+// CSV ends it by that signal, its picture begun and nothing of it left.
+TEST(OutputFiles, SigtermDuringPlotFromLeavesNothing) {
+  TempDir dir;
+  ASSERT_EQ(mkfifo(dir.file("slow.csv").c_str(), 0600), 0);  // no one ever writes it
+  support::Child child = support::Spawn(
+      support::QuolbrinCommand({"study", "--plot-from", dir.file("slow.csv"), "--plot", dir.file("p.png")}));
+  ASSERT_GE(child.pid, 0) << child.spawnError;
+  const bool catching = support::WaitUntilCatching(child.pid, SIGTERM, std::chrono::seconds(20));
+  kill(child.pid, catching ? SIGTERM : SIGKILL);
+  const Finished run = support::Wait(child, support::kRunTimeout);
+  ASSERT_TRUE(catching);
+  EXPECT_EQ(run.signal, SIGTERM) << support::Describe(run);
+  EXPECT_EQ(dir.entries(), std::vector<std::string>{"slow.csv"});
+}
+
 // A file that cannot be made fails before the run, as the recording and
 // the trace do; a run that would never end shows that it did not start.
 TEST(OutputFiles, AFolderThatIsNotThereFailsBeforeTheRun) {

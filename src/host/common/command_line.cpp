@@ -143,7 +143,8 @@ const OptionRow kOptions[] = {
        if (!p.options.polls) return "--polls: not a count of polls: '" + v + "'";
        return "";
      }},
-    {"--screenshot", "FILE", kHeadlessHost | kWindowHost, "when the run ends, write the screen as a PNG\n"
+    {"--screenshot", "FILE", kHeadlessHost | kWindowHost,
+     "when the run ends, write the screen as a PNG\n"
      "(-: standard output)",
      [](Parsed& p, const std::string& v) { return FileName(&Options::screenshot, "--screenshot", p, v); }},
     {"--record", "FILE.gif", kHeadlessHost | kWindowHost,
