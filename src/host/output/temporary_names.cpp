@@ -79,7 +79,7 @@ void RemoveOn(int signal) {
   struct sigaction action {};
   action.sa_handler = RemoveAndEnd;
   sigfillset(&action.sa_mask);
-  action.sa_flags = SA_RESETHAND;
+  action.sa_flags = static_cast<int>(SA_RESETHAND);
   sigaction(signal, &action, nullptr);
 }
 
