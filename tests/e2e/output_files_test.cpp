@@ -149,11 +149,14 @@ TEST_P(DashWriter, WritesToStandardOutput) {
   const DashCase& c = GetParam();
   TempDir dir;
   WriteText(dir.file("v.csv"), kStudyCsv);
+  // The program runs in the test's own folder: a "-" there that is not the
+  // test's to remove cannot show whether the program made one.
+  const bool dashThere = std::filesystem::exists("-");
   const Finished run = RunQuolbrin(In(dir, c.arguments));
   ASSERT_TRUE(run.exited) << support::Describe(run);
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.out.substr(0, c.starts.size()), c.starts);
-  EXPECT_FALSE(std::filesystem::exists("-"));
+  EXPECT_EQ(std::filesystem::exists("-"), dashThere);
   EXPECT_FALSE(std::filesystem::exists(dir.path / "-"));
 }
 
