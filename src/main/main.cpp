@@ -16,7 +16,9 @@
 #include "services/common/key_file.h"
 #include "services/common/printable.h"
 #include "services/observe/trace_csv.h"
+#include "services/output/same_file.h"
 #include "services/output/save_keys.h"
+#include "services/output/temporary_names.h"
 #include "services/record/streamed_file.h"
 #include "services/screenshot/screenshot.h"
 #include "services/scripted/headless_machine.h"
@@ -25,13 +27,15 @@
 
 namespace {
 
-// The files that a run writes as it goes, created before it starts.
+// The files that a run writes, every one created before it starts.
 struct RunFiles {
   std::unique_ptr<GifFile> recording;  // headless --record
   std::uint64_t recordEvery = 0;
   StreamedFile trace;
   TraceCsv csv;
   bool tracing = false;
+  StreamedFile screenshot, keys;  // written at the end of the run
+  bool shooting = false, saving = false;
 };
 
 // A headless recording's frame after `polls` polls, its text in the blink
@@ -42,23 +46,27 @@ bool HeadlessFrame(void* user, const MachineState& state, std::uint64_t polls) {
   return OfferGifFrame(*files.recording, state, BlinkPhaseAt(ms), ms);
 }
 
-// Creates the files that --record and --trace name and attaches them to
-// `settings`; false, having said why in one line, when one cannot be
-// created.
-bool OpenRunFiles(const Options& o, RunFiles& files, MachineSettings& settings, bool headless) {
+// Begins `path` as `file`; false, having said why in one line, when it
+// cannot be created.
+bool Open(StreamedFile& file, const char* what, const std::string& path) {
+  file.what = what;
   std::string error;
-  if (o.trace) {
-    files.trace.what = "trace";
-    if (!OpenStreamedFile(files.trace, *o.trace, true, error)) {
-      std::fprintf(stderr, "quolbrin: cannot create the trace '%s': %s\n", Printable(*o.trace).c_str(), error.c_str());
-      return false;
-    }
-    files.csv.sink = StreamedSink(files.trace);
-    files.tracing = true;
-    WriteTraceHeader(files.csv);
-    settings.observe.trace = &files.csv;
-  }
+  if (OpenStreamedFile(file, path, error)) return true;
+  std::fprintf(stderr, "quolbrin: cannot create the %s '%s': %s\n", what, Printable(path).c_str(), error.c_str());
+  return false;
+}
+
+// Creates the files that the options name, so that one that cannot be made
+// fails before the run instead of after it, and attaches the trace and the
+// recording to `settings`; false, having said why in one line, when one
+// cannot be created.
+bool OpenRunFiles(const Options& o, RunFiles& files, MachineSettings& settings, bool headless) {
+  files.shooting = o.screenshot && Open(files.screenshot, "screenshot", *o.screenshot);
+  if (o.screenshot && !files.shooting) return false;
+  files.saving = o.saveKeys && Open(files.keys, "keys", *o.saveKeys);
+  if (o.saveKeys && !files.saving) return false;
   if (o.record) {
+    std::string error;
     files.recording = StartGifFile(*o.record, error);
     if (!files.recording) {
       std::fprintf(stderr, "quolbrin: cannot create the recording '%s': %s\n", Printable(*o.record).c_str(),
@@ -70,7 +78,27 @@ bool OpenRunFiles(const Options& o, RunFiles& files, MachineSettings& settings, 
       settings.observe.frames = PollFrames{HeadlessFrame, &files, o.recordEvery};
     }
   }
+  // The trace last: it writes its header at once, standard output too.
+  if (o.trace) {
+    if (!Open(files.trace, "trace", *o.trace)) return false;
+    files.csv.sink = StreamedSink(files.trace);
+    files.tracing = true;
+    WriteTraceHeader(files.csv);
+    settings.observe.trace = &files.csv;
+  }
   return true;
+}
+
+// `bytes` as the whole of `file`; false, said in one line, when they are
+// not all written.
+bool WriteWhole(StreamedFile& file, const std::string& bytes) {
+  std::string error;
+  if (SinkWrite(StreamedSink(file), bytes.data(), bytes.size()) && CloseStreamedFile(file, error)) return true;
+  // A failed write has been reported already, and given the file up.
+  if (!file.failed)
+    std::fprintf(stderr, "quolbrin: cannot write %s: %s\n", StreamedFileName(file).c_str(), error.c_str());
+  AbortAtomicOutput(file.out);
+  return false;
 }
 
 // Completes the trace and the headless recording at the end of the run;
@@ -86,35 +114,36 @@ bool CloseRunFiles(RunFiles& files, const MachineState& state) {
          ok;
   }
   if (files.tracing) {
+    files.tracing = false;
     std::string error;
     if (!CloseStreamedFile(files.trace, error)) {
       if (!files.trace.failed)
-        std::fprintf(stderr, "quolbrin: cannot write the trace '%s': %s\n", Printable(files.trace.path).c_str(),
-                     error.c_str());
+        std::fprintf(stderr, "quolbrin: cannot write %s: %s\n", StreamedFileName(files.trace).c_str(), error.c_str());
       ok = false;
     }
   }
   return ok;
 }
 
-// What the options ask for at the end of a run: the screenshot, the stats;
-// the exit status.
-int ReportRun(const ScriptedMachine& on, const Options& o, const SdlMachine* window, double seconds) {
+// What the options ask for at the end of a run: the screenshot, the keys,
+// the stats; the exit status.
+int ReportRun(const ScriptedMachine& on, const Options& o, RunFiles& files, const SdlMachine* window, double seconds) {
   int status = 0;
-  if (o.screenshot) {
-    std::string error;
-    if (!WriteScreenshot(on.state, *o.screenshot, error)) {
-      std::fprintf(stderr, "quolbrin: cannot write the screenshot '%s': %s\n", Printable(*o.screenshot).c_str(),
-                   error.c_str());
+  if (files.shooting) {
+    files.shooting = false;
+    std::string png;
+    if (!EncodeScreenshot(on.state, png)) {
+      std::fprintf(stderr, "quolbrin: cannot write %s: the PNG could not be encoded\n",
+                   StreamedFileName(files.screenshot).c_str());
+      AbortAtomicOutput(files.screenshot.out);
+      status = 1;
+    } else if (!WriteWhole(files.screenshot, png)) {
       status = 1;
     }
   }
-  if (o.saveKeys) {
-    std::string error;
-    if (!WriteKeyFile(*o.saveKeys, KeyFileText(on.record()), error)) {
-      std::fprintf(stderr, "quolbrin: cannot write the keys '%s': %s\n", Printable(*o.saveKeys).c_str(), error.c_str());
-      status = 1;
-    }
+  if (files.saving) {
+    files.saving = false;
+    if (!WriteWhole(files.keys, KeyFileText(on.record()))) status = 1;
   }
   if (o.stats) {
     const auto polls = static_cast<unsigned long long>(on.state.schedule.polls);
@@ -153,7 +182,7 @@ void EndWithoutDisplay(const SdlMachine& window) {
   runUnderWay.window->finishObserving();
   CloseRunFiles(*runUnderWay.files, window.state);
   runUnderWay.window->stopRecording();
-  ReportRun(window, *runUnderWay.options, &window, SecondsSince(runUnderWay.start));
+  ReportRun(window, *runUnderWay.options, *runUnderWay.files, &window, SecondsSince(runUnderWay.start));
   std::exit(1);
 }
 
@@ -168,12 +197,12 @@ int Run(ScriptedMachine& on, const Options& o, RunFiles& files, SdlMachine* wind
     std::fputs("quolbrin: powered off: the program waits for a key and the script has none left\n", stderr);
   const double seconds = SecondsSince(runUnderWay.start);
   if (how == ProgramEnd::Reason::Break) {
-    std::puts("*Break*");
-    std::fflush(stdout);
+    std::fputs("*Break*\n", ProgramLines());
+    std::fflush(ProgramLines());
   }
   int status = CloseRunFiles(files, on.state) ? 0 : 1;
   if (window && !window->stopRecording()) status = 1;
-  return ReportRun(on, o, window, seconds) != 0 ? 1 : status;
+  return ReportRun(on, o, files, window, seconds) != 0 ? 1 : status;
 }
 
 // --help and --version succeed only if what they print arrives.
@@ -183,6 +212,19 @@ int Printed(const char* text) {
     return 1;
   }
   return 0;
+}
+
+// The files the options name: the key file read, the others written.
+std::vector<NamedFile> NamedFiles(const Options& o) {
+  std::vector<NamedFile> files;
+  const std::pair<const char*, const std::optional<std::string>*> named[] = {{"--keys-file", &o.keysFile},
+                                                                             {"--save-keys", &o.saveKeys},
+                                                                             {"--screenshot", &o.screenshot},
+                                                                             {"--record", &o.record},
+                                                                             {"--trace", &o.trace}};
+  for (const auto& [option, path] : named)
+    if (*path) files.push_back({option, **path, std::string(option) != "--keys-file"});
+  return files;
 }
 
 int UsageError(const std::string& error) {
@@ -198,6 +240,10 @@ int main(int argc, char** argv) {
   OpenClosedStandardDescriptors();
   // A closed pipe shows as a failed write, never as death by SIGPIPE.
   std::signal(SIGPIPE, SIG_IGN);
+  // A signal that ends the program takes with it the temporary names of the
+  // files it was writing; SIGINT, SIGTERM and SIGHUP end a run or a sweep
+  // in order instead.
+  RemoveTemporariesOnFatalSignals();
   // A subcommand with options of its own, which forks this process for
   // its runs: nothing of the run below is set up for it.
   if (argc > 1 && std::string(argv[1]) == "study") return StudyMain(std::vector<std::string>(argv + 2, argv + argc));
@@ -209,6 +255,7 @@ int main(int argc, char** argv) {
     case ParsedCommandLine::Action::Run: break;
   }
   const Options& o = parsed.options;
+  if (const std::string clash = SameFileError(NamedFiles(o)); !clash.empty()) return UsageError(clash);
   MachineSettings settings = MachineSettingsOf(o);
   // Read straight into the settings: --keys is not given with it, and a long
   // script is held once.
@@ -222,9 +269,11 @@ int main(int argc, char** argv) {
   if (!o.headless)
     if (const OptionRow* headlessOnly = FirstOptionNotFor(parsed, kWindowHost))
       return UsageError("option '" + std::string(headlessOnly->name) + "' is for --headless, not for the window");
+  // Before the files are begun: a signal while they are ends the run in
+  // order, at its start.
+  InstallSignalHandlers();
   RunFiles files;
   if (!OpenRunFiles(o, files, settings, o.headless)) return 1;
-  InstallSignalHandlers();
   if (o.headless) {
     HeadlessMachine headless(std::move(settings));
     return Run(headless, o, files, nullptr, &headless);

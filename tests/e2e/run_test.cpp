@@ -328,7 +328,7 @@ TEST(Run, ScreenshotErrorsSayWhyAndEscapeTheName) {
     const Finished run = RunQuolbrin({"--headless", "--keys", "0", "--polls", "100", "--screenshot", c.target});
     ASSERT_TRUE(run.exited) << Describe(run);
     EXPECT_EQ(run.status, 1);
-    EXPECT_NE(run.err.find("cannot write the screenshot " + c.message), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("cannot create the screenshot " + c.message), std::string::npos) << run.err;
     EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
     EXPECT_EQ(run.err.find('\x1b'), std::string::npos) << run.err;
   }

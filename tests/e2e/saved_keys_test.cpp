@@ -107,14 +107,14 @@ TEST(SavedKeys, BadKeyFilesSayTheLineAndColumnAndAFileThatCannotBeWrittenIsRepor
             "quolbrin: --keys-file '" + bad + "': line 4, column 8: unknown key name: 'rigth'");
   EXPECT_EQ(dir.entries(), std::vector<std::string>{"bad.keys"}) << "nothing written";
 
+  // Refused before the run, which never gets to its break key.
   const Finished unwritable =
       RunQuolbrin({"--headless", "--keys", "0,@100,stop", "--save-keys", dir.file("no/such/folder.keys")});
   ASSERT_TRUE(unwritable.exited) << Describe(unwritable);
   EXPECT_EQ(unwritable.status, 1);
-  EXPECT_EQ(unwritable.out, "*Break*\n");
-  EXPECT_NE(unwritable.err.find("quolbrin: cannot write the keys '" + dir.file("no/such/folder.keys") + "': "),
-            std::string::npos)
-      << unwritable.err;
+  EXPECT_EQ(unwritable.out, "");
+  EXPECT_EQ(unwritable.err,
+            "quolbrin: cannot create the keys '" + dir.file("no/such/folder.keys") + "': No such file or directory\n");
 
   const Finished empty = RunQuolbrin({"--headless", "--save-keys="});
   EXPECT_EQ(empty.status, 2);

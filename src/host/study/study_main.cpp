@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -13,6 +14,7 @@
 #include "host/study/study_sweep.h"
 #include "services/common/printable.h"
 #include "services/output/atomic_output.h"
+#include "services/output/temporary_names.h"
 
 namespace {
 
@@ -23,28 +25,36 @@ int UsageError(const std::string& message) {
   return 2;
 }
 
-// "cannot write 'FILE': reason" (FILE "-" for stdout); false.
+// Standard output: "-", and the CSV without --out.
+bool ToStdout(const std::optional<std::string>& path) { return !path || *path == "-"; }
+
+// "cannot write 'FILE': reason", or "cannot write to standard output:
+// reason"; false.
 bool CannotWrite(const std::optional<std::string>& path, const std::string& error) {
-  std::fprintf(stderr, "quolbrin study: cannot write '%s': %s\n", path ? Printable(*path).c_str() : "-", error.c_str());
+  if (ToStdout(path))
+    std::fprintf(stderr, "quolbrin study: cannot write to standard output: %s\n", error.c_str());
+  else
+    std::fprintf(stderr, "quolbrin study: cannot write '%s': %s\n", Printable(*path).c_str(), error.c_str());
   return false;
 }
 
-// Begins `out` for `path`; false, reported, when no file can be made there.
-bool Open(AtomicOutput& out, const std::string& path) {
+// Begins `out` for `path` unless that is standard output; false, reported,
+// when no file can be made there.
+bool Open(AtomicOutput& out, const std::optional<std::string>& path) {
   std::string error;
-  return BeginAtomicOutput(out, path, error) || CannotWrite(path, error);
+  return ToStdout(path) || BeginAtomicOutput(out, *path, error) || CannotWrite(path, error);
 }
 
-// `bytes` as the whole of the output begun, or on stdout when none is;
-// false, reported, when they cannot all be written.
+// `bytes` as the whole of the output begun, or on standard output; false,
+// reported, when they cannot all be written.
 bool Finish(AtomicOutput& out, const std::optional<std::string>& path, const std::string& bytes) {
   std::string error;
-  if (path) {
+  if (!ToStdout(path)) {
     return (WriteAtomicOutput(out, bytes.data(), bytes.size(), error) && CommitAtomicOutput(out, error)) ||
            CannotWrite(path, error);
   }
   if (std::fwrite(bytes.data(), 1, bytes.size(), stdout) != bytes.size() || std::fflush(stdout) != 0)
-    return CannotWrite(path, "write error on standard output");
+    return CannotWrite(path, std::strerror(errno));
   return true;
 }
 
@@ -58,8 +68,13 @@ bool Plot(AtomicOutput& out, const std::vector<StudyRow>& rows, const std::strin
   return Finish(out, path, bytes);
 }
 
-// --plot-from: the picture of a CSV of studies; the exit status.
+// --plot-from: the picture of a CSV of studies; the exit status. The
+// picture's file is begun first, so that one that cannot be made fails
+// before a long read.
 int PlotFrom(const StudyOptions& o) {
+  RemoveTemporariesOnStopSignals();
+  AtomicOutput out;
+  if (!Open(out, o.plot)) return 1;
   std::ifstream in(*o.plotFrom, std::ios::binary);
   std::stringstream text;
   text << in.rdbuf();
@@ -67,8 +82,7 @@ int PlotFrom(const StudyOptions& o) {
   std::vector<StudyRow> rows;
   std::string error;
   if (!ParseStudyCsv(text.str(), rows, error)) return UsageError("--plot-from: " + *o.plotFrom + ": " + error);
-  AtomicOutput out;
-  return Open(out, *o.plot) && Plot(out, rows, *o.plot) ? 0 : 1;
+  return Plot(out, rows, *o.plot) ? 0 : 1;
 }
 
 }  // namespace
@@ -91,7 +105,7 @@ int StudyMain(const std::vector<std::string>& arguments) {
   // A file that cannot be made fails now, not after the sweep. The children
   // end with _exit, so they never flush or remove these.
   AtomicOutput csvOut, plotOut;
-  if ((o.out && !Open(csvOut, *o.out)) || (o.plot && !Open(plotOut, *o.plot))) return 1;
+  if (!Open(csvOut, o.out) || (o.plot && !Open(plotOut, o.plot))) return 1;
   const std::vector<StudyRun> runs = PlanRuns(o.plan, o.shard, o.shards);
   const SweepResult sweep = RunSweep(runs, SweepSettings{o.pollsMax, o.jobs, !o.quiet});
   std::string csv = StudyCsvHeader();

@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include "services/common/command_line.h"
+#include "services/output/same_file.h"
 
 namespace {
 
@@ -156,6 +157,14 @@ ParsedStudyOptions ParseStudyOptions(const std::vector<std::string>& arguments, 
     }
   }
   if (o.help) return result;
+  // Before the clock list is read or anything runs. Without --out the CSV
+  // of a sweep goes to standard output.
+  std::vector<NamedFile> files;
+  if (clockList) files.push_back({"--clock-list", *clockList, false});
+  if (o.plotFrom) files.push_back({"--plot-from", *o.plotFrom, false});
+  if (o.out || !o.plotFrom) files.push_back({o.out ? "--out" : "the CSV (no --out)", o.out.value_or("-"), true});
+  if (o.plot) files.push_back({"--plot", *o.plot, true});
+  if (std::string clash = SameFileError(files); !clash.empty()) return fail(std::move(clash));
   if (o.plotFrom) {
     if (!o.plot) return fail("--plot-from: needs --plot FILE.png to draw into");
     if (!runOptions.empty()) return fail("option '" + runOptions.front() + "' is for a sweep, not with --plot-from");
@@ -192,8 +201,8 @@ shows the board that the row counts (P: its polls column).
                            (default: the number of cores); the output does
                            not depend on it
       --shard I/N          only the runs whose index is I - 1 modulo N
-      --out FILE           the CSV (default standard output)
-      --plot FILE.png      the picture of the results
+      --out FILE           the CSV (default, and -: standard output)
+      --plot FILE.png      the picture of the results (-: standard output)
       --plot-from FILE.csv draw --plot from a CSV of studies instead of running
       --quiet              no progress on standard error
       --help               show this help and exit

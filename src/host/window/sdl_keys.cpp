@@ -8,6 +8,7 @@
 #include "services/common/printable.h"
 #include "services/common/typed_text.h"
 #include "services/output/save_keys.h"
+#include "services/record/streamed_file.h"
 #include "services/screenshot/screenshot.h"
 #include "services/system/signals.h"
 
@@ -161,8 +162,8 @@ void SdlMachine::takeScreenshot() {
   const std::string name = FreeDatedName(".png");
   std::string error;
   if (WriteScreenshot(state, name, error)) {
-    std::printf("%s\n", name.c_str());
-    std::fflush(stdout);
+    std::fprintf(ProgramLines(), "%s\n", name.c_str());
+    std::fflush(ProgramLines());
   } else {
     std::fprintf(stderr, "quolbrin: cannot write the screenshot '%s': %s\n", Printable(name).c_str(), error.c_str());
   }
@@ -172,8 +173,8 @@ void SdlMachine::saveKeysSoFar() {
   const std::string name = FreeDatedName(".keys");
   std::string error;
   if (WriteKeyFile(name, KeyFileText(record()), error)) {
-    std::printf("%s\n", name.c_str());
-    std::fflush(stdout);
+    std::fprintf(ProgramLines(), "%s\n", name.c_str());
+    std::fflush(ProgramLines());
   } else {
     std::fprintf(stderr, "quolbrin: cannot write the keys '%s': %s\n", name.c_str(), error.c_str());
   }

@@ -19,8 +19,8 @@ bool SdlMachine::stopRecording() {
   if (!recording_) return true;
   const bool ok = FinishGifFile(*recording_, BlinkMilliseconds(Now()));
   if (ok && announced_) {
-    std::printf("recorded: %s\n", recording_->file.path.c_str());
-    std::fflush(stdout);
+    std::fprintf(ProgramLines(), "recorded: %s\n", recording_->file.path.c_str());
+    std::fflush(ProgramLines());
   }
   recording_.reset();
   announced_ = false;
@@ -40,8 +40,8 @@ void SdlMachine::toggleRecording() {
     std::fprintf(stderr, "quolbrin: cannot create the recording '%s': %s\n", Printable(name).c_str(), error.c_str());
     return;
   }
-  std::printf("recording: %s\n", name.c_str());
-  std::fflush(stdout);
+  std::fprintf(ProgramLines(), "recording: %s\n", name.c_str());
+  std::fflush(ProgramLines());
   startRecording(std::move(recording));
   announced_ = true;
 }

@@ -134,7 +134,7 @@ const OptionRow kOptions[] = {
      [](Parsed& p, const std::string& v) { return FileName(&Options::keysFile, "--keys-file", p, v); }},
     {"--save-keys", "FILE", kHeadlessHost | kWindowHost,
      "when the run ends, write the keys it got as a key\n"
-     "file, which --keys-file replays",
+     "file, which --keys-file replays (-: standard output)",
      [](Parsed& p, const std::string& v) { return FileName(&Options::saveKeys, "--save-keys", p, v); }},
     {"--polls", "N", kEveryHost, "answer N keyboard polls, then power off (exit 0)",
      [](Parsed& p, const std::string& v) -> std::string {
@@ -143,12 +143,15 @@ const OptionRow kOptions[] = {
        if (!p.options.polls) return "--polls: not a count of polls: '" + v + "'";
        return "";
      }},
-    {"--screenshot", "FILE", kHeadlessHost | kWindowHost, "when the run ends, write the screen as a PNG",
+    {"--screenshot", "FILE", kHeadlessHost | kWindowHost,
+     "when the run ends, write the screen as a PNG\n"
+     "(-: standard output)",
      [](Parsed& p, const std::string& v) { return FileName(&Options::screenshot, "--screenshot", p, v); }},
     {"--record", "FILE.gif", kHeadlessHost | kWindowHost,
      "record the screen as an animated GIF, to the end\n"
      "of the run: headless a frame every --record-every\n"
-     "polls, in the window the frames shown, in real time",
+     "polls, in the window the frames shown, in real time\n"
+     "(-: standard output)",
      [](Parsed& p, const std::string& v) { return FileName(&Options::record, "--record", p, v); }},
     {"--record-every", "N", kHeadlessHost,
      "with --headless: a frame of --record every N polls,\n"

@@ -9,9 +9,15 @@
 //   while (...) if (!WriteAtomicOutput(out, bytes, n, error)) ...;
 //   if (!CommitAtomicOutput(out, error)) ...;
 //
-// Bytes go to a temporary file in the target's folder, named ".quolbrin-"
-// plus random characters, so that it fits wherever the target's name fits.
-// Commit flushes, syncs and renames it over the target; an output that is
+// Where the file system has unnamed files (O_TMPFILE, and /proc/self/fd to
+// link them), the bytes go to a file without a name in the target's folder:
+// Commit flushes and syncs it and links it under the target's name, or, to
+// replace a file, under a temporary name beside it (".quolbrin-" and random
+// characters, so that it fits wherever the target's name fits) that it
+// renames over the target at once: SIGKILL can leave nothing but that one
+// instant's name. Elsewhere the bytes go to such a temporary file from the
+// start. A fatal signal that RemoveTemporariesOnFatalSignals has set up
+// leaves no temporary name either way. An output that is
 // not committed (an error, an early return, an exception) is removed by
 // AbortAtomicOutput or the destructor. After any failure the output is
 // aborted already and every further call fails. Not for several threads.
@@ -29,7 +35,7 @@
 struct AtomicOutput {
   std::FILE* file = nullptr;  // open from Begin until Commit or Abort
   std::string path;           // the target
-  std::string temporary;      // the file being written, beside the target
+  std::string temporary;      // the file's name beside the target while it has one
 
   AtomicOutput() = default;
   AtomicOutput(const AtomicOutput&) = delete;

@@ -8,12 +8,14 @@
 
 namespace {
 
+bool stdoutTaken = false;
+
 // The first failure of the file: given up, removed, reported.
 void GiveUp(StreamedFile& f) {
   f.failed = true;
   AbortAtomicOutput(f.out);
-  std::fprintf(stderr, "quolbrin: cannot write the %s '%s': %s (nothing is left of it)\n", f.what,
-               Printable(f.path).c_str(), f.error.c_str());
+  std::fprintf(stderr, "quolbrin: cannot write %s: %s%s\n", StreamedFileName(f).c_str(), f.error.c_str(),
+               f.toStdout ? "" : " (nothing is left of it)");
 }
 
 bool Write(void* user, const void* data, std::size_t size) {
@@ -21,7 +23,7 @@ bool Write(void* user, const void* data, std::size_t size) {
   if (f.failed) return false;
   if (f.toStdout) {
     if (SinkWrite(FdSink(f.stdoutFd), data, size)) return true;
-    f.error = "write error on standard output";
+    f.error = std::strerror(errno);
   } else if (WriteAtomicOutput(f.out, data, size, f.error)) {
     return true;
   }
@@ -51,14 +53,22 @@ void Stop(GifFile& g, const std::string& error) {
 
 }  // namespace
 
-bool OpenStreamedFile(StreamedFile& f, const std::string& path, bool stdoutAllowed, std::string& error) {
+bool OpenStreamedFile(StreamedFile& f, const std::string& path, std::string& error) {
   f.path = path;
-  if (stdoutAllowed && path == "-") {
+  if (path == "-") {
     f.toStdout = true;
+    stdoutTaken = true;
     return true;
   }
   return BeginAtomicOutput(f.out, path, error);
 }
+
+std::string StreamedFileName(const StreamedFile& f) {
+  if (f.toStdout) return std::string("the ") + f.what + " on standard output";
+  return std::string("the ") + f.what + " '" + Printable(f.path) + "'";
+}
+
+std::FILE* ProgramLines() { return stdoutTaken ? stderr : stdout; }
 
 OutputSink StreamedSink(StreamedFile& f) { return OutputSink{Write, Flush, &f}; }
 
@@ -75,7 +85,7 @@ bool CloseStreamedFile(StreamedFile& f, std::string& error) {
 std::unique_ptr<GifFile> StartGifFile(const std::string& path, std::string& error) {
   auto g = std::make_unique<GifFile>();
   g->file.what = "recording";
-  if (!OpenStreamedFile(g->file, path, false, error)) return nullptr;
+  if (!OpenStreamedFile(g->file, path, error)) return nullptr;
   StartGifRecording(g->rec, StreamedSink(g->file));
   return g;
 }

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <cstdio>
 #include <memory>
 #include <string>
 
@@ -7,9 +8,9 @@
 #include "services/output/atomic_output.h"
 #include "services/record/gif_recorder.h"
 
-// A file that a run writes as it goes, a recording or a trace: through
-// AtomicOutput, so that it appears whole when complete and never half
-// written; or standard output for "-" where that is allowed.
+// A file that a run writes, a recording, a trace, a screenshot or its keys:
+// through AtomicOutput, so that it appears whole when complete and never
+// half written; or standard output for "-".
 struct StreamedFile {
   const char* what = "file";  // as its errors name it: "trace", "recording"
   std::string path;           // as given
@@ -20,9 +21,18 @@ struct StreamedFile {
   std::string error;    // why, once failed
 };
 
-// Begins `path` ("-": standard output, when `stdoutAllowed`). False with a
-// reason in `error` when the file cannot be created.
-bool OpenStreamedFile(StreamedFile& f, const std::string& path, bool stdoutAllowed, std::string& error);
+// Begins `path` ("-": standard output). False with a reason in `error` when
+// the file cannot be created.
+bool OpenStreamedFile(StreamedFile& f, const std::string& path, std::string& error);
+
+// The file as messages name it: "the trace 'run.csv'" (escaped), "the trace
+// on standard output".
+std::string StreamedFileName(const StreamedFile& f);
+
+// Where the program's own lines for standard output go ("*Break*", the
+// names of the window's F12, F5 and F9 files): standard error once a file
+// is written to standard output, which they would spoil.
+std::FILE* ProgramLines();
 
 // A sink over the file; its flush makes what was written visible to
 // readers. The first failed write gives the file up, keeps its reason and

@@ -4,7 +4,6 @@
 
 #include <csetjmp>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "screen/compose.h"
@@ -17,23 +16,21 @@ namespace {
 extern "C" void SilentPngError(png_structp png, png_const_charp) { png_longjmp(png, 1); }
 extern "C" void SilentPngWarning(png_structp, png_const_charp) {}
 
-// Streams the PNG into `out`; the first write error ends the encoding.
-extern "C" void WriteToOutput(png_structp png, png_bytep bytes, png_size_t size) {
-  auto* target = static_cast<std::pair<AtomicOutput*, std::string*>*>(png_get_io_ptr(png));
-  if (!WriteAtomicOutput(*target->first, bytes, size, *target->second)) png_longjmp(png, 1);
+// Appends the PNG's bytes to the string.
+extern "C" void WriteToString(png_structp png, png_bytep bytes, png_size_t size) {
+  static_cast<std::string*>(png_get_io_ptr(png))->append(reinterpret_cast<const char*>(bytes), size);
 }
 extern "C" void FlushNothing(png_structp) {}
 
-bool WritePng(AtomicOutput& out, const std::vector<std::uint8_t>& rows, std::string& error) {
+bool WritePng(std::string& bytes, const std::vector<std::uint8_t>& rows) {
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, SilentPngError, SilentPngWarning);
   if (!png) return false;
   png_infop info = png_create_info_struct(png);
-  std::pair<AtomicOutput*, std::string*> target{&out, &error};
   if (!info || setjmp(png_jmpbuf(png))) {
     png_destroy_write_struct(&png, &info);
     return false;
   }
-  png_set_write_fn(png, &target, WriteToOutput, FlushNothing);
+  png_set_write_fn(png, &bytes, WriteToString, FlushNothing);
   png_set_IHDR(png, info, kScreenWidth, kScreenHeight, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
                PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   png_write_info(png, info);
@@ -46,7 +43,7 @@ bool WritePng(AtomicOutput& out, const std::vector<std::uint8_t>& rows, std::str
 
 }  // namespace
 
-bool WriteScreenshot(const MachineState& state, const std::string& path, std::string& error) {
+bool EncodeScreenshot(const MachineState& state, std::string& png) {
   std::vector<std::uint32_t> rgb(kScreenWidth * kScreenHeight);
   ComposeScreen(state, rgb.data());
   std::vector<std::uint8_t> rows(rgb.size() * 3);
@@ -55,13 +52,17 @@ bool WriteScreenshot(const MachineState& state, const std::string& path, std::st
     rows[3 * i + 1] = static_cast<std::uint8_t>(rgb[i] >> 8);
     rows[3 * i + 2] = static_cast<std::uint8_t>(rgb[i]);
   }
+  png.clear();
+  return WritePng(png, rows);
+}
+
+bool WriteScreenshot(const MachineState& state, const std::string& path, std::string& error) {
   AtomicOutput out;
   if (!BeginAtomicOutput(out, path, error)) return false;
-  error.clear();
-  if (!WritePng(out, rows, error)) {
-    if (error.empty()) error = "the PNG could not be encoded";
-    AbortAtomicOutput(out);
+  std::string png;
+  if (!EncodeScreenshot(state, png)) {
+    error = "the PNG could not be encoded";
     return false;
   }
-  return CommitAtomicOutput(out, error);
+  return WriteAtomicOutput(out, png.data(), png.size(), error) && CommitAtomicOutput(out, error);
 }
