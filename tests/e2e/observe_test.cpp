@@ -303,6 +303,78 @@ TEST(Observe, TheStudyFindsTheSettledAtOfUntilSettled) {
   }
 }
 
+// What --stats says of settled_at: the number, "none", or "" when it says
+// nothing.
+std::string SettledAt(const std::string& err) {
+  const std::size_t at = err.find("settled_at=");
+  if (at == std::string::npos) return "";
+  return err.substr(at + 11, err.find_first_of(" \n", at) - at - 11);
+}
+
+// The trace's last row, without its line end.
+std::string LastRow(const std::string& trace) {
+  std::string row = trace.substr(trace.rfind('\n', trace.size() - 2) + 1);
+  while (!row.empty() && (row.back() == '\n' || row.back() == '\r')) row.pop_back();
+  return row;
+}
+
+// The check due at the last poll runs however the run ends there: a --polls
+// limit on a multiple of the checks finds what a longer run finds, with a
+// trace or without. An end between the checks writes its row, settled or
+// not, but is no check of its own: settled_at is only ever a multiple.
+TEST(Observe, TheLastPollIsCheckedHoweverTheRunEnds) {
+  const struct {
+    const char* name;
+    std::vector<std::string> arguments;
+    const char *settledAt, *lastRow;  // lastRow: its ending, with a trace
+  } cases[] = {
+      {"--polls on the check", {"--polls", "228000"}, "228000", nullptr},
+      {"--polls past it", {"--polls", "228001"}, "228000", nullptr},
+      {"--polls on the check, traced", {"--polls", "228000", "--trace", "-"}, "228000", "228000,"},
+      {"an end between the checks",
+       {"--polls", "300000", "--trace", "-", "--trace-every", "1000000"},
+       "none",
+       "300000,"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const support::Finished run = RunQuolbrin(With(With(kLargeBoard, c.arguments), {"--stats"}));
+    ASSERT_TRUE(run.exited && run.status == 0) << run.err;
+    EXPECT_EQ(SettledAt(run.err), c.settledAt) << run.err;
+    if (!c.lastRow) continue;
+    const std::string row = LastRow(run.out);
+    EXPECT_EQ(row.rfind(c.lastRow, 0), 0u) << row;
+    EXPECT_EQ(row.substr(row.size() - 2), ",1") << "the board is settled there: " << row;
+  }
+}
+
+// A replay ends where its original did, so it reports what the original
+// reported: the saved keys of an --until-settled run end in "off" at the
+// settled check.
+TEST(Observe, AReplayOfUntilSettledReportsItsSettledAt) {
+  TempDir dir;
+  const support::Finished original =
+      RunQuolbrin(With(kLargeBoard, {"--until-settled", "--stats", "--save-keys", dir.file("run.keys")}));
+  ASSERT_TRUE(original.exited && original.status == 0) << original.err;
+  ASSERT_EQ(SettledAt(original.err), "228000") << original.err;
+  const support::Finished replay = RunQuolbrin({"--headless", "--keys-file", dir.file("run.keys"), "--stats"});
+  ASSERT_TRUE(replay.exited && replay.status == 0) << replay.err;
+  EXPECT_EQ(SettledAt(replay.err), "228000") << replay.err;
+}
+
+// A study run cut by --polls-max on the check that finds the board settled
+// is settled there, as one poll more finds it.
+TEST(Observe, AStudyRunCutOnItsSettledCheckIsSettled) {
+  const StudyRun run{0, 18, {1, 3}, TimeOfDay{11, 10, 24, 65}};
+  for (const std::uint64_t pollsMax : {18000u, 18001u}) {
+    SCOPED_TRACE(pollsMax);
+    const StudyOutcome outcome = RunStudyRun(run, pollsMax);
+    EXPECT_EQ(outcome.settled, 1);
+    EXPECT_EQ(outcome.settledAt, 18000u);
+    EXPECT_EQ(outcome.polls, 18000u);
+  }
+}
+
 // A file that cannot be created stops the run before it starts: one line,
 // exit 1, nothing left behind.
 TEST(Observe, FilesThatCannotBeCreatedEndTheRunFirst) {

@@ -32,7 +32,7 @@ struct RunObserver {
   BoardWatch watch;
   bool settled = false;                    // as the last check found the board
   std::optional<std::uint64_t> settledAt;  // the first check that found it settled
-  std::uint64_t lastRow = UINT64_MAX;      // the polls of the last row written
+  std::uint64_t lastCheck = UINT64_MAX;    // the polls of the last check (and row)
   std::uint64_t lastFrame = UINT64_MAX;    // the polls of the last frame taken
   bool framesFailed = false;
 };
@@ -55,7 +55,9 @@ bool ObservePoll(RunObserver& o, const MachineState& state);
 
 // The run has ended after state.schedule.polls polls, whatever ended it: the
 // last frame and the last trace row, unless they were taken at these polls
-// already. No row while no board has been drawn.
+// already. At a multiple of checkEvery, while the board runs, that is the
+// settled check of these polls, as ObservePoll would have made it at the
+// next poll. No row while no board has been drawn.
 void FinishObserving(RunObserver& o, const MachineState& state);
 
 // Whether the program shows its running board: the grid exists, the legend
