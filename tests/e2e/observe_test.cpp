@@ -2,6 +2,7 @@
 // from the files it writes: GIFs with giflib and gifsicle, traces against
 // the boards counted from the same run's screenshots.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <csignal>
@@ -399,6 +400,65 @@ TEST(Observe, RecordEveryIsForTheHeadlessMachine) {
   EXPECT_EQ(run.status, 2);
   EXPECT_EQ(run.err.rfind("quolbrin: option '--record-every' is for --headless, not for the window\n", 0), 0u)
       << run.err;
+}
+
+// A headless run followed through its trace on standard output ends when
+// the reader goes (| head -1), as a broken pipe ends a program: one line that
+// removes nothing, exit 1, and the end-of-run files still written. Before
+// the first row or after it, with a --polls limit far off or none at all:
+// the run would otherwise go on unseen, for ever without a limit.
+TEST(Observe, AReaderThatGoesAwayEndsTheRun) {
+  const struct {
+    const char* name;
+    std::vector<std::string> arguments;
+    bool readFirstLine;  // false: the reader is gone before anything comes
+  } cases[] = {
+      {"| head -1, a limit far off", {"--polls", "100000000", "--trace-every", "1"}, true},
+      {"| head -1, no limit", {}, true},
+      {"gone at the start, no limit", {}, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    std::vector<std::string> command{QUOLBRIN_BINARY};
+    for (const std::string& arg :
+         With(With(kLargeBoard, c.arguments),
+              {"--trace", "-", "--stats", "--screenshot", dir.file("end.png"), "--save-keys", dir.file("end.keys")}))
+      command.push_back(arg);
+    support::Child child = support::Spawn(command);
+    ASSERT_GE(child.pid, 0) << child.spawnError;
+    std::string first;
+    while (c.readFirstLine && first.find('\n') == std::string::npos) {
+      char buffer[256];
+      const ssize_t n = read(child.out, buffer, sizeof buffer);
+      if (n <= 0) break;
+      first.append(buffer, static_cast<std::size_t>(n));
+    }
+    close(child.out);
+    child.out = -1;
+    const support::Finished run = support::Wait(child, std::chrono::seconds(30));
+    ASSERT_TRUE(run.exited) << "the run went on without its reader\n" << run.err;
+    EXPECT_EQ(run.status, 1);
+    if (c.readFirstLine) {
+      EXPECT_EQ(first.rfind("polls,low,high,", 0), 0u) << first;
+    }
+    std::istringstream lines(run.err);
+    std::vector<std::string> said;
+    for (std::string line; std::getline(lines, line);)
+      if (line.rfind("stats: ", 0) != 0) said.push_back(line);
+    EXPECT_EQ(said, std::vector<std::string>{"quolbrin: cannot write the trace to standard output: Broken pipe; "
+                                             "the run ends"})
+        << run.err;
+    EXPECT_TRUE(support::ReadPng(dir.file("end.png")).ok());
+    // The saved keys end where the run did, and replay to the same end.
+    const std::string keys = ReadText(dir.file("end.keys"));
+    EXPECT_NE(keys.find(",off\n"), std::string::npos) << keys;
+    const std::size_t polls = run.err.find("stats: polls=");
+    ASSERT_NE(polls, std::string::npos) << run.err;
+    const support::Finished replay = RunQuolbrin({"--headless", "--keys-file", dir.file("end.keys"), "--stats"});
+    ASSERT_TRUE(replay.exited && replay.status == 0) << replay.err;
+    EXPECT_EQ(replay.err.substr(replay.err.find("stats: polls="), 20), run.err.substr(polls, 20));
+  }
 }
 
 // A write that fails during the run (a file size limit, under prlimit)

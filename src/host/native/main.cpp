@@ -32,6 +32,7 @@ struct RunFiles {
   StreamedFile trace;
   TraceCsv csv;
   bool tracing = false;
+  bool readerGone = false;  // a headless run's streamed output lost its reader
 };
 
 // A headless recording's frame after `polls` polls, its text in the blink
@@ -49,6 +50,10 @@ bool OpenRunFiles(const Options& o, RunFiles& files, MachineSettings& settings, 
   std::string error;
   if (o.trace) {
     files.trace.what = "trace";
+    // Headless, a trace on standard output is what the run is followed
+    // by: once its reader goes (| head), the run ends rather than go on
+    // unseen, maybe for ever.
+    if (headless) files.trace.readerGone = &files.readerGone;
     if (!OpenStreamedFile(files.trace, *o.trace, true, error)) {
       std::fprintf(stderr, "quolbrin: cannot create the trace '%s': %s\n", Printable(*o.trace).c_str(), error.c_str());
       return false;
@@ -66,10 +71,12 @@ bool OpenRunFiles(const Options& o, RunFiles& files, MachineSettings& settings, 
       return false;
     }
     if (headless) {
+      files.recording->file.readerGone = &files.readerGone;
       files.recordEvery = o.recordEvery;
       settings.observe.frames = PollFrames{HeadlessFrame, &files, o.recordEvery};
     }
   }
+  if (headless) settings.observe.endNow = &files.readerGone;
   return true;
 }
 

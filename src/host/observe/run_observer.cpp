@@ -64,6 +64,7 @@ bool BoardRunning(const MachineState& state, RuleWindow& window) {
 }
 
 std::uint64_t NextObservePoll(const RunObserver& o, std::uint64_t polls) {
+  if (o.settings.endNow && *o.settings.endNow) return polls + 1;
   std::uint64_t at = UINT64_MAX;
   if (o.settings.checks && o.settings.checkEvery) at = PollAfterMultiple(polls, o.settings.checkEvery);
   if (o.settings.frames.frame && o.settings.frames.every && !o.framesFailed) {
@@ -77,11 +78,12 @@ bool ObservePoll(RunObserver& o, const MachineState& state) {
   if (state.schedule.polls == 0) return false;
   const std::uint64_t polls = state.schedule.polls - 1;
   if (o.settings.frames.every && polls % o.settings.frames.every == 0) TakeFrame(o, state, polls);
-  if (!CheckDue(o, polls)) return false;
   RuleWindow window;
-  if (!BoardRunning(state, window) || !Watching(o)) return false;
-  Check(o, state, polls, window, true);
-  return o.settled && o.settings.untilSettled;
+  if (CheckDue(o, polls) && BoardRunning(state, window) && Watching(o)) {
+    Check(o, state, polls, window, true);
+    if (o.settled && o.settings.untilSettled) return true;
+  }
+  return o.settings.endNow && *o.settings.endNow;
 }
 
 void FinishObserving(RunObserver& o, const MachineState& state) {

@@ -24,6 +24,9 @@ struct ObserveSettings {
   bool untilSettled = false;                     // power off at the first settled check
   TraceCsv* trace = nullptr;                     // a row at every check and at the end
   PollFrames frames;
+  // Powers off at the next look once this is true: a streamed output whose
+  // reader went away, for a run that only exists to be followed.
+  const bool* endNow = nullptr;
 };
 
 // The observing of one run: the settings and what the checks found.
@@ -39,7 +42,8 @@ struct RunObserver {
 
 // The poll count at which ObservePoll is next due once `polls` polls have
 // been made: one past the next multiple of checkEvery or frames.every that
-// is at least `polls`. UINT64_MAX when nothing is observed.
+// is at least `polls`, or the next poll once endNow is true. UINT64_MAX
+// when nothing is observed.
 std::uint64_t NextObservePoll(const RunObserver& o, std::uint64_t polls);
 
 // Observes the board after P polls, called at the poll after them
@@ -48,8 +52,8 @@ std::uint64_t NextObservePoll(const RunObserver& o, std::uint64_t polls);
 // frames.every it takes the frame for P; at a multiple of checkEvery above 0,
 // while the board runs (not at the title, not at the quit prompt), the
 // settled check and the trace row for P. True when the machine is to power off now,
-// as --until-settled asks once the board is settled: the poll is then not
-// answered, and the run ends after P polls. Allocates nothing after the
+// as --until-settled asks once the board is settled, or endNow once it is
+// true: the poll is then not answered, and the run ends after P polls. Allocates nothing after the
 // first check.
 bool ObservePoll(RunObserver& o, const MachineState& state);
 

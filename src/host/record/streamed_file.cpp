@@ -8,9 +8,15 @@
 
 namespace {
 
-// The first failure of the file: given up, removed, reported.
+// The first failure of the file: given up, removed, reported. Standard
+// output is not a file of ours: there is nothing to remove.
 void GiveUp(StreamedFile& f) {
   f.failed = true;
+  if (f.toStdout) {
+    std::fprintf(stderr, "quolbrin: cannot write the %s to standard output: %s%s\n", f.what, f.error.c_str(),
+                 f.readerGone && *f.readerGone ? "; the run ends" : "");
+    return;
+  }
   AbortAtomicOutput(f.out);
   std::fprintf(stderr, "quolbrin: cannot write the %s '%s': %s (nothing is left of it)\n", f.what,
                Printable(f.path).c_str(), f.error.c_str());
@@ -21,7 +27,9 @@ bool Write(void* user, const void* data, std::size_t size) {
   if (f.failed) return false;
   if (f.toStdout) {
     if (SinkWrite(FdSink(f.stdoutFd), data, size)) return true;
-    f.error = "write error on standard output";
+    const int error = errno;
+    f.error = std::strerror(error);
+    if (error == EPIPE && f.readerGone) *f.readerGone = true;
   } else if (WriteAtomicOutput(f.out, data, size, f.error)) {
     return true;
   }
