@@ -161,6 +161,13 @@ ParsedStudyOptions ParseStudyOptions(const std::vector<std::string>& arguments, 
     if (!runOptions.empty()) return fail("option '" + runOptions.front() + "' is for a sweep, not with --plot-from");
     return result;
   }
+  // Refused rather than marked in the CSV: a row whose board never reached
+  // its window would describe a run that its keys column does not make.
+  for (const StudyWindow& w : o.plan.windows)
+    if (o.pollsMax < WindowPolls(w))
+      return fail("--polls-max: " + std::to_string(o.pollsMax) + " is below the " + std::to_string(WindowPolls(w)) +
+                  " polls that the keys of the window [" + std::to_string(w.low) + ", " + std::to_string(w.high) +
+                  "] need to set it");
   if (clockList && (clocksGiven || seedGiven))
     return fail(std::string("--clock-list: not with ") + (clocksGiven ? "--clocks" : "--seed"));
   if (clockList) {
@@ -187,7 +194,9 @@ shows the board that the row counts (P: its polls column).
       --seed S             the clocks' seed (default 1): SplitMix64 from S,
                            each output modulo 8640000 as hundredths of a day
       --clock-list FILE    the clocks instead, one HH:MM:SS[.cc] a line
-      --polls-max N        the longest run, in polls (default 10000000)
+      --polls-max N        the longest run, in polls (default 10000000); at
+                           least the polls that the keys need to set every
+                           window: 1 for [1, 2], 5 for [1, 6], 7 for [6, 6]
       --jobs J             runs at once, each in a process of its own
                            (default: the number of cores); the output does
                            not depend on it

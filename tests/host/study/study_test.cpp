@@ -13,6 +13,10 @@
 #include <sstream>
 #include <thread>
 
+#include "app/main_flow.h"
+#include "host/native/headless_machine.h"
+#include "host/observe/board_watch.h"
+#include "host/study/study_plan.h"
 #include "screen/graphics.h"
 #include "support/png_reader.h"
 #include "support/quolbrin.h"
@@ -378,6 +382,8 @@ TEST(Study, BadOptionsAreOneLineAndExitTwo) {
       {{"--plot-from", dir.file("not-a-study.csv")}, "--plot"},
       {{"--plot-from", dir.file("not-a-study.csv"), "--plot", png, "--jobs", "2"}, "--jobs"},
       {{"--out", out, "--windows", "1-2", "--bo\ngus"}, "--bo\\x0agus"},
+      {{"--windows", "1-6", "--polls-max", "4"}, "4 is below the 5 polls that the keys of the window [1, 6] need"},
+      {{"--polls-max", "6", "--windows", "1-2,6-6,1-6"}, "the 7 polls that the keys of the window [6, 6]"},
   };
   for (const BadOptions& c : cases) {
     std::vector<std::string> arguments{"study"};
@@ -425,6 +431,36 @@ TEST(Study, AnOutputThatCannotBeMadeFailsBeforeTheSweep) {
     EXPECT_NE(lines[0].find(c.named), std::string::npos) << lines[0];
     EXPECT_EQ(dir.entries(), std::vector<std::string>({"link.png"}));
   }
+}
+
+// The polls that --polls-max must allow are exactly those after which a
+// run's keys have set its window: one fewer leaves the board under another.
+// The study's smallest accepted limit then makes rows whose window is the
+// board's.
+TEST(Study, WindowPollsAreThePollsTheKeysNeed) {
+  for (const int radius : {18, 30})
+    for (const StudyWindow& w : AllWindows()) {
+      const StudyRun run{0, radius, w, TimeOfDay{11, 10, 24, 65}};
+      SCOPED_TRACE(RunKeys(run));
+      for (const std::uint64_t polls : {WindowPolls(w) - 1, WindowPolls(w)}) {
+        HeadlessMachine m(MachineSettings{true, run.clock, ParseKeyScript(RunKeys(run)).keys, polls});
+        RunProgram(m);
+        RuleWindow shown;
+        const bool reached = ShownRuleWindow(m.state, shown) && shown.low == w.low && shown.high == w.high;
+        EXPECT_EQ(reached, polls == WindowPolls(w)) << "after " << polls << " polls";
+      }
+    }
+  const Finished r = RunQuolbrin({"study", "--radius", "18", "--windows", "1-6", "--clocks", "1", "--polls-max",
+                                  std::to_string(WindowPolls({1, 6})), "--quiet"});
+  ASSERT_TRUE(r.exited && r.status == 0) << support::Describe(r);
+  const std::vector<std::string> lines = Lines(r.out);
+  ASSERT_EQ(lines.size(), 2u) << r.out;
+  const std::vector<std::string> f = Fields(lines[1]);
+  TempDir dir;
+  const support::Image shot = Screenshot(dir, f[4], f[5], f[8]);
+  ASSERT_TRUE(shot.ok()) << shot.error;
+  const Counted c = CountScreenshot(shot, 18);
+  EXPECT_EQ(std::to_string(c.low) + "-" + std::to_string(c.high), f[2] + "-" + f[3]);
 }
 
 TEST(Study, ClocksAreTheDocumentedGeneratorsAndKeysTheDocumentedScript) {
