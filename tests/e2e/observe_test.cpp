@@ -205,7 +205,7 @@ TEST(Observe, TraceRowsCountTheBoardOfTheScreenshotAtTheirPolls) {
   ASSERT_TRUE(run.exited && run.status == 0) << run.err;
   std::string header;
   const auto rows = CsvRows(ReadText(dir.file("run.csv")), header);
-  EXPECT_EQ(header, "polls,low,high,live,colour1,colour2,colour3,colour4,colour5,colour6,changed,settled\r");
+  EXPECT_EQ(header, "polls,low,high,live,colour1,colour2,colour3,colour4,colour5,colour6,changed,settled");
   std::vector<std::uint64_t> polls;
   for (const auto& row : rows) polls.push_back(row.at(0));
   EXPECT_EQ(polls, (std::vector<std::uint64_t>{5000, 10000, 15000, 20000, 25000, 25500}));
@@ -282,7 +282,7 @@ TEST(Observe, UntilSettledStopsWhereNothingChangesAnyMore) {
   ASSERT_TRUE(traced.exited && traced.status == 0) << traced.err;
   const std::string lastRow = traced.out.substr(traced.out.rfind('\n', traced.out.size() - 2) + 1);
   EXPECT_EQ(lastRow.substr(0, lastRow.find(',')), std::to_string(settledAt));
-  EXPECT_EQ(lastRow.substr(lastRow.size() - 4), ",1\r\n") << lastRow;
+  EXPECT_EQ(lastRow.substr(lastRow.size() - 3), ",1\n") << lastRow;
 }
 
 // The study's runs stop where --until-settled stops the same run: both are
@@ -347,6 +347,23 @@ TEST(Observe, TheLastPollIsCheckedHoweverTheRunEnds) {
     EXPECT_EQ(row.rfind(c.lastRow, 0), 0u) << row;
     EXPECT_EQ(row.substr(row.size() - 2), ",1") << "the board is settled there: " << row;
   }
+}
+
+// Every CSV the program writes ends its lines in LF alone, so that line
+// tools read the last field as it is: awk -F, '$12==1' finds the trace's
+// settled rows.
+TEST(Observe, EveryCsvEndsItsLinesInLfAlone) {
+  const support::Finished trace = RunQuolbrin(With(kLargeBoard, {"--polls", "228000", "--trace", "-"}));
+  const support::Finished study =
+      RunQuolbrin({"study", "--radius", "18", "--windows", "1-2", "--clocks", "1", "--polls-max", "1000", "--quiet"});
+  for (const support::Finished* run : {&trace, &study}) {
+    ASSERT_TRUE(run->exited && run->status == 0) << run->err;
+    EXPECT_EQ(run->out.find('\r'), std::string::npos) << run->out.substr(0, 200);
+    EXPECT_EQ(run->out.back(), '\n');
+  }
+  const std::string last = LastRow(trace.out);
+  EXPECT_EQ(trace.out.substr(trace.out.size() - last.size() - 1), last + "\n");
+  EXPECT_EQ(last.substr(last.rfind(',') + 1), "1");
 }
 
 // A replay ends where its original did, so it reports what the original
