@@ -2,8 +2,14 @@
 // single runs of the same program, its shards, its signals and its plot.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -17,6 +23,7 @@
 #include "host/native/headless_machine.h"
 #include "host/observe/board_watch.h"
 #include "host/study/study_plan.h"
+#include "host/study/study_sweep.h"
 #include "screen/graphics.h"
 #include "support/png_reader.h"
 #include "support/quolbrin.h"
@@ -461,6 +468,84 @@ TEST(Study, WindowPollsAreThePollsTheKeysNeed) {
   ASSERT_TRUE(shot.ok()) << shot.error;
   const Counted c = CountScreenshot(shot, 18);
   EXPECT_EQ(std::to_string(c.low) + "-" + std::to_string(c.high), f[2] + "-" + f[3]);
+}
+
+// What a sweep writes on stderr when stderr is a terminal `columns` wide
+// (0: one that does not say), with COLUMNS set to `columnsVariable` unless
+// empty.
+std::string ProgressOnTerminal(unsigned short columns, const std::string& columnsVariable) {
+  const int master = posix_openpt(O_RDWR | O_NOCTTY);
+  if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) return "no terminal";
+  const std::string slaveName = ptsname(master);
+  winsize size{};
+  size.ws_row = 24;
+  size.ws_col = columns;
+  ioctl(master, TIOCSWINSZ, &size);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    const int slave = open(slaveName.c_str(), O_RDWR | O_NOCTTY);
+    const int null = open("/dev/null", O_RDWR);
+    if (slave < 0 || null < 0) _exit(127);
+    dup2(null, 0);
+    dup2(null, 1);
+    dup2(slave, 2);
+    if (columnsVariable.empty())
+      unsetenv("COLUMNS");
+    else
+      setenv("COLUMNS", columnsVariable.c_str(), 1);
+    execl(QUOLBRIN_BINARY, QUOLBRIN_BINARY, "study", "--radius", "18", "--windows", "1-2,2-2", "--clocks", "2",
+          "--polls-max", "2000", "--jobs", "1", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  std::string err;
+  for (;;) {
+    pollfd p{master, POLLIN, 0};
+    if (poll(&p, 1, 60000) <= 0) break;
+    char buffer[4096];
+    const ssize_t n = read(master, buffer, sizeof buffer);
+    if (n <= 0) break;  // EIO once the program has closed the terminal
+    err.append(buffer, static_cast<std::size_t>(n));
+  }
+  close(master);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return err;
+}
+
+// The bar fits the terminal: on a narrow one a redraw that wrapped would
+// fill the screen with lines. The width is the terminal's, else COLUMNS.
+TEST(Study, TheProgressBarFitsTheTerminal) {
+  const struct {
+    unsigned short columns;
+    const char* variable;
+    std::size_t fits;  // every redraw is shorter than this
+  } cases[] = {{40, "", 40}, {40, "200", 40}, {0, "30", 30}, {0, "", 80}, {12, "", 12}, {200, "", 200}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.columns << " columns, COLUMNS=" << c.variable);
+    const std::string err = ProgressOnTerminal(c.columns, c.variable);
+    std::vector<std::string> redraws(1);
+    for (const char ch : err) {
+      if (ch == '\r' || ch == '\n')
+        redraws.emplace_back();
+      else
+        redraws.back() += ch;
+    }
+    std::size_t drawn = 0;
+    bool finished = false;
+    for (const std::string& r : redraws) {
+      if (r.empty()) continue;
+      ++drawn;
+      EXPECT_LT(r.size(), c.fits) << r;
+      finished = finished || r.find("4/4") != std::string::npos;
+    }
+    EXPECT_GE(drawn, 2u) << err;
+    EXPECT_TRUE(finished) << err;
+  }
+  // The bar narrows before the words go, and keeps 30 columns when there is room.
+  EXPECT_EQ(ProgressBarLine(2, 4, "00:01", "00:01", 80).find("[###############...............] 2/4 runs"), 0u);
+  EXPECT_EQ(ProgressBarLine(2, 4, "00:01", "00:01", 50), "[#####......] 2/4 runs, 00:01 elapsed, 00:01 left");
+  EXPECT_EQ(ProgressBarLine(2, 4, "00:01", "00:01", 40), "[##########...........] 2/4, 00:01 left");
+  EXPECT_EQ(ProgressBarLine(2, 4, "00:01", "00:01", 5), "2/4");
 }
 
 TEST(Study, ClocksAreTheDocumentedGeneratorsAndKeysTheDocumentedScript) {
