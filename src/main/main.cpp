@@ -36,6 +36,7 @@ struct RunFiles {
   bool tracing = false;
   StreamedFile screenshot, keys;  // written at the end of the run
   bool shooting = false, saving = false;
+  bool readerGone = false;  // a headless run's streamed output lost its reader
 };
 
 // A headless recording's frame after `polls` polls, its text in the blink
@@ -74,18 +75,24 @@ bool OpenRunFiles(const Options& o, RunFiles& files, MachineSettings& settings, 
       return false;
     }
     if (headless) {
+      files.recording->file.readerGone = &files.readerGone;
       files.recordEvery = o.recordEvery;
       settings.observe.frames = PollFrames{HeadlessFrame, &files, o.recordEvery};
     }
   }
   // The trace last: it writes its header at once, standard output too.
   if (o.trace) {
+    // Headless, a trace on standard output is what the run is followed
+    // by: once its reader goes (| head), the run ends rather than go on
+    // unseen, maybe for ever.
+    if (headless) files.trace.readerGone = &files.readerGone;
     if (!Open(files.trace, "trace", *o.trace)) return false;
     files.csv.sink = StreamedSink(files.trace);
     files.tracing = true;
     WriteTraceHeader(files.csv);
     settings.observe.trace = &files.csv;
   }
+  if (headless) settings.observe.endNow = &files.readerGone;
   return true;
 }
 

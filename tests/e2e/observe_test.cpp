@@ -2,6 +2,7 @@
 // from the files it writes: GIFs with giflib and gifsicle, traces against
 // the boards counted from the same run's screenshots.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <csignal>
@@ -204,7 +205,7 @@ TEST(Observe, TraceRowsCountTheBoardOfTheScreenshotAtTheirPolls) {
   ASSERT_TRUE(run.exited && run.status == 0) << run.err;
   std::string header;
   const auto rows = CsvRows(ReadText(dir.file("run.csv")), header);
-  EXPECT_EQ(header, "polls,low,high,live,colour1,colour2,colour3,colour4,colour5,colour6,changed,settled\r");
+  EXPECT_EQ(header, "polls,low,high,live,colour1,colour2,colour3,colour4,colour5,colour6,changed,settled");
   std::vector<std::uint64_t> polls;
   for (const auto& row : rows) polls.push_back(row.at(0));
   EXPECT_EQ(polls, (std::vector<std::uint64_t>{5000, 10000, 15000, 20000, 25000, 25500}));
@@ -281,7 +282,7 @@ TEST(Observe, UntilSettledStopsWhereNothingChangesAnyMore) {
   ASSERT_TRUE(traced.exited && traced.status == 0) << traced.err;
   const std::string lastRow = traced.out.substr(traced.out.rfind('\n', traced.out.size() - 2) + 1);
   EXPECT_EQ(lastRow.substr(0, lastRow.find(',')), std::to_string(settledAt));
-  EXPECT_EQ(lastRow.substr(lastRow.size() - 4), ",1\r\n") << lastRow;
+  EXPECT_EQ(lastRow.substr(lastRow.size() - 3), ",1\n") << lastRow;
 }
 
 // The study's runs stop where --until-settled stops the same run: both are
@@ -300,6 +301,95 @@ TEST(Observe, TheStudyFindsTheSettledAtOfUntilSettled) {
         study.settled ? "settled_at=" + std::to_string(study.settledAt) + "\n" : "settled_at=none\n";
     EXPECT_NE(native.err.find(said), std::string::npos) << said << native.err;
     EXPECT_NE(native.err.find("stats: polls=" + std::to_string(study.polls) + " "), std::string::npos) << native.err;
+  }
+}
+
+// What --stats says of settled_at: the number, "none", or "" when it says
+// nothing.
+std::string SettledAt(const std::string& err) {
+  const std::size_t at = err.find("settled_at=");
+  if (at == std::string::npos) return "";
+  return err.substr(at + 11, err.find_first_of(" \n", at) - at - 11);
+}
+
+// The trace's last row, without its line end.
+std::string LastRow(const std::string& trace) {
+  std::string row = trace.substr(trace.rfind('\n', trace.size() - 2) + 1);
+  while (!row.empty() && (row.back() == '\n' || row.back() == '\r')) row.pop_back();
+  return row;
+}
+
+// The check due at the last poll runs however the run ends there: a --polls
+// limit on a multiple of the checks finds what a longer run finds, with a
+// trace or without. An end between the checks writes its row, settled or
+// not, but is no check of its own: settled_at is only ever a multiple.
+TEST(Observe, TheLastPollIsCheckedHoweverTheRunEnds) {
+  const struct {
+    const char* name;
+    std::vector<std::string> arguments;
+    const char *settledAt, *lastRow;  // lastRow: its ending, with a trace
+  } cases[] = {
+      {"--polls on the check", {"--polls", "228000"}, "228000", nullptr},
+      {"--polls past it", {"--polls", "228001"}, "228000", nullptr},
+      {"--polls on the check, traced", {"--polls", "228000", "--trace", "-"}, "228000", "228000,"},
+      {"an end between the checks",
+       {"--polls", "300000", "--trace", "-", "--trace-every", "1000000"},
+       "none",
+       "300000,"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const support::Finished run = RunQuolbrin(With(With(kLargeBoard, c.arguments), {"--stats"}));
+    ASSERT_TRUE(run.exited && run.status == 0) << run.err;
+    EXPECT_EQ(SettledAt(run.err), c.settledAt) << run.err;
+    if (!c.lastRow) continue;
+    const std::string row = LastRow(run.out);
+    EXPECT_EQ(row.rfind(c.lastRow, 0), 0u) << row;
+    EXPECT_EQ(row.substr(row.size() - 2), ",1") << "the board is settled there: " << row;
+  }
+}
+
+// Every CSV the program writes ends its lines in LF alone, so that line
+// tools read the last field as it is: awk -F, '$12==1' finds the trace's
+// settled rows.
+TEST(Observe, EveryCsvEndsItsLinesInLfAlone) {
+  const support::Finished trace = RunQuolbrin(With(kLargeBoard, {"--polls", "228000", "--trace", "-"}));
+  const support::Finished study =
+      RunQuolbrin({"study", "--radius", "18", "--windows", "1-2", "--clocks", "1", "--polls-max", "1000", "--quiet"});
+  for (const support::Finished* run : {&trace, &study}) {
+    ASSERT_TRUE(run->exited && run->status == 0) << run->err;
+    EXPECT_EQ(run->out.find('\r'), std::string::npos) << run->out.substr(0, 200);
+    EXPECT_EQ(run->out.back(), '\n');
+  }
+  const std::string last = LastRow(trace.out);
+  EXPECT_EQ(trace.out.substr(trace.out.size() - last.size() - 1), last + "\n");
+  EXPECT_EQ(last.substr(last.rfind(',') + 1), "1");
+}
+
+// A replay ends where its original did, so it reports what the original
+// reported: the saved keys of an --until-settled run end in "off" at the
+// settled check.
+TEST(Observe, AReplayOfUntilSettledReportsItsSettledAt) {
+  TempDir dir;
+  const support::Finished original =
+      RunQuolbrin(With(kLargeBoard, {"--until-settled", "--stats", "--save-keys", dir.file("run.keys")}));
+  ASSERT_TRUE(original.exited && original.status == 0) << original.err;
+  ASSERT_EQ(SettledAt(original.err), "228000") << original.err;
+  const support::Finished replay = RunQuolbrin({"--headless", "--keys-file", dir.file("run.keys"), "--stats"});
+  ASSERT_TRUE(replay.exited && replay.status == 0) << replay.err;
+  EXPECT_EQ(SettledAt(replay.err), "228000") << replay.err;
+}
+
+// A study run cut by --polls-max on the check that finds the board settled
+// is settled there, as one poll more finds it.
+TEST(Observe, AStudyRunCutOnItsSettledCheckIsSettled) {
+  const StudyRun run{0, 18, {1, 3}, TimeOfDay{11, 10, 24, 65}};
+  for (const std::uint64_t pollsMax : {18000u, 18001u}) {
+    SCOPED_TRACE(pollsMax);
+    const StudyOutcome outcome = RunStudyRun(run, pollsMax);
+    EXPECT_EQ(outcome.settled, 1);
+    EXPECT_EQ(outcome.settledAt, 18000u);
+    EXPECT_EQ(outcome.polls, 18000u);
   }
 }
 
@@ -327,6 +417,65 @@ TEST(Observe, RecordEveryIsForTheHeadlessMachine) {
   EXPECT_EQ(run.status, 2);
   EXPECT_EQ(run.err.rfind("quolbrin: option '--record-every' is for --headless, not for the window\n", 0), 0u)
       << run.err;
+}
+
+// A headless run followed through its trace on standard output ends when
+// the reader goes (| head -1), as a broken pipe ends a program: one line that
+// removes nothing, exit 1, and the end-of-run files still written. Before
+// the first row or after it, with a --polls limit far off or none at all:
+// the run would otherwise go on unseen, for ever without a limit.
+TEST(Observe, AReaderThatGoesAwayEndsTheRun) {
+  const struct {
+    const char* name;
+    std::vector<std::string> arguments;
+    bool readFirstLine;  // false: the reader is gone before anything comes
+  } cases[] = {
+      {"| head -1, a limit far off", {"--polls", "100000000", "--trace-every", "1"}, true},
+      {"| head -1, no limit", {}, true},
+      {"gone at the start, no limit", {}, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    std::vector<std::string> command{QUOLBRIN_BINARY};
+    for (const std::string& arg :
+         With(With(kLargeBoard, c.arguments),
+              {"--trace", "-", "--stats", "--screenshot", dir.file("end.png"), "--save-keys", dir.file("end.keys")}))
+      command.push_back(arg);
+    support::Child child = support::Spawn(command);
+    ASSERT_GE(child.pid, 0) << child.spawnError;
+    std::string first;
+    while (c.readFirstLine && first.find('\n') == std::string::npos) {
+      char buffer[256];
+      const ssize_t n = read(child.out, buffer, sizeof buffer);
+      if (n <= 0) break;
+      first.append(buffer, static_cast<std::size_t>(n));
+    }
+    close(child.out);
+    child.out = -1;
+    const support::Finished run = support::Wait(child, std::chrono::seconds(30));
+    ASSERT_TRUE(run.exited) << "the run went on without its reader\n" << run.err;
+    EXPECT_EQ(run.status, 1);
+    if (c.readFirstLine) {
+      EXPECT_EQ(first.rfind("polls,low,high,", 0), 0u) << first;
+    }
+    std::istringstream lines(run.err);
+    std::vector<std::string> said;
+    for (std::string line; std::getline(lines, line);)
+      if (line.rfind("stats: ", 0) != 0) said.push_back(line);
+    EXPECT_EQ(said, std::vector<std::string>{"quolbrin: cannot write the trace to standard output: Broken pipe; "
+                                             "the run ends"})
+        << run.err;
+    EXPECT_TRUE(support::ReadPng(dir.file("end.png")).ok());
+    // The saved keys end where the run did, and replay to the same end.
+    const std::string keys = ReadText(dir.file("end.keys"));
+    EXPECT_NE(keys.find(",off\n"), std::string::npos) << keys;
+    const std::size_t polls = run.err.find("stats: polls=");
+    ASSERT_NE(polls, std::string::npos) << run.err;
+    const support::Finished replay = RunQuolbrin({"--headless", "--keys-file", dir.file("end.keys"), "--stats"});
+    ASSERT_TRUE(replay.exited && replay.status == 0) << replay.err;
+    EXPECT_EQ(replay.err.substr(replay.err.find("stats: polls="), 20), run.err.substr(polls, 20));
+  }
 }
 
 // A write that fails during the run (a file size limit, under prlimit)

@@ -288,10 +288,10 @@ TEST(OutputFiles, MessagesNameStandardOutput) {
        "quolbrin study: cannot write to standard output: Broken pipe\n"},
       {"trace",
        {"--headless", "--keys", "0", "--polls", "100", "--trace", "-"},
-       "quolbrin: cannot write the trace on standard output: Broken pipe\n"},
+       "quolbrin: cannot write the trace to standard output: Broken pipe; the run ends\n"},
       {"screenshot",
        {"--headless", "--keys", "0", "--polls", "100", "--screenshot", "-"},
-       "quolbrin: cannot write the screenshot on standard output: Broken pipe\n"},
+       "quolbrin: cannot write the screenshot to standard output: Broken pipe\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -119,6 +119,32 @@ TEST(Run, UsageErrorsExitTwoWithOneLineAndAPointerToHelp) {
   EXPECT_TRUE(dir.entries().empty());
 }
 
+// However long the offending token, its message is one short line: the
+// token's first 80 bytes, then "…". Through an argument, a key file line of a
+// megabyte, and the study's options.
+TEST(Run, UsageErrorsQuoteAtMostEightyBytesOfTheToken) {
+  TempDir dir;
+  const std::string huge(100000, 'y');
+  std::ofstream(dir.file("huge.keys")) << "0\n" << std::string(1 << 20, 'k') << "\n";
+  const std::vector<std::string> cases[] = {
+      {"--keys", "0," + huge},
+      {"--" + huge},
+      {"--polls", huge},
+      {"--headless", "--keys-file", dir.file("huge.keys")},
+      {"study", "--windows", huge},
+      {"study", "--" + huge},
+  };
+  for (const std::vector<std::string>& c : cases) {
+    SCOPED_TRACE(c.front() + " " + c.back().substr(0, 20));
+    const Finished run = RunQuolbrin(c);
+    ASSERT_TRUE(run.exited) << Describe(run);
+    EXPECT_EQ(run.status, 2);
+    const std::string line = run.err.substr(0, run.err.find('\n'));
+    EXPECT_LT(line.size(), 200u + dir.file("huge.keys").size()) << line.substr(0, 300);
+    EXPECT_NE(line.find("\u2026'"), std::string::npos) << line.substr(0, 300);
+  }
+}
+
 TEST(Run, KeysFromAFileOrStandardInput) {
   TempDir dir;
   const std::string keys = dir.file("keys");

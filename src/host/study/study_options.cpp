@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include "services/common/command_line.h"
+#include "services/common/printable.h"
 #include "services/output/same_file.h"
 
 namespace {
@@ -22,16 +23,16 @@ bool ParseWindows(const std::string& text, std::vector<StudyWindow>& windows, st
         item.size() == 3 && item[1] == '-' && item[0] >= '0' && item[0] <= '9' && item[2] >= '0' && item[2] <= '9';
     const StudyWindow w{shaped ? item[0] - '0' : 0, shaped ? item[2] - '0' : 0};
     if (!shaped) {
-      error = "--windows: not 'all' or windows L-H: '" + item + "'";
+      error = "--windows: not 'all' or windows L-H: " + Quoted(item);
       return false;
     }
     if (w.low < 1 || w.high > 6 || w.low > w.high) {
-      error = "--windows: no such window, 1 <= L <= H <= 6: '" + item + "'";
+      error = "--windows: no such window, 1 <= L <= H <= 6: " + Quoted(item);
       return false;
     }
     for (const StudyWindow& seen : windows)
       if (seen == w) {
-        error = "--windows: window '" + item + "' given twice";
+        error = "--windows: window " + Quoted(item) + " given twice";
         return false;
       }
     windows.push_back(w);
@@ -53,7 +54,7 @@ bool ReadClockList(const std::string& path, std::vector<TimeOfDay>& clocks, std:
     const std::optional<TimeOfDay> clock = ParseClock(line);
     if (!clock) {
       error =
-          "--clock-list: line " + std::to_string(number) + " of '" + path + "' is not HH:MM:SS[.cc]: '" + line + "'";
+          "--clock-list: line " + std::to_string(number) + " of '" + path + "' is not HH:MM:SS[.cc]: " + Quoted(line);
       return false;
     }
     clocks.push_back(*clock);
@@ -88,7 +89,7 @@ ParsedStudyOptions ParseStudyOptions(const std::vector<std::string>& arguments, 
   for (std::size_t i = 0; i < arguments.size(); ++i) {
     std::string name = arguments[i];
     std::optional<std::string> value;
-    if (name.rfind("--", 0) != 0 || name == "--") return fail("unexpected argument '" + name + "'");
+    if (name.rfind("--", 0) != 0 || name == "--") return fail("unexpected argument " + Quoted(name));
     if (const auto eq = name.find('='); eq != std::string::npos) {
       value = name.substr(eq + 1);
       name.resize(eq);
@@ -98,7 +99,7 @@ ParsedStudyOptions ParseStudyOptions(const std::vector<std::string>& arguments, 
     bool takesValue = false;
     for (const char* v : kValued) takesValue = takesValue || name == v;
     const bool flag = name == "--quiet" || name == "--help";
-    if (!takesValue && !flag) return fail("unknown option '" + name + "'");
+    if (!takesValue && !flag) return fail("unknown option " + Quoted(name));
     if (flag && value) return fail("option '" + name + "' takes no value");
     if (takesValue && !value) {
       if (i + 1 >= arguments.size()) return fail("option '" + name + "' needs a value");
@@ -117,18 +118,18 @@ ParsedStudyOptions ParseStudyOptions(const std::vector<std::string>& arguments, 
       else if (*value == "both")
         o.plan.radii = {18, 30};
       else
-        return fail("--radius: not 18, 30 or both: '" + *value + "'");
+        return fail("--radius: not 18, 30 or both: " + Quoted(*value));
     } else if (name == "--windows") {
       o.plan.windows.clear();
       if (!ParseWindows(*value, o.plan.windows, result.error)) return result;
     } else if (name == "--clocks") {
       const auto n = ParseCount(*value);
-      if (!n || *n < 1 || *n > 1'000'000) return fail("--clocks: not a count from 1 to 1000000: '" + *value + "'");
+      if (!n || *n < 1 || *n > 1'000'000) return fail("--clocks: not a count from 1 to 1000000: " + Quoted(*value));
       clockCount = *n;
       clocksGiven = true;
     } else if (name == "--seed") {
       const auto n = ParseCount(*value);
-      if (!n) return fail("--seed: not a whole number from 0 to 2^64 - 1: '" + *value + "'");
+      if (!n) return fail("--seed: not a whole number from 0 to 2^64 - 1: " + Quoted(*value));
       seed = *n;
       seedGiven = true;
     } else if (name == "--clock-list") {
@@ -136,19 +137,19 @@ ParsedStudyOptions ParseStudyOptions(const std::vector<std::string>& arguments, 
       clockList = *value;
     } else if (name == "--polls-max") {
       const auto n = ParseCount(*value);
-      if (!n || *n < 1) return fail("--polls-max: not a count of polls from 1: '" + *value + "'");
+      if (!n || *n < 1) return fail("--polls-max: not a count of polls from 1: " + Quoted(*value));
       o.pollsMax = *n;
     } else if (name == "--jobs") {
       const auto n = ParseCount(*value);
       if (!n || *n < 1 || *n > 4096)
-        return fail("--jobs: not a number of runs at once from 1 to 4096: '" + *value + "'");
+        return fail("--jobs: not a number of runs at once from 1 to 4096: " + Quoted(*value));
       o.jobs = static_cast<unsigned>(*n);
     } else if (name == "--shard") {
       const std::size_t slash = value->find('/');
       const auto index = slash == std::string::npos ? std::nullopt : ParseCount(value->substr(0, slash));
       const auto count = slash == std::string::npos ? std::nullopt : ParseCount(value->substr(slash + 1));
       if (!index || !count || *index < 1 || *index > *count)
-        return fail("--shard: not I/N with 1 <= I <= N: '" + *value + "'");
+        return fail("--shard: not I/N with 1 <= I <= N: " + Quoted(*value));
       o.shard = *index;
       o.shards = *count;
     } else if (name == "--out" || name == "--plot" || name == "--plot-from") {
@@ -170,6 +171,13 @@ ParsedStudyOptions ParseStudyOptions(const std::vector<std::string>& arguments, 
     if (!runOptions.empty()) return fail("option '" + runOptions.front() + "' is for a sweep, not with --plot-from");
     return result;
   }
+  // Refused rather than marked in the CSV: a row whose board never reached
+  // its window would describe a run that its keys column does not make.
+  for (const StudyWindow& w : o.plan.windows)
+    if (o.pollsMax < WindowPolls(w))
+      return fail("--polls-max: " + std::to_string(o.pollsMax) + " is below the " + std::to_string(WindowPolls(w)) +
+                  " polls that the keys of the window [" + std::to_string(w.low) + ", " + std::to_string(w.high) +
+                  "] need to set it");
   if (clockList && (clocksGiven || seedGiven))
     return fail(std::string("--clock-list: not with ") + (clocksGiven ? "--clocks" : "--seed"));
   if (clockList) {
@@ -196,7 +204,9 @@ shows the board that the row counts (P: its polls column).
       --seed S             the clocks' seed (default 1): SplitMix64 from S,
                            each output modulo 8640000 as hundredths of a day
       --clock-list FILE    the clocks instead, one HH:MM:SS[.cc] a line
-      --polls-max N        the longest run, in polls (default 10000000)
+      --polls-max N        the longest run, in polls (default 10000000); at
+                           least the polls that the keys need to set every
+                           window: 1 for [1, 2], 5 for [1, 6], 7 for [6, 6]
       --jobs J             runs at once, each in a process of its own
                            (default: the number of cores); the output does
                            not depend on it

@@ -52,4 +52,9 @@ std::string RunKeys(const StudyRun& run) {
   return keys;
 }
 
+std::uint64_t WindowPolls(const StudyWindow& window) {
+  const int arrows = window.low == window.high ? window.low : window.low - 1 + window.high - window.low - 1;
+  return 1 + static_cast<std::uint64_t>(arrows);
+}
+
 int BoardCells(int radius) { return 3 * radius * radius + 3 * radius + 1; }

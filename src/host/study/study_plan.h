@@ -49,5 +49,10 @@ std::string FormatClock(const TimeOfDay& clock);
 // window first narrows [1, 2] with one down arrow, then moves right.
 std::string RunKeys(const StudyRun& run);
 
+// The polls that RunKeys needs to set the window: the title reads the
+// board's key at the first poll, the board one arrow at each poll after it.
+// A run stopped sooner would count a board under another window.
+std::uint64_t WindowPolls(const StudyWindow& window);
+
 // The number of cells on a board of radius N: 3N^2 + 3N + 1.
 int BoardCells(int radius);

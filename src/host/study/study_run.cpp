@@ -48,6 +48,7 @@ StudyOutcome RunStudyRun(const StudyRun& run, std::uint64_t pollsMax) {
   settings.polls = pollsMax;
   StudyMachine runMachine(std::move(settings));
   RunProgram(runMachine);
+  runMachine.finishObserving();
   StudyOutcome outcome;
   outcome.run = run.index;
   outcome.settled = runMachine.observer().settledAt ? 1 : 0;

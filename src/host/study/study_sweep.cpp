@@ -2,16 +2,19 @@
 
 #include <poll.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #ifdef __linux__
 #include <sys/prctl.h>
 #endif
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -87,6 +90,19 @@ std::string Named(const StudyRun& run) {
          FormatClock(run.clock) + ", keys " + RunKeys(run) + ")";
 }
 
+// The terminal's width, asked anew at each redraw so that a resized
+// window is followed: the terminal's own, else $COLUMNS, else 80.
+std::size_t TerminalColumns(int fd) {
+  winsize size{};
+  if (ioctl(fd, TIOCGWINSZ, &size) == 0 && size.ws_col > 0) return size.ws_col;
+  if (const char* columns = std::getenv("COLUMNS")) {
+    char* end = nullptr;
+    const unsigned long n = std::strtoul(columns, &end, 10);
+    if (end != columns && *end == '\0' && n > 0 && n <= 10000) return n;
+  }
+  return 80;
+}
+
 // Progress on stderr: a bar redrawn in place on a terminal, a plain line
 // every few seconds elsewhere.
 struct Progress {
@@ -94,6 +110,7 @@ struct Progress {
   std::size_t total = 0;
   std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now(), last{};
   bool drawn = false;
+  std::size_t drawnLength = 0;  // of the bar's line, to blank what a shorter one leaves
 
   // "MM:SS", or "H:MM:SS" from an hour on.
   static std::string Duration(double seconds) {
@@ -119,10 +136,14 @@ struct Progress {
     const std::string left =
         done == 0 ? "--:--" : Duration(elapsed * static_cast<double>(total - done) / static_cast<double>(done));
     if (tty) {
-      constexpr std::size_t kWidth = 30;
-      const std::size_t filled = total ? done * kWidth / total : kWidth;
-      std::fprintf(stderr, "\r[%s%s] %zu/%zu runs, %s elapsed, %s left ", std::string(filled, '#').c_str(),
-                   std::string(kWidth - filled, '.').c_str(), done, total, Duration(elapsed).c_str(), left.c_str());
+      const std::size_t columns = TerminalColumns(STDERR_FILENO);
+      std::string line = ProgressBarLine(done, total, Duration(elapsed), left, columns);
+      const std::size_t length = line.size();
+      // Blanks over the rest of a longer line before, within the width.
+      const std::size_t blank = std::min(drawnLength, columns > 1 ? columns - 1 : 0);
+      if (length < blank) line.append(blank - length, ' ');
+      std::fprintf(stderr, "\r%s", line.c_str());
+      drawnLength = length;
       drawn = true;
     } else {
       std::fprintf(stderr, "study: %zu/%zu runs done, %s elapsed, %s left\n", done, total, Duration(elapsed).c_str(),
@@ -137,6 +158,37 @@ struct Progress {
 };
 
 }  // namespace
+
+std::string ProgressBarLine(std::size_t done, std::size_t total, const std::string& elapsed, const std::string& left,
+                            std::size_t columns) {
+  // Short of the last column: a terminal may wrap a line that fills it.
+  const std::size_t room = columns > 1 ? columns - 1 : 0;
+  constexpr std::size_t kWidest = 30, kNarrowest = 10;
+  std::string count = std::to_string(done);
+  count += '/';
+  count += std::to_string(total);
+  std::string texts[3];
+  texts[0]
+      .append(" ")
+      .append(count)
+      .append(" runs, ")
+      .append(elapsed)
+      .append(" elapsed, ")
+      .append(left)
+      .append(" left");
+  texts[1].append(" ").append(count).append(", ").append(left).append(" left");
+  texts[2].append(" ").append(count);
+  for (const std::string& text : texts) {
+    if (text.size() + 2 + kNarrowest > room) continue;
+    const std::size_t width = std::min(kWidest, room - text.size() - 2);
+    const std::size_t filled = total ? done * width / total : width;
+    std::string line(1, '[');
+    line.append(filled, '#').append(width - filled, '.').append(1, ']').append(text);
+    return line;
+  }
+  // Too narrow for any bar: the count alone, as much of it as fits.
+  return count.substr(0, room);
+}
 
 SweepResult RunSweep(const std::vector<StudyRun>& runs, const SweepSettings& settings) {
   SweepResult result;

@@ -62,7 +62,7 @@ std::string UnknownDrivers(const std::string& asked) {
     bool known = false;
     for (int i = 0; i < SDL_GetNumVideoDrivers(); ++i)
       known = known || SDL_strcasecmp(SDL_GetVideoDriver(i), name.c_str()) == 0;
-    if (!known) unknown += (unknown.empty() ? "'" : ", '") + Printable(name) + "'";
+    if (!known) unknown += (unknown.empty() ? "" : ", ") + Quoted(name);
     from = comma + 1;
   }
   return unknown;
@@ -93,7 +93,7 @@ std::unique_ptr<SdlMachine> SdlMachine::Open(WindowSettings settings, std::strin
   std::string failure = "no display: DISPLAY is not set";  // what SDL_Init failing means
   if (asked) {
     const std::string unknown = UnknownDrivers(asked);
-    failure = unknown.empty() ? "the video driver '" + Printable(asked) + "' that SDL_VIDEODRIVER asks for cannot start"
+    failure = unknown.empty() ? "the video driver " + Quoted(asked) + " that SDL_VIDEODRIVER asks for cannot start"
                               : "SDL_VIDEODRIVER names a video driver this SDL lacks: " + unknown + " (it has " +
                                     KnownDrivers() + ")";
   } else {

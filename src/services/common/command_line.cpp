@@ -2,6 +2,8 @@
 
 #include <charconv>
 
+#include "services/common/printable.h"
+
 namespace {
 
 bool ParseDigits(const std::string& text, std::size_t from, std::size_t count, int& value) {
@@ -24,7 +26,7 @@ bool TooLarge(const std::string& text, std::uint64_t largest) {
 }
 
 std::string TooLargeError(const std::string& option, std::uint64_t largest, const std::string& text) {
-  return option + ": too large: at most " + std::to_string(largest) + ": '" + text + "'";
+  return option + ": too large: at most " + std::to_string(largest) + ": " + Quoted(text);
 }
 
 using Parsed = ParsedCommandLine;
@@ -41,7 +43,7 @@ std::string FileName(std::optional<std::string> Options::*field, const char* nam
 // A count of polls of at least 1 into `field`.
 std::string Every(std::uint64_t Options::*field, const char* name, Parsed& p, const std::string& v) {
   const std::optional<std::uint64_t> every = ParseCount(v);
-  if (!every || *every < 1) return std::string(name) + ": not a count of polls of at least 1: '" + v + "'";
+  if (!every || *every < 1) return std::string(name) + ": not a count of polls of at least 1: " + Quoted(v);
   p.options.*field = *every;
   return "";
 }
@@ -61,8 +63,7 @@ const OptionRow kOptions[] = {
      "as is any N above 1048576, the fastest paced step",
      [](Parsed& p, const std::string& v) -> std::string {
        const std::optional<std::uint64_t> speed = ParseSpeed(v);
-       if (!speed && TooLarge(v, UINT64_MAX)) return TooLargeError("--speed", UINT64_MAX, v);
-       if (!speed) return "--speed: not a number of polls per second or 'max': '" + v + "'";
+       if (!speed) return "--speed: not a number of polls per second or 'max': " + Quoted(v);
        // Paced above the ladder's top, the visits would come so many polls
        // apart that a wait for a key would spin between them.
        p.options.speed = *speed > kFastestPacedSpeed ? kUnlimitedSpeed : *speed;
@@ -75,7 +76,7 @@ const OptionRow kOptions[] = {
      [](Parsed& p, const std::string& v) -> std::string {
        p.options.fastUntil = ParseCount(v);
        if (!p.options.fastUntil && TooLarge(v, UINT64_MAX)) return TooLargeError("--fast-until", UINT64_MAX, v);
-       if (!p.options.fastUntil) return "--fast-until: not a count of polls: '" + v + "'";
+       if (!p.options.fastUntil) return "--fast-until: not a count of polls: " + Quoted(v);
        return "";
      }},
     {"--scale", "N", kWindowHost | kPageHost,
@@ -85,7 +86,7 @@ const OptionRow kOptions[] = {
        const std::optional<std::uint64_t> scale = ParseCount(v);
        if (TooLarge(v, kLargestScale)) return TooLargeError("--scale", kLargestScale, v);
        if (!scale || *scale < 1 || *scale > kLargestScale)
-         return "--scale: not a whole number from 1 to " + std::to_string(kLargestScale) + ": '" + v + "'";
+         return "--scale: not a whole number from 1 to " + std::to_string(kLargestScale) + ": " + Quoted(v);
        p.options.scale = static_cast<int>(*scale);
        return "";
      }},
@@ -93,7 +94,7 @@ const OptionRow kOptions[] = {
      "4:3 stretches the picture to that shape; 16:10\n"
      "(default) keeps the pixels square",
      [](Parsed& p, const std::string& v) -> std::string {
-       if (v != "4:3" && v != "16:10") return "--aspect: not 4:3 or 16:10: '" + v + "'";
+       if (v != "4:3" && v != "16:10") return "--aspect: not 4:3 or 16:10: " + Quoted(v);
        p.options.fourByThree = v == "4:3";
        return "";
      }},
@@ -106,7 +107,7 @@ const OptionRow kOptions[] = {
      "still); default: the real local time",
      [](Parsed& p, const std::string& v) -> std::string {
        p.options.clock = ParseClock(v);
-       if (!p.options.clock) return "--clock: not a time of day HH:MM:SS[.cc]: '" + v + "'";
+       if (!p.options.clock) return "--clock: not a time of day HH:MM:SS[.cc]: " + Quoted(v);
        return "";
      }},
     {"--eight-colour", nullptr, kEveryHost, "a machine without the 16-colour capability",
@@ -140,7 +141,7 @@ const OptionRow kOptions[] = {
      [](Parsed& p, const std::string& v) -> std::string {
        p.options.polls = ParseCount(v);
        if (!p.options.polls && TooLarge(v, UINT64_MAX)) return TooLargeError("--polls", UINT64_MAX, v);
-       if (!p.options.polls) return "--polls: not a count of polls: '" + v + "'";
+       if (!p.options.polls) return "--polls: not a count of polls: " + Quoted(v);
        return "";
      }},
     {"--screenshot", "FILE", kHeadlessHost | kWindowHost,
@@ -267,21 +268,21 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
     std::string name = arguments[i];
     std::optional<std::string> value;
     if (name == "--") {
-      if (i + 1 < arguments.size()) return fail("unexpected argument '" + arguments[i + 1] + "'");
+      if (i + 1 < arguments.size()) return fail("unexpected argument " + Quoted(arguments[i + 1]));
       break;
     }
     for (const ShortName& s : kShortNames)
       if (name == s.letter) name = s.name;
-    if (name.size() > 1 && name[0] == '-' && name[1] != '-') return fail("unknown option '" + name + "'");
-    if (name.rfind("--", 0) != 0) return fail("unexpected argument '" + name + "'");
+    if (name.size() > 1 && name[0] == '-' && name[1] != '-') return fail("unknown option " + Quoted(name));
+    if (name.rfind("--", 0) != 0) return fail("unexpected argument " + Quoted(name));
     if (const auto eq = name.find('='); eq != std::string::npos) {
       // "--=x" has no name to report but itself.
-      if (eq == 2) return fail("unknown option '" + name + "'");
+      if (eq == 2) return fail("unknown option " + Quoted(name));
       value = name.substr(eq + 1);
       name.resize(eq);
     }
     const OptionRow* row = FindOption(name);
-    if (!row) return fail("unknown option '" + name + "'");
+    if (!row) return fail("unknown option " + Quoted(name));
     if (!row->value && value) return fail("option '" + name + "' takes no value");
     if (row->value && !value) {
       if (i + 1 >= arguments.size()) return fail("option '" + name + "' needs a value");

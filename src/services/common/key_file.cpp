@@ -53,7 +53,7 @@ KeyScriptResult ParseKeyFile(std::string_view text) {
       const std::string given(content.substr(value));
       if (result.clock) return fail(from, "a second clock line");
       result.clock = ParseClock(given);
-      if (!result.clock) return fail(value, "not a time of day HH:MM:SS[.cc]: '" + Printable(given) + "'");
+      if (!result.clock) return fail(value, "not a time of day HH:MM:SS[.cc]: " + Quoted(given));
       continue;
     }
     for (;;) {

@@ -51,14 +51,6 @@ bool ReadCodeToken(std::string_view token, KeyString& key) {
   return true;
 }
 
-// Quoted and on one readable line, whatever bytes the token holds.
-std::string Quoted(std::string_view token) {
-  std::string quoted(1, '\'');
-  quoted += Printable(token);
-  quoted += '\'';
-  return quoted;
-}
-
 }  // namespace
 
 std::string ReadKeyToken(std::string_view token, std::uint64_t& at, std::vector<ScriptKey>& keys) {

@@ -39,6 +39,23 @@ std::size_t PrintableUtf8Length(std::string_view text) {
   return length;
 }
 
+std::string Quoted(std::string_view token) {
+  std::size_t kept = token.size();
+  if (kept > kQuotedBytes) {
+    kept = kQuotedBytes;
+    // A character that the cut would split is left out whole: the quote
+    // never ends in stray bytes that Printable would show as \xNN.
+    std::size_t start = kept;
+    while (start > 0 && kept - start < 3 && (static_cast<unsigned char>(token[start]) & 0xC0u) == 0x80u) --start;
+    if (start < kept && start + PrintableUtf8Length(token.substr(start)) > kept) kept = start;
+  }
+  std::string quoted(1, '\'');
+  quoted += Printable(token.substr(0, kept));
+  if (kept < token.size()) quoted += "\u2026";
+  quoted += '\'';
+  return quoted;
+}
+
 std::string Printable(std::string_view text) {
   static constexpr char kHex[] = "0123456789abcdef";
   std::string line;

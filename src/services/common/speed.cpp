@@ -21,6 +21,9 @@ std::optional<std::uint64_t> ParseSpeed(const std::string& text) {
   std::uint64_t n = 0;
   const char* end = text.data() + text.size();
   const auto [ptr, ec] = std::from_chars(text.data(), end, n);
+  // Any speed above the ladder's top is as fast as the computer can, also
+  // one too large for a number.
+  if (ec == std::errc::result_out_of_range && ptr == end) return kUnlimitedSpeed;
   if (text.empty() || ec != std::errc() || ptr != end || n == 0) return std::nullopt;
   return n;
 }

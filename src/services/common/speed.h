@@ -17,7 +17,8 @@ std::uint64_t FasterSpeed(std::uint64_t speed);
 // the next power of two below, down to 1.
 std::uint64_t SlowerSpeed(std::uint64_t speed);
 
-// "max" or a positive whole number; nothing for anything else.
+// "max" or a positive whole number, kUnlimitedSpeed for "max" and for a
+// number of any length past 2^64 - 1; nothing for anything else.
 std::optional<std::uint64_t> ParseSpeed(const std::string& text);
 // "max" or the number, as ParseSpeed reads it.
 std::string SpeedText(std::uint64_t speed);

@@ -24,6 +24,9 @@ struct ObserveSettings {
   bool untilSettled = false;                     // power off at the first settled check
   TraceCsv* trace = nullptr;                     // a row at every check and at the end
   PollFrames frames;
+  // Powers off at the next look once this is true: a streamed output whose
+  // reader went away, for a run that only exists to be followed.
+  const bool* endNow = nullptr;
 };
 
 // The observing of one run: the settings and what the checks found.
@@ -32,14 +35,15 @@ struct RunObserver {
   BoardWatch watch;
   bool settled = false;                    // as the last check found the board
   std::optional<std::uint64_t> settledAt;  // the first check that found it settled
-  std::uint64_t lastRow = UINT64_MAX;      // the polls of the last row written
+  std::uint64_t lastCheck = UINT64_MAX;    // the polls of the last check (and row)
   std::uint64_t lastFrame = UINT64_MAX;    // the polls of the last frame taken
   bool framesFailed = false;
 };
 
 // The poll count at which ObservePoll is next due once `polls` polls have
 // been made: one past the next multiple of checkEvery or frames.every that
-// is at least `polls`. UINT64_MAX when nothing is observed.
+// is at least `polls`, or the next poll once endNow is true. UINT64_MAX
+// when nothing is observed.
 std::uint64_t NextObservePoll(const RunObserver& o, std::uint64_t polls);
 
 // Observes the board after P polls, called at the poll after them
@@ -48,14 +52,16 @@ std::uint64_t NextObservePoll(const RunObserver& o, std::uint64_t polls);
 // frames.every it takes the frame for P; at a multiple of checkEvery above 0,
 // while the board runs (not at the title, not at the quit prompt), the
 // settled check and the trace row for P. True when the machine is to power off now,
-// as --until-settled asks once the board is settled: the poll is then not
-// answered, and the run ends after P polls. Allocates nothing after the
+// as --until-settled asks once the board is settled, or endNow once it is
+// true: the poll is then not answered, and the run ends after P polls. Allocates nothing after the
 // first check.
 bool ObservePoll(RunObserver& o, const MachineState& state);
 
 // The run has ended after state.schedule.polls polls, whatever ended it: the
 // last frame and the last trace row, unless they were taken at these polls
-// already. No row while no board has been drawn.
+// already. At a multiple of checkEvery, while the board runs, that is the
+// settled check of these polls, as ObservePoll would have made it at the
+// next poll. No row while no board has been drawn.
 void FinishObserving(RunObserver& o, const MachineState& state);
 
 // Whether the program shows its running board: the grid exists, the legend

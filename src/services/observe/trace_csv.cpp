@@ -23,7 +23,7 @@ char* Field(char* out, char* end, T value, char separator) {
 
 bool WriteTraceHeader(TraceCsv& csv) {
   static constexpr char kHeader[] =
-      "polls,low,high,live,colour1,colour2,colour3,colour4,colour5,colour6,changed,settled\r\n";
+      "polls,low,high,live,colour1,colour2,colour3,colour4,colour5,colour6,changed,settled\n";
   return Put(csv, kHeader, sizeof kHeader - 1);
 }
 
@@ -38,7 +38,6 @@ bool WriteTraceRow(TraceCsv& csv, const TraceRow& row) {
   for (const int c : row.colour) out = Field(out, end, c, ',');
   out = Field(out, end, row.changed, ',');
   *out++ = row.settled ? '1' : '0';
-  *out++ = '\r';
   *out++ = '\n';
   return Put(csv, line, static_cast<std::size_t>(out - line));
 }

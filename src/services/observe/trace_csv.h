@@ -3,8 +3,10 @@
 #include "services/observe/board_watch.h"
 #include "services/observe/sink.h"
 
-// The trace as CSV (RFC 4180: comma-separated, CRLF after every record, a
-// header record first). Every field is a whole number, so none is quoted.
+// The trace as CSV: comma-separated, a header record first, LF after every
+// record as in every CSV the program writes, so that line tools (awk -F,)
+// see the last field as it is. Every field is a whole number, so none is
+// quoted.
 struct TraceCsv {
   OutputSink sink;
   bool failed = false;  // a write failed: nothing more is written

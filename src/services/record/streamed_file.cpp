@@ -10,9 +10,15 @@ namespace {
 
 bool stdoutTaken = false;
 
-// The first failure of the file: given up, removed, reported.
+// The first failure of the file: given up, removed, reported. Standard
+// output is not a file of ours: there is nothing to remove.
 void GiveUp(StreamedFile& f) {
   f.failed = true;
+  if (f.toStdout) {
+    std::fprintf(stderr, "quolbrin: cannot write the %s to standard output: %s%s\n", f.what, f.error.c_str(),
+                 f.readerGone && *f.readerGone ? "; the run ends" : "");
+    return;
+  }
   AbortAtomicOutput(f.out);
   std::fprintf(stderr, "quolbrin: cannot write %s: %s%s\n", StreamedFileName(f).c_str(), f.error.c_str(),
                f.toStdout ? "" : " (nothing is left of it)");
@@ -23,7 +29,9 @@ bool Write(void* user, const void* data, std::size_t size) {
   if (f.failed) return false;
   if (f.toStdout) {
     if (SinkWrite(FdSink(f.stdoutFd), data, size)) return true;
-    f.error = std::strerror(errno);
+    const int error = errno;
+    f.error = std::strerror(error);
+    if (error == EPIPE && f.readerGone) *f.readerGone = true;
   } else if (WriteAtomicOutput(f.out, data, size, f.error)) {
     return true;
   }

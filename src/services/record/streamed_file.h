@@ -19,6 +19,9 @@ struct StreamedFile {
   int stdoutFd = 1;
   bool failed = false;  // a write failed: the file is given up
   std::string error;    // why, once failed
+  // Set when standard output's reader has gone away (EPIPE), for a run
+  // that ends then: nobody is left to follow it. Null: the run goes on.
+  bool* readerGone = nullptr;
 };
 
 // Begins `path` ("-": standard output). False with a reason in `error` when
@@ -36,7 +39,8 @@ std::FILE* ProgramLines();
 
 // A sink over the file; its flush makes what was written visible to
 // readers. The first failed write gives the file up, keeps its reason and
-// reports it on stderr; the run goes on.
+// reports it on stderr; the run goes on, unless standard output lost its
+// reader and readerGone is set.
 OutputSink StreamedSink(StreamedFile& f);
 
 // Commits the file into place; a file that failed is removed instead.

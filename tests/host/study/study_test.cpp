@@ -2,8 +2,14 @@
 // single runs of the same program, its shards, its signals and its plot.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -13,7 +19,12 @@
 #include <sstream>
 #include <thread>
 
+#include "app/main_flow.h"
+#include "host/study/study_plan.h"
+#include "host/study/study_sweep.h"
 #include "screen/graphics.h"
+#include "services/observe/board_watch.h"
+#include "services/scripted/headless_machine.h"
 #include "support/png_reader.h"
 #include "support/quolbrin.h"
 #include "support/run_expectations.h"
@@ -378,6 +389,8 @@ TEST(Study, BadOptionsAreOneLineAndExitTwo) {
       {{"--plot-from", dir.file("not-a-study.csv")}, "--plot"},
       {{"--plot-from", dir.file("not-a-study.csv"), "--plot", png, "--jobs", "2"}, "--jobs"},
       {{"--out", out, "--windows", "1-2", "--bo\ngus"}, "--bo\\x0agus"},
+      {{"--windows", "1-6", "--polls-max", "4"}, "4 is below the 5 polls that the keys of the window [1, 6] need"},
+      {{"--polls-max", "6", "--windows", "1-2,6-6,1-6"}, "the 7 polls that the keys of the window [6, 6]"},
   };
   for (const BadOptions& c : cases) {
     std::vector<std::string> arguments{"study"};
@@ -425,6 +438,114 @@ TEST(Study, AnOutputThatCannotBeMadeFailsBeforeTheSweep) {
     EXPECT_NE(lines[0].find(c.named), std::string::npos) << lines[0];
     EXPECT_EQ(dir.entries(), std::vector<std::string>({"link.png"}));
   }
+}
+
+// The polls that --polls-max must allow are exactly those after which a
+// run's keys have set its window: one fewer leaves the board under another.
+// The study's smallest accepted limit then makes rows whose window is the
+// board's.
+TEST(Study, WindowPollsAreThePollsTheKeysNeed) {
+  for (const int radius : {18, 30})
+    for (const StudyWindow& w : AllWindows()) {
+      const StudyRun run{0, radius, w, TimeOfDay{11, 10, 24, 65}};
+      SCOPED_TRACE(RunKeys(run));
+      for (const std::uint64_t polls : {WindowPolls(w) - 1, WindowPolls(w)}) {
+        HeadlessMachine m(MachineSettings{true, run.clock, ParseKeyScript(RunKeys(run)).keys, polls});
+        RunProgram(m);
+        RuleWindow shown;
+        const bool reached = ShownRuleWindow(m.state, shown) && shown.low == w.low && shown.high == w.high;
+        EXPECT_EQ(reached, polls == WindowPolls(w)) << "after " << polls << " polls";
+      }
+    }
+  const Finished r = RunQuolbrin({"study", "--radius", "18", "--windows", "1-6", "--clocks", "1", "--polls-max",
+                                  std::to_string(WindowPolls({1, 6})), "--quiet"});
+  ASSERT_TRUE(r.exited && r.status == 0) << support::Describe(r);
+  const std::vector<std::string> lines = Lines(r.out);
+  ASSERT_EQ(lines.size(), 2u) << r.out;
+  const std::vector<std::string> f = Fields(lines[1]);
+  TempDir dir;
+  const support::Image shot = Screenshot(dir, f[4], f[5], f[8]);
+  ASSERT_TRUE(shot.ok()) << shot.error;
+  const Counted c = CountScreenshot(shot, 18);
+  EXPECT_EQ(std::to_string(c.low) + "-" + std::to_string(c.high), f[2] + "-" + f[3]);
+}
+
+// What a sweep writes on stderr when stderr is a terminal `columns` wide
+// (0: one that does not say), with COLUMNS set to `columnsVariable` unless
+// empty.
+std::string ProgressOnTerminal(unsigned short columns, const std::string& columnsVariable) {
+  const int master = posix_openpt(O_RDWR | O_NOCTTY);
+  if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) return "no terminal";
+  const std::string slaveName = ptsname(master);
+  winsize size{};
+  size.ws_row = 24;
+  size.ws_col = columns;
+  ioctl(master, TIOCSWINSZ, &size);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    const int slave = open(slaveName.c_str(), O_RDWR | O_NOCTTY);
+    const int null = open("/dev/null", O_RDWR);
+    if (slave < 0 || null < 0) _exit(127);
+    dup2(null, 0);
+    dup2(null, 1);
+    dup2(slave, 2);
+    if (columnsVariable.empty())
+      unsetenv("COLUMNS");
+    else
+      setenv("COLUMNS", columnsVariable.c_str(), 1);
+    execl(QUOLBRIN_BINARY, QUOLBRIN_BINARY, "study", "--radius", "18", "--windows", "1-2,2-2", "--clocks", "2",
+          "--polls-max", "2000", "--jobs", "1", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  std::string err;
+  for (;;) {
+    pollfd p{master, POLLIN, 0};
+    if (poll(&p, 1, 60000) <= 0) break;
+    char buffer[4096];
+    const ssize_t n = read(master, buffer, sizeof buffer);
+    if (n <= 0) break;  // EIO once the program has closed the terminal
+    err.append(buffer, static_cast<std::size_t>(n));
+  }
+  close(master);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return err;
+}
+
+// The bar fits the terminal: on a narrow one a redraw that wrapped would
+// fill the screen with lines. The width is the terminal's, else COLUMNS.
+TEST(Study, TheProgressBarFitsTheTerminal) {
+  const struct {
+    unsigned short columns;
+    const char* variable;
+    std::size_t fits;  // every redraw is shorter than this
+  } cases[] = {{40, "", 40}, {40, "200", 40}, {0, "30", 30}, {0, "", 80}, {12, "", 12}, {200, "", 200}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.columns << " columns, COLUMNS=" << c.variable);
+    const std::string err = ProgressOnTerminal(c.columns, c.variable);
+    std::vector<std::string> redraws(1);
+    for (const char ch : err) {
+      if (ch == '\r' || ch == '\n')
+        redraws.emplace_back();
+      else
+        redraws.back() += ch;
+    }
+    std::size_t drawn = 0;
+    bool finished = false;
+    for (const std::string& r : redraws) {
+      if (r.empty()) continue;
+      ++drawn;
+      EXPECT_LT(r.size(), c.fits) << r;
+      finished = finished || r.find("4/4") != std::string::npos;
+    }
+    EXPECT_GE(drawn, 2u) << err;
+    EXPECT_TRUE(finished) << err;
+  }
+  // The bar narrows before the words go, and keeps 30 columns when there is room.
+  EXPECT_EQ(ProgressBarLine(2, 4, "00:01", "00:01", 80).find("[###############...............] 2/4 runs"), 0u);
+  EXPECT_EQ(ProgressBarLine(2, 4, "00:01", "00:01", 50), "[#####......] 2/4 runs, 00:01 elapsed, 00:01 left");
+  EXPECT_EQ(ProgressBarLine(2, 4, "00:01", "00:01", 40), "[##########...........] 2/4, 00:01 left");
+  EXPECT_EQ(ProgressBarLine(2, 4, "00:01", "00:01", 5), "2/4");
 }
 
 TEST(Study, ClocksAreTheDocumentedGeneratorsAndKeysTheDocumentedScript) {

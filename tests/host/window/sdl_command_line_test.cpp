@@ -88,6 +88,9 @@ TEST(WindowOptions, SpeedsAboveTheFastestPacedStepAreMax) {
       {"1000000000", kUnlimitedSpeed},
       {"99999999999", kUnlimitedSpeed},
       {"18446744073709551615", kUnlimitedSpeed},
+      // Any speed above the top step is max, also one of too many digits.
+      {"99999999999999999999", kUnlimitedSpeed},
+      {"123456789012345678901234567890", kUnlimitedSpeed},
       {"max", kUnlimitedSpeed},
   };
   for (const auto& c : cases) {

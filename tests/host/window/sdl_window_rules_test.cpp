@@ -39,7 +39,8 @@ TEST(WindowSpeed, ParsesMaxOrAPositiveWholeNumber) {
   EXPECT_EQ(ParseSpeed("max"), std::optional<std::uint64_t>(kUnlimitedSpeed));
   EXPECT_EQ(ParseSpeed("1"), std::optional<std::uint64_t>(1));
   EXPECT_EQ(ParseSpeed("18446744073709551615"), std::optional<std::uint64_t>(UINT64_MAX));
-  for (const char* bad : {"", "0", "-1", "+5", " 5", "5x", "1e3", "MAX", "18446744073709551616"})
+  EXPECT_EQ(ParseSpeed("18446744073709551616"), std::optional<std::uint64_t>(kUnlimitedSpeed));
+  for (const char* bad : {"", "0", "-1", "+5", " 5", "5x", "1e3", "MAX", "18446744073709551616x"})
     EXPECT_EQ(ParseSpeed(bad), std::nullopt) << "'" << bad << "'";
   for (const std::uint64_t speed : {kUnlimitedSpeed, std::uint64_t{1}, kDefaultSpeed, kFastestPacedSpeed})
     EXPECT_EQ(ParseSpeed(SpeedText(speed)), std::optional<std::uint64_t>(speed));

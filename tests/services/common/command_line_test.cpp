@@ -170,7 +170,6 @@ const UsageCase kUsageCases[] = {
     {{"--keys", "@18446744073709551616"}, "too large: at most 18446744073709551615"},
     {{"--scale", "17"}, "--scale: too large: at most 16"},
     {{"--scale", "99999999999999999999"}, "--scale: too large: at most 16"},
-    {{"--speed", "99999999999999999999"}, "--speed: too large: at most 18446744073709551615"},
     {{"--keys-file"}, "--keys-file"},
     {{"--keys-file="}, "--keys-file: needs a file name"},
     {{"--keys", "0", "--keys-file", "k"}, "'--keys' and '--keys-file'"},

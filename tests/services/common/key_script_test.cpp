@@ -113,6 +113,41 @@ const ErrorCase kErrorCases[] = {
     {"a,\nb", "'\\x0ab'"},
 };
 
+// A message quotes at most 80 bytes of a token, then "…": a huge key name
+// gives a line that fits on a screen. The cut never splits a character.
+TEST(KeyScript, ErrorsQuoteAtMostEightyBytesOfTheToken) {
+  std::string accents, controls = "@", escaped = "@";
+  for (int i = 0; i < 60; ++i) accents += "\xc3\xa9";
+  for (int i = 0; i < 100; ++i) controls += '\x01';
+  for (int i = 0; i < 79; ++i) escaped += "\\x01";
+  // One byte ahead, so that the 40th character straddles the cut.
+  std::string shifted(1, 'x'), shiftedShown(1, 'x');
+  shifted += accents;
+  shiftedShown += accents.substr(0, 78);
+  const struct {
+    const char* name;
+    std::string token, shown;  // shown: what the quote holds before any "…"
+    bool cut;
+  } cases[] = {
+      {"80 bytes, whole", std::string(80, 'x'), std::string(80, 'x'), false},
+      {"81 bytes, cut", std::string(81, 'x'), std::string(80, 'x'), true},
+      {"a megabyte, cut", std::string(1 << 20, 'x'), std::string(80, 'x'), true},
+      {"cut between characters", accents, accents.substr(0, 80), true},
+      {"a character across the cut left out", shifted, shiftedShown, true},
+      {"bytes escaped, counted as given", controls, escaped, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string quoted(1, '\'');
+    quoted += c.shown;
+    if (c.cut) quoted += "\u2026";
+    quoted += '\'';
+    const std::string error = ParseKeyScript(c.token).error;
+    ASSERT_NE(error.find(": '"), std::string::npos) << error;
+    EXPECT_EQ(error.substr(error.find(": '") + 2), quoted);
+  }
+}
+
 TEST(KeyScript, ErrorsNameTheBadToken) {
   for (const ErrorCase& c : kErrorCases) {
     SCOPED_TRACE(c.script);

@@ -28,7 +28,7 @@ struct Recorder {
   OutputSink sink() { return OutputSink{Write, Flush, this}; }
 };
 
-TEST(TraceCsv, HeaderAndRowsAreWholeCrlfRecordsEachFlushed) {
+TEST(TraceCsv, HeaderAndRowsAreWholeLfRecordsEachFlushed) {
   Recorder r;
   TraceCsv csv{r.sink()};
   ASSERT_TRUE(WriteTraceHeader(csv));
@@ -46,9 +46,9 @@ TEST(TraceCsv, HeaderAndRowsAreWholeCrlfRecordsEachFlushed) {
   row.window = {3, 6};
   ASSERT_TRUE(WriteTraceRow(csv, row));
   EXPECT_EQ(r.text,
-            "polls,low,high,live,colour1,colour2,colour3,colour4,colour5,colour6,changed,settled\r\n"
-            "18446744073709551615,1,2,2791,100,200,300,400,500,600,7,1\r\n"
-            "1000,3,6,0,0,0,0,0,0,0,0,0\r\n");
+            "polls,low,high,live,colour1,colour2,colour3,colour4,colour5,colour6,changed,settled\n"
+            "18446744073709551615,1,2,2791,100,200,300,400,500,600,7,1\n"
+            "1000,3,6,0,0,0,0,0,0,0,0,0\n");
   EXPECT_EQ(r.writes, 3) << "one write per record, so no reader sees half a row";
   EXPECT_EQ(r.flushedText, r.text);
 }
