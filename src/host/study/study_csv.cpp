@@ -61,7 +61,12 @@ bool Number(const std::string& text, T& value) {
 }
 
 // A field as the messages show it.
-std::string Quoted(const std::string& field) { return "'" + Printable(field) + "'"; }
+std::string Quoted(const std::string& field) {
+  std::string quoted(1, '\'');
+  quoted += Printable(field);
+  quoted += '\'';
+  return quoted;
+}
 
 // A count of cells: a whole number from 0 to `most`.
 bool Count(const std::string& text, std::int32_t most, std::int32_t& value) {
