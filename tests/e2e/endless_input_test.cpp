@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -42,6 +43,9 @@ const EndlessCase kEndlessCases[] = {
     {"EndlessClocks", "yes 12:00:00 | $Q study --clock-list - --out $D/s.csv", "200000",
      "quolbrin study: --clock-list '-': more than 1000000 clocks, the most a study takes"},
 };
+
+// Shown by its name when it fails.
+void PrintTo(const EndlessCase& c, std::ostream* os) { *os << c.name; }
 
 class EndlessInput : public ::testing::TestWithParam<EndlessCase> {};
 

@@ -6,6 +6,7 @@
 
 #include <csignal>
 #include <fstream>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -91,6 +92,9 @@ const SplitCase kSplitCases[] = {
     {"FileTooLarge", std::string(33, '\n'), std::vector<std::string>(32),
      "larger than 32 bytes, the most a test file may hold"},
 };
+
+// Shown by its name when it fails.
+void PrintTo(const SplitCase& c, std::ostream* os) { *os << c.name; }
 
 class LineReaderSplits : public ::testing::TestWithParam<SplitCase> {};
 

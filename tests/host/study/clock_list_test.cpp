@@ -2,6 +2,7 @@
 // mark, and its limits.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -46,6 +47,9 @@ const ClockListCase kClockListCases[] = {
      {},
      "line 2 is longer than 64 bytes, the most a line of a clock list may hold"},
 };
+
+// Shown by its name when it fails.
+void PrintTo(const ClockListCase& c, std::ostream* os) { *os << c.name; }
 
 class ClockListReads : public ::testing::TestWithParam<ClockListCase> {};
 

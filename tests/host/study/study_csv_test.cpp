@@ -2,6 +2,7 @@
 // value a study cannot have written, each refused with its line.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -94,6 +95,9 @@ const CsvCase kCsvCases[] = {
     {"RowTooLong", kHeader + "0,18,1,2,12:00:00.00,\"" + std::string(5000, 'x') + "\",0,,1,0,0,0,0,0,0,0\n",
      "line 2 is longer than 4096 bytes, the most a line of a study CSV may hold"},
 };
+
+// Shown by its name when it fails.
+void PrintTo(const CsvCase& c, std::ostream* os) { *os << c.name; }
 
 class StudyCsvReads : public ::testing::TestWithParam<CsvCase> {};
 
