@@ -105,10 +105,7 @@ bool NextLine(LineReader& r, std::string_view& out) {
     }
     r.line.append(r.pending.data(), taken);
     r.pending.remove_prefix(end == std::string_view::npos ? taken : end + 1);
-    if (end != std::string_view::npos) {
-      out = r.line;
-      break;
-    }
+    if (end != std::string_view::npos) break;
   }
   if (!r.line.empty()) out = r.line;
   ++r.number;
