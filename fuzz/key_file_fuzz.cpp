@@ -1,8 +1,9 @@
 // The --keys-file parser on arbitrary bytes: it never reads outside the
 // text, its messages are one readable line that says where, a file laid out
 // as one --keys script means what --keys makes of it, and one token a line
-// means the same as the comma-separated script; what it reads, written as a
-// key file, reads back the same and writes the same bytes.
+// means the same as the comma-separated script, with or without a byte order
+// mark before it; what it reads, written as a key file, reads back the same
+// and writes the same bytes.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -34,11 +35,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         "saved twice, two files:\n%s", saved.c_str());
   }
 
+  // A byte order mark before the first line changes nothing.
+  constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+  const bool marked = text.substr(0, kByteOrderMark.size()) == kByteOrderMark;
+  if (!marked) {
+    const KeyScriptResult withMark = ParseKeyFile(std::string(kByteOrderMark) + std::string(text));
+    FUZZ_CHECK(withMark.error == parsed.error && fuzz::SameKeys(withMark.keys, parsed.keys),
+               "with a byte order mark: '%s', without: '%s'", withMark.error.c_str(), parsed.error.c_str());
+  }
+
   // Without what only files have (comments, blanks, lines, a closing comma,
-  // the machine's line), the file is a --keys script and says what the
-  // script says.
+  // the machine's line, a byte order mark), the file is a --keys script and
+  // says what the script says.
   const bool plain = text.find_first_of("#\n\r \t") == std::string_view::npos && (text.empty() || text.back() != ',') &&
-                     text != "eight-colour";
+                     text != "eight-colour" && !marked;
   if (!plain) return 0;
   const KeyScriptResult script = ParseKeyScript(text);
   FUZZ_CHECK(script.error.empty() == parsed.error.empty(), "'%s': as --keys '%s', as a file '%s'",

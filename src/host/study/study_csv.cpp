@@ -1,8 +1,12 @@
 #include "host/study/study_csv.h"
 
+#include <algorithm>
 #include <charconv>
+#include <cstring>
 
 #include "services/common/command_line.h"
+#include "services/common/line_reader.h"
+#include "services/common/printable.h"
 
 const char* StudyCsvHeader() {
   return "run,radius,low,high,clock,keys,settled,settled_at,polls,live,colour1,colour2,colour3,colour4,colour5,"
@@ -23,7 +27,7 @@ std::string StudyCsvRow(const StudyRun& run, const StudyOutcome& o) {
 namespace {
 
 // The fields of one line: RFC 4180, quoted fields with "" for a quote.
-bool SplitFields(const std::string& line, std::vector<std::string>& fields) {
+bool SplitFields(std::string_view line, std::vector<std::string>& fields) {
   fields.assign(1, std::string());
   bool quoted = false;
   for (std::size_t i = 0; i < line.size(); ++i) {
@@ -56,48 +60,126 @@ bool Number(const std::string& text, T& value) {
   return !text.empty() && ec == std::errc() && ptr == end;
 }
 
-}  // namespace
+// A field as the messages show it.
+std::string Quoted(const std::string& field) {
+  std::string quoted(1, '\'');
+  quoted += Printable(field);
+  quoted += '\'';
+  return quoted;
+}
 
-bool ParseStudyCsv(const std::string& text, std::vector<StudyRow>& rows, std::string& error) {
-  const std::string header = StudyCsvHeader();
-  std::size_t start = 0;
+// A count of cells: a whole number from 0 to `most`.
+bool Count(const std::string& text, std::int32_t most, std::int32_t& value) {
+  return Number(text, value) && value >= 0 && value <= most;
+}
+
+// Why the fields `f` of a line are not a row that a study writes; empty
+// when they are one, read into `row`.
+std::string ReadRow(const std::vector<std::string>& f, StudyRow& row) {
+  if (f.size() != 16) return "not a row of a study: " + std::to_string(f.size()) + " fields, not 16";
+  StudyRun& run = row.run;
+  StudyOutcome& o = row.outcome;
+  if (!Number(f[0], run.index)) return "run is not a whole number: " + Quoted(f[0]);
+  if (!Number(f[1], run.radius) || (run.radius != 18 && run.radius != 30))
+    return "radius is not 18 or 30: " + Quoted(f[1]);
+  if (!Number(f[2], run.window.low) || !Number(f[3], run.window.high) || run.window.low < 1 ||
+      run.window.low > run.window.high || run.window.high > 6)
+    return "no such window, 1 <= low <= high <= 6: low " + Quoted(f[2]) + ", high " + Quoted(f[3]);
+  const std::optional<TimeOfDay> clock = ParseClock(f[4]);
+  if (!clock) return "clock is not HH:MM:SS[.cc]: " + Quoted(f[4]);
+  run.clock = *clock;
+  if (!Number(f[6], o.settled) || o.settled > 1) return "settled is not 0 or 1: " + Quoted(f[6]);
+  if (!Number(f[8], o.polls)) return "polls is not a whole number: " + Quoted(f[8]);
+  // The check that found the board settled came after a poll at least, and
+  // no later than the run's last.
+  if (o.settled && (!Number(f[7], o.settledAt) || o.settledAt < 1 || o.settledAt > o.polls))
+    return "settled_at is not a count of polls from 1 to the run's " + f[8] + ": " + Quoted(f[7]);
+  if (!o.settled && !f[7].empty()) return "settled_at given for a run that did not settle: " + Quoted(f[7]);
+  const std::int32_t cells = BoardCells(run.radius);
+  if (!Count(f[9], cells, o.live))
+    return "live is not a count of the board's " + std::to_string(cells) + " cells: " + Quoted(f[9]);
+  std::int32_t sum = 0;
+  for (int k = 0; k < 6; ++k) {
+    const std::string& field = f[10 + static_cast<std::size_t>(k)];
+    if (!Count(field, cells, o.colours[k]))
+      return "colour" + std::to_string(k + 1) + " is not a count of the board's " + std::to_string(cells) +
+             " cells: " + Quoted(field);
+    sum += o.colours[k];
+  }
+  // Every live cell is shown in the colour of its count, 1 to 6.
+  if (sum != o.live)
+    return "colour1 to colour6 add up to " + std::to_string(sum) + ", not to live " + std::to_string(o.live);
+  o.run = run.index;
+  return "";
+}
+
+// Some four million rows, ten thousand default sweeps. A row is some 40 bytes
+// at the least and each one read is kept in 104, so the rows of a whole file
+// take at most 1.3 GB while their vector grows.
+constexpr LineLimits kStudyCsvLimits{256u << 20, 4096, "256 MiB", "a study CSV"};
+
+// Every line of `reader` as the header, then rows.
+bool ParseStudyLines(LineReader& reader, std::vector<StudyRow>& rows, std::string& error) {
+  const std::string_view header(StudyCsvHeader(), std::strlen(StudyCsvHeader()) - 1);
+  const std::size_t before = rows.size();
   std::vector<std::string> f;
-  for (std::size_t line = 1; start < text.size(); ++line) {
-    std::size_t end = text.find('\n', start);
-    if (end == std::string::npos) end = text.size();
-    std::string content = text.substr(start, end - start);
-    start = end + 1;
-    if (!content.empty() && content.back() == '\r') content.pop_back();
-    const std::string where = "line " + std::to_string(line) + ": ";
-    if (line == 1) {
-      if (content + '\n' != header) {
+  std::string_view line;
+  while (NextLine(reader, line)) {
+    const std::string where = "line " + std::to_string(reader.number) + ": ";
+    if (reader.number == 1) {
+      if (line != header) {
         error = where + "not the header of a study";
         return false;
       }
       continue;
     }
     StudyRow row;
-    StudyOutcome& o = row.outcome;
-    const bool ok = SplitFields(content, f) && f.size() == 16 && Number(f[0], row.run.index) &&
-                    Number(f[1], row.run.radius) && (row.run.radius == 18 || row.run.radius == 30) &&
-                    Number(f[2], row.run.window.low) && Number(f[3], row.run.window.high) && row.run.window.low >= 1 &&
-                    row.run.window.low <= row.run.window.high && row.run.window.high <= 6 && Number(f[6], o.settled) &&
-                    o.settled <= 1 && (o.settled ? Number(f[7], o.settledAt) : f[7].empty()) && Number(f[8], o.polls) &&
-                    Number(f[9], o.live) && Number(f[10], o.colours[0]) && Number(f[11], o.colours[1]) &&
-                    Number(f[12], o.colours[2]) && Number(f[13], o.colours[3]) && Number(f[14], o.colours[4]) &&
-                    Number(f[15], o.colours[5]);
-    const std::optional<TimeOfDay> clock = ok ? ParseClock(f[4]) : std::nullopt;
-    if (!clock) {
-      error = where + "not a row of a study";
+    const std::string why = SplitFields(line, f) ? ReadRow(f, row) : "a quoted field without its end";
+    if (!why.empty()) {
+      error = where + why;
       return false;
     }
-    row.run.clock = *clock;
-    o.run = row.run.index;
     rows.push_back(row);
   }
-  if (rows.empty() && error.empty() && text.rfind(header, 0) != 0) {
+  if (!reader.error.empty()) {
+    error = reader.error;
+    return false;
+  }
+  if (reader.number == 0) {
     error = "line 1: not the header of a study";
     return false;
   }
+  // Each run once: the rows in the order of their runs, the file's order
+  // among equals, so that the second of two is the one named.
+  std::vector<std::size_t> order(rows.size() - before);
+  for (std::size_t i = 0; i < order.size(); ++i) order[i] = before + i;
+  std::stable_sort(order.begin(), order.end(),
+                   [&](std::size_t a, std::size_t b) { return rows[a].run.index < rows[b].run.index; });
+  for (std::size_t i = 1; i < order.size(); ++i) {
+    const std::size_t first = order[i - 1], second = order[i];
+    if (rows[first].run.index != rows[second].run.index) continue;
+    error = "line " + std::to_string(second - before + 2) + ": run " + std::to_string(rows[second].run.index) +
+            " again, first on line " + std::to_string(first - before + 2);
+    return false;
+  }
   return true;
+}
+
+}  // namespace
+
+bool ParseStudyCsv(std::string_view text, std::vector<StudyRow>& rows, std::string& error) {
+  LineReader reader;
+  OpenTextLines(reader, text, kStudyCsvLimits);
+  return ParseStudyLines(reader, rows, error);
+}
+
+bool ReadStudyCsv(const std::string& path, std::vector<StudyRow>& rows, std::string& error) {
+  LineReader reader;
+  if (!OpenLines(reader, path, kStudyCsvLimits)) {
+    error = reader.error;
+    return false;
+  }
+  const bool read = ParseStudyLines(reader, rows, error);
+  CloseLines(reader);
+  return read;
 }

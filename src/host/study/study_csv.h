@@ -1,5 +1,6 @@
 #pragma once
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "host/study/study_plan.h"
@@ -17,6 +18,17 @@ struct StudyRow {
   StudyOutcome outcome;
 };
 
-// Reads a study CSV (a header line as StudyCsvHeader writes it, then rows):
-// false with a one-line `error` naming the line when it is not one.
-bool ParseStudyCsv(const std::string& text, std::vector<StudyRow>& rows, std::string& error);
+// Reads a study CSV: the header line as StudyCsvHeader writes it, then a
+// row a run, each line ending in "\n" or "\r\n", a UTF-8 byte order mark at
+// the start skipped; at most 256 MiB, a line at most 4096 bytes. A row must be
+// one that a study can write: radius 18 or 30, 1 <= low <= high <= 6, counts
+// of cells within the board, colour1..colour6 adding up to live, settled_at
+// from 1 to polls when settled and empty otherwise, and each run once.
+// Appends the rows; false with a one-line `error` that names the line or
+// the limit when the text is not one.
+bool ParseStudyCsv(std::string_view text, std::vector<StudyRow>& rows, std::string& error);
+
+// The same, read from the file at `path` ("-": standard input) a line at a
+// time, holding one line besides the rows; the error gives the system's
+// reason when it cannot be read.
+bool ReadStudyCsv(const std::string& path, std::vector<StudyRow>& rows, std::string& error);

@@ -5,9 +5,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 
+#include "host/study/clock_list.h"
 #include "host/study/study_csv.h"
 #include "host/study/study_options.h"
 #include "host/study/study_plot.h"
@@ -75,13 +74,9 @@ int PlotFrom(const StudyOptions& o) {
   RemoveTemporariesOnStopSignals();
   AtomicOutput out;
   if (!Open(out, o.plot)) return 1;
-  std::ifstream in(*o.plotFrom, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  if (!in) return UsageError("--plot-from: cannot read '" + *o.plotFrom + "'");
   std::vector<StudyRow> rows;
   std::string error;
-  if (!ParseStudyCsv(text.str(), rows, error)) return UsageError("--plot-from: " + *o.plotFrom + ": " + error);
+  if (!ReadStudyCsv(*o.plotFrom, rows, error)) return UsageError("--plot-from '" + *o.plotFrom + "': " + error);
   return Plot(out, rows, *o.plot) ? 0 : 1;
 }
 
@@ -91,7 +86,7 @@ int StudyMain(const std::vector<std::string>& arguments) {
   const long online = sysconf(_SC_NPROCESSORS_ONLN);
   const ParsedStudyOptions parsed = ParseStudyOptions(arguments, online > 0 ? static_cast<unsigned>(online) : 1);
   if (!parsed.error.empty()) return UsageError(parsed.error);
-  const StudyOptions& o = parsed.options;
+  StudyOptions o = parsed.options;
   if (o.help) {
     const std::string help = StudyHelpText();
     if (std::fputs(help.c_str(), stdout) < 0 || std::fflush(stdout) != 0) {
@@ -101,6 +96,9 @@ int StudyMain(const std::vector<std::string>& arguments) {
     return 0;
   }
   if (o.plotFrom) return PlotFrom(o);
+  std::string error;
+  if (o.clockList && !ReadClockList(*o.clockList, o.plan.clocks, error))
+    return UsageError("--clock-list '" + *o.clockList + "': " + error);
 
   // A file that cannot be made fails now, not after the sweep. The children
   // end with _exit, so they never flush or remove these.

@@ -1,8 +1,6 @@
 #include "host/study/study_options.h"
 
-#include <fstream>
-#include <sstream>
-
+#include "host/study/clock_list.h"
 #include "services/common/command_line.h"
 #include "services/common/printable.h"
 #include "services/output/same_file.h"
@@ -41,35 +39,6 @@ bool ParseWindows(const std::string& text, std::vector<StudyWindow>& windows, st
   }
 }
 
-// The clocks of a --clock-list file, one a line, at least one.
-bool ReadClockList(const std::string& path, std::vector<TimeOfDay>& clocks, std::string& error) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    error = "--clock-list: cannot read '" + path + "'";
-    return false;
-  }
-  std::string line;
-  for (int number = 1; std::getline(in, line); ++number) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    const std::optional<TimeOfDay> clock = ParseClock(line);
-    if (!clock) {
-      error =
-          "--clock-list: line " + std::to_string(number) + " of '" + path + "' is not HH:MM:SS[.cc]: " + Quoted(line);
-      return false;
-    }
-    clocks.push_back(*clock);
-  }
-  if (in.bad()) {
-    error = "--clock-list: cannot read '" + path + "'";
-    return false;
-  }
-  if (clocks.empty()) {
-    error = "--clock-list: '" + path + "' holds no clock";
-    return false;
-  }
-  return true;
-}
-
 }  // namespace
 
 ParsedStudyOptions ParseStudyOptions(const std::vector<std::string>& arguments, unsigned cores) {
@@ -79,7 +48,6 @@ ParsedStudyOptions ParseStudyOptions(const std::vector<std::string>& arguments, 
   o.plan.radii = {18, 30};
   o.plan.windows = AllWindows();
   std::uint64_t clockCount = 10, seed = 1;
-  std::optional<std::string> clockList;
   bool clocksGiven = false, seedGiven = false;
   std::vector<std::string> runOptions;  // given, and meaningless with --plot-from
   auto fail = [&](std::string message) {
@@ -124,7 +92,8 @@ ParsedStudyOptions ParseStudyOptions(const std::vector<std::string>& arguments, 
       if (!ParseWindows(*value, o.plan.windows, result.error)) return result;
     } else if (name == "--clocks") {
       const auto n = ParseCount(*value);
-      if (!n || *n < 1 || *n > 1'000'000) return fail("--clocks: not a count from 1 to 1000000: " + Quoted(*value));
+      if (!n || *n < 1 || *n > kMostClocks)
+        return fail("--clocks: not a count from 1 to " + std::to_string(kMostClocks) + ": " + Quoted(*value));
       clockCount = *n;
       clocksGiven = true;
     } else if (name == "--seed") {
@@ -134,7 +103,7 @@ ParsedStudyOptions ParseStudyOptions(const std::vector<std::string>& arguments, 
       seedGiven = true;
     } else if (name == "--clock-list") {
       if (value->empty()) return fail("--clock-list: needs a file name");
-      clockList = *value;
+      o.clockList = *value;
     } else if (name == "--polls-max") {
       const auto n = ParseCount(*value);
       if (!n || *n < 1) return fail("--polls-max: not a count of polls from 1: " + Quoted(*value));
@@ -178,13 +147,9 @@ ParsedStudyOptions ParseStudyOptions(const std::vector<std::string>& arguments, 
       return fail("--polls-max: " + std::to_string(o.pollsMax) + " is below the " + std::to_string(WindowPolls(w)) +
                   " polls that the keys of the window [" + std::to_string(w.low) + ", " + std::to_string(w.high) +
                   "] need to set it");
-  if (clockList && (clocksGiven || seedGiven))
+  if (o.clockList && (clocksGiven || seedGiven))
     return fail(std::string("--clock-list: not with ") + (clocksGiven ? "--clocks" : "--seed"));
-  if (clockList) {
-    if (!ReadClockList(*clockList, o.plan.clocks, result.error)) return result;
-  } else {
-    o.plan.clocks = GeneratedClocks(clockCount, seed);
-  }
+  if (!o.clockList) o.plan.clocks = GeneratedClocks(clockCount, seed);
   return result;
 }
 
@@ -203,7 +168,8 @@ shows the board that the row counts (P: its polls column).
       --clocks N           N clocks drawn from --seed (default 10)
       --seed S             the clocks' seed (default 1): SplitMix64 from S,
                            each output modulo 8640000 as hundredths of a day
-      --clock-list FILE    the clocks instead, one HH:MM:SS[.cc] a line
+      --clock-list FILE    the clocks instead, one HH:MM:SS[.cc] a line, at
+                           most 1000000 (- reads standard input)
       --polls-max N        the longest run, in polls (default 10000000); at
                            least the polls that the keys need to set every
                            window: 1 for [1, 2], 5 for [1, 6], 7 for [6, 6]
@@ -214,6 +180,8 @@ shows the board that the row counts (P: its polls column).
       --out FILE           the CSV (default, and -: standard output)
       --plot FILE.png      the picture of the results (-: standard output)
       --plot-from FILE.csv draw --plot from a CSV of studies instead of running
+                           (at most 256 MiB, a row at most 4096 bytes; -
+                           reads standard input)
       --quiet              no progress on standard error
       --help               show this help and exit
 

@@ -12,6 +12,7 @@ struct StudyOptions {
   unsigned jobs = 1;  // the number of cores unless given
   std::uint64_t shard = 1, shards = 1;
   std::optional<std::string> out, plot, plotFrom;
+  std::optional<std::string> clockList;  // the plan's clocks are read from it (ReadClockList)
   bool quiet = false;
   bool help = false;
 };
@@ -21,8 +22,9 @@ struct ParsedStudyOptions {
   std::string error;  // empty when the options are good
 };
 
-// GNU-style like the main command line ("--jobs 4", "--jobs=4"). Reads the
-// --clock-list file; its faults are errors too, naming the line.
+// GNU-style like the main command line ("--jobs 4", "--jobs=4"). Reads no
+// file: with --clock-list the plan's clocks are left empty for the caller to
+// read from clockList.
 ParsedStudyOptions ParseStudyOptions(const std::vector<std::string>& arguments, unsigned cores);
 
 std::string StudyHelpText();

@@ -145,7 +145,9 @@ Picture DrawStudyPlot(const std::vector<StudyRow>& rows) {
         }
   int from = 3, to = 7;
   if (most > 0) {
-    from = static_cast<int>(std::floor(std::log10(least)));
+    // No check comes before the first poll; a scale from 10^0 at least
+    // keeps the decades finite whatever the rows say.
+    from = static_cast<int>(std::floor(std::log10(std::max(least, 1.0))));
     to = std::max(from + 1, static_cast<int>(std::ceil(std::log10(most))));
   }
   auto scaled = [&](double polls) { return (std::log10(polls) - from) / (to - from); };

@@ -131,7 +131,8 @@ const OptionRow kOptions[] = {
      "the script read from FILE (-: standard input), in\n"
      "lines if need be, with # comments; its lines\n"
      "'clock HH:MM:SS.cc' (unless --clock is given) and\n"
-     "'eight-colour' set the machine as those options do",
+     "'eight-colour' set the machine as those options do;\n"
+     "at most 64 MiB, a line at most 1 MiB",
      [](Parsed& p, const std::string& v) { return FileName(&Options::keysFile, "--keys-file", p, v); }},
     {"--save-keys", "FILE", kHeadlessHost | kWindowHost,
      "when the run ends, write the keys it got as a key\n"

@@ -51,18 +51,27 @@ std::string KeyFileText(const KeyRecord& record) {
     text += "# the clock: the program never read it\n";
   }
   if (!record.sixteenColour) text += "eight-colour\n";
+  // A line holds at most this many keys, the rest of its count going on in
+  // the lines after it (a count carries over a line end), so that no line
+  // comes near the longest that --keys-file reads.
+  constexpr std::size_t kKeysPerLine = 1000;
   bool lineOpen = false;
+  std::size_t onLine = 0;
   std::uint64_t at = 0;
   ForEachKey(record, [&](const ScriptKey& key) {
-    if (!lineOpen || key.at != at) {
+    if (!lineOpen || key.at != at || onLine == kKeysPerLine) {
       if (lineOpen) text += '\n';
+      if (!lineOpen || key.at != at) {
+        at = key.at;
+        if (at != 0) text += '@' + std::to_string(at) + ',';
+      }
       lineOpen = true;
-      at = key.at;
-      if (at != 0) text += '@' + std::to_string(at) + ',';
+      onLine = 0;
     } else {
       text += ',';
     }
     text += KeyToken(key);
+    ++onLine;
   });
   if (lineOpen) text += '\n';
   return text;

@@ -31,5 +31,6 @@ std::string KeyScriptText(const KeyRecord& record);
 // The record as a --keys-file file, normalised as KeyScriptText: two comment
 // lines, the "clock" line when the clock is known, "eight-colour" for a
 // machine without 16 colours, then one line for each count of polls that
-// keys were typed at, each line ending in '\n'.
+// keys were typed at, each line ending in '\n'; a count of more than 1000
+// keys goes on, 1000 a line, in the lines after its own.
 std::string KeyFileText(const KeyRecord& record);

@@ -360,6 +360,10 @@ TEST(Study, BadOptionsAreOneLineAndExitTwo) {
   std::ofstream(dir.file("bad-clocks.txt")) << "12:00:00\n25:00:00\n";
   std::ofstream(dir.file("empty.txt")).flush();
   std::ofstream(dir.file("not-a-study.csv")) << "a,b,c\n1,2,3\n";
+  // A run settled at 0 polls beside one that settled later once made the
+  // plot's scale start at 10^-infinity and loop for ever.
+  std::ofstream(dir.file("settled-at-0.csv")) << kHeader << "\n0,18,1,2,12:00:00.00,\"1\",1,0,1000,0,0,0,0,0,0,0\n"
+                                              << "1,18,1,3,12:00:00.00,\"1,up\",1,5000,5000,0,0,0,0,0,0,0\n";
   const BadOptions cases[] = {
       {{"--bogus"}, "--bogus"},
       {{"stray"}, "stray"},
@@ -386,6 +390,7 @@ TEST(Study, BadOptionsAreOneLineAndExitTwo) {
       {{"--clock-list", dir.file("empty.txt"), "--clocks", "3"}, "--clocks"},
       {{"--plot-from", dir.file("not-a-study.csv"), "--plot", png}, "line 1"},
       {{"--plot-from", dir.file("missing.csv"), "--plot", png}, "missing.csv"},
+      {{"--plot-from", dir.file("settled-at-0.csv"), "--plot", png}, "line 2: settled_at"},
       {{"--plot-from", dir.file("not-a-study.csv")}, "--plot"},
       {{"--plot-from", dir.file("not-a-study.csv"), "--plot", png, "--jobs", "2"}, "--jobs"},
       {{"--out", out, "--windows", "1-2", "--bo\ngus"}, "--bo\\x0agus"},
@@ -407,7 +412,7 @@ TEST(Study, BadOptionsAreOneLineAndExitTwo) {
     EXPECT_NE(lines[1].find("--help"), std::string::npos) << lines[1];
   }
   std::vector<std::string> left = dir.entries();
-  EXPECT_EQ(left, std::vector<std::string>({"bad-clocks.txt", "empty.txt", "not-a-study.csv"}));
+  EXPECT_EQ(left, std::vector<std::string>({"bad-clocks.txt", "empty.txt", "not-a-study.csv", "settled-at-0.csv"}));
 }
 
 // An output that cannot be made fails before the first run: these sweeps

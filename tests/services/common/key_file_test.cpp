@@ -34,6 +34,13 @@ const FileCase kFileCases[] = {
     {"0,\n@100,\nesc,\n", "0,@100,esc"},
     {"# the large board\n0 # at once\n\n  \t\n@100 , esc # to the prompt", "0,@100,esc"},
     {"0\r\n@100,esc\r\n", "0,@100,esc"},
+    // As some editors save a file: a byte order mark, then CRLF.
+    {"\xEF\xBB\xBF"
+     "0\r\n@100,esc\r\n",
+     "0,@100,esc"},
+    {"\xEF\xBB\xBF"
+     "clock 12:34:56.78\r\n0",
+     "0"},
     {"hash,comma,space#,x", "hash,comma,space"},
     {"\t0 ,\t1\t", "0,1"},
     // The count carries over the line end, as over a comma.

@@ -82,6 +82,29 @@ TEST(KeyRecord, ScriptsAndKeyFilesAreWrittenNormalisedAndReadBackTheSame) {
   EXPECT_EQ(KeyScriptText(off), "a,@300,off");
 }
 
+// However many keys come at one count, the lines stay short enough for
+// --keys-file to read (a line of 1000 keys is at most 7 KB): the count goes
+// on over the lines after its own.
+TEST(KeyRecord, ManyKeysAtOneCountGoOnOverLinesOfAThousand) {
+  std::vector<ScriptKey> keys(2500, ScriptKey{ScriptKey::Kind::Key, KeyString::Char('a'), 7});
+  keys.push_back(ScriptKey{ScriptKey::Kind::Key, kKeyEsc, 9});
+  const KeyRecord record{std::nullopt, keys.data(), keys.size(), std::nullopt};
+  const std::string file = KeyFileText(record);
+  std::string tail = file.substr(file.find("never read it\n") + 14);
+  const std::string thousand = [] {
+    std::string line = "a";
+    for (int i = 1; i < 1000; ++i) line += ",a";
+    return line;
+  }();
+  const std::string half = thousand.substr(0, 999);
+  EXPECT_EQ(tail, "@7," + thousand + "\n" + thousand + "\n" + half + "\n@9,esc\n");
+  const KeyScriptResult read = ParseKeyFile(file);
+  ASSERT_EQ(read.error, "");
+  ASSERT_EQ(read.keys.size(), keys.size());
+  EXPECT_EQ(read.keys[2499].at, 7u);
+  EXPECT_EQ(KeyFileText(RecordOf(read)), file);
+}
+
 struct ClockLineCase {
   const char* text;
   const char* error;  // "" when it reads

@@ -1,0 +1,84 @@
+// The study's options on arbitrary arguments (the input split at NUL bytes):
+// the parser never reads outside its arguments nor any file, never refuses
+// without a message, keeps every value within the limits that --help gives,
+// and the options it accepts mean the same written back as a command line.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "check.h"
+#include "host/study/clock_list.h"
+#include "host/study/study_options.h"
+
+namespace {
+
+constexpr unsigned kCores = 8;
+
+std::vector<std::string> WrittenBack(const StudyOptions& o) {
+  std::vector<std::string> arguments;
+  if (o.quiet) arguments.push_back("--quiet");
+  if (o.plot) arguments.push_back("--plot=" + *o.plot);
+  if (o.plotFrom) {
+    arguments.push_back("--plot-from=" + *o.plotFrom);
+    return arguments;
+  }
+  if (o.out) arguments.push_back("--out=" + *o.out);
+  arguments.push_back(o.plan.radii.size() == 2 ? "--radius=both" : "--radius=" + std::to_string(o.plan.radii[0]));
+  std::string windows;
+  for (const StudyWindow& w : o.plan.windows)
+    windows += (windows.empty() ? "" : ",") + std::to_string(w.low) + "-" + std::to_string(w.high);
+  arguments.push_back("--windows=" + windows);
+  if (o.clockList) arguments.push_back("--clock-list=" + *o.clockList);
+  arguments.push_back("--polls-max=" + std::to_string(o.pollsMax));
+  arguments.push_back("--jobs=" + std::to_string(o.jobs));
+  arguments.push_back("--shard=" + std::to_string(o.shard) + "/" + std::to_string(o.shards));
+  return arguments;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  std::vector<std::string> arguments;
+  if (size > 0) {
+    arguments.emplace_back();
+    for (std::size_t i = 0; i < size; ++i) {
+      if (data[i] == 0)
+        arguments.emplace_back();
+      else
+        arguments.back().push_back(static_cast<char>(data[i]));
+    }
+  }
+  const ParsedStudyOptions parsed = ParseStudyOptions(arguments, kCores);
+  if (!parsed.error.empty()) return 0;
+  const StudyOptions& o = parsed.options;
+  if (o.help) return 0;
+  FUZZ_CHECK(!o.out || !o.out->empty());
+  FUZZ_CHECK(!o.plot || !o.plot->empty());
+  FUZZ_CHECK(!o.clockList || !o.clockList->empty());
+  FUZZ_CHECK(!o.plotFrom || o.plot, "--plot-from without --plot");
+  FUZZ_CHECK(o.plan.radii.size() == 1 || o.plan.radii.size() == 2);
+  for (const int radius : o.plan.radii) FUZZ_CHECK(radius == 18 || radius == 30);
+  FUZZ_CHECK(!o.plan.windows.empty() && o.plan.windows.size() <= 21);
+  for (std::size_t i = 0; i < o.plan.windows.size(); ++i) {
+    const StudyWindow& w = o.plan.windows[i];
+    FUZZ_CHECK(w.low >= 1 && w.low <= w.high && w.high <= 6, "window [%d, %d]", w.low, w.high);
+    for (std::size_t j = 0; j < i; ++j) FUZZ_CHECK(!(o.plan.windows[j] == w), "window [%d, %d] twice", w.low, w.high);
+  }
+  // A clock list is the caller's to read; the options read no file.
+  if (!o.plotFrom) {
+    FUZZ_CHECK(o.clockList ? o.plan.clocks.empty() : !o.plan.clocks.empty() && o.plan.clocks.size() <= kMostClocks);
+  }
+  FUZZ_CHECK(o.pollsMax >= 1 && o.jobs >= 1 && o.jobs <= 4096);
+  FUZZ_CHECK(o.shard >= 1 && o.shard <= o.shards);
+
+  const ParsedStudyOptions again = ParseStudyOptions(WrittenBack(o), kCores);
+  FUZZ_CHECK(again.error.empty(), "written back: %s", again.error.c_str());
+  const StudyOptions& p = again.options;
+  FUZZ_CHECK(p.quiet == o.quiet && p.plot == o.plot && p.plotFrom == o.plotFrom);
+  if (o.plotFrom) return 0;
+  FUZZ_CHECK(p.out == o.out && p.clockList == o.clockList && p.pollsMax == o.pollsMax && p.jobs == o.jobs &&
+             p.shard == o.shard && p.shards == o.shards);
+  FUZZ_CHECK(p.plan.radii == o.plan.radii && p.plan.windows == o.plan.windows);
+  return 0;
+}
