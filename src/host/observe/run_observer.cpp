@@ -1,9 +1,5 @@
 #include "host/observe/run_observer.h"
 
-#include "app/texts.h"
-#include "automaton/grid.h"
-#include "board/geometry.h"
-
 namespace {
 
 // The first multiple of `every` at or above `polls`, plus one.
@@ -12,20 +8,10 @@ std::uint64_t PollAfterMultiple(std::uint64_t polls, std::uint64_t every) {
   return multiple == UINT64_MAX ? UINT64_MAX : multiple + 1;
 }
 
-// The Shift-JIS code of the quit prompt's first character, which stands at
-// row 25, column 55 while the prompt is shown.
-constexpr std::uint16_t kQuitPromptCode = static_cast<std::uint16_t>((static_cast<unsigned char>(kQuitPrompt[0]) << 8) |
-                                                                     static_cast<unsigned char>(kQuitPrompt[1]));
-
-bool QuitPromptShown(const MachineState& state) {
-  const TextCell& cell = state.display.text[24][54];
-  return cell.code == kQuitPromptCode && cell.half == 1;
-}
-
 // Finds the board's cells once its grid exists: false before that.
-bool Watching(RunObserver& o) {
-  if (cellGrid.high < cellGrid.low || boardRadius == 0) return false;
-  if (o.watch.radius != boardRadius) WatchBoard(o.watch);
+bool Watching(RunObserver& o, const ProgramView& program) {
+  if (!program.hasGrid()) return false;
+  if (o.watch.radius != program.boardRadius()) WatchBoard(o.watch, program);
   return true;
 }
 
@@ -37,24 +23,22 @@ void TakeFrame(RunObserver& o, const MachineState& state, std::uint64_t polls) {
 
 // The check (and row) for the board after `polls` polls; `scheduled` for
 // the checks at the multiples, which alone can be settledAt.
-void Check(RunObserver& o, const MachineState& state, std::uint64_t polls, RuleWindow window, bool scheduled) {
+void Check(RunObserver& o, const MachineState& state, const ProgramView& program, std::uint64_t polls, bool scheduled) {
+  const RuleWindow window = RuleWindowOf(program);
   if (o.settings.trace) {
-    const TraceRow row = CountTraceRow(o.watch, state, polls, window);
+    const TraceRow row = CountTraceRow(o.watch, program, state, polls, window);
     o.settled = row.settled;
     WriteTraceRow(*o.settings.trace, row);
     o.lastRow = polls;
   } else {
-    o.settled = BoardSettled(o.watch, state, window);
+    o.settled = BoardSettled(o.watch, program, state, window);
   }
   if (scheduled && o.settled && !o.settledAt) o.settledAt = polls;
 }
 
 }  // namespace
 
-bool BoardRunning(const MachineState& state, RuleWindow& window) {
-  if (cellGrid.high < cellGrid.low || boardRadius == 0) return false;
-  return ShownRuleWindow(state, window) && !QuitPromptShown(state);
-}
+RuleWindow RuleWindowOf(const ProgramView& program) { return RuleWindow{program.ruleLow(), program.ruleHigh()}; }
 
 std::uint64_t NextObservePoll(const RunObserver& o, std::uint64_t polls) {
   std::uint64_t at = UINT64_MAX;
@@ -66,23 +50,21 @@ std::uint64_t NextObservePoll(const RunObserver& o, std::uint64_t polls) {
   return at;
 }
 
-bool ObservePoll(RunObserver& o, const MachineState& state) {
+bool ObservePoll(RunObserver& o, const MachineState& state, const ProgramView& program) {
   if (state.schedule.polls == 0) return false;
   const std::uint64_t polls = state.schedule.polls - 1;
   if (o.settings.frames.every && polls % o.settings.frames.every == 0) TakeFrame(o, state, polls);
   if (!o.settings.checks || !o.settings.checkEvery || polls == 0 || polls % o.settings.checkEvery != 0) return false;
-  RuleWindow window;
-  if (!BoardRunning(state, window) || !Watching(o)) return false;
-  Check(o, state, polls, window, true);
+  if (!program.loaded() || program.phase() != ProgramPhase::Board || !Watching(o, program)) return false;
+  Check(o, state, program, polls, true);
   return o.settled && o.settings.untilSettled;
 }
 
-void FinishObserving(RunObserver& o, const MachineState& state) {
+void FinishObserving(RunObserver& o, const MachineState& state, const ProgramView& program) {
   const std::uint64_t polls = state.schedule.polls;
   TakeFrame(o, state, polls);
   if (!o.settings.trace || o.lastRow == polls) return;
-  RuleWindow window;
-  // At the quit prompt the legend still shows the board's window.
-  if (cellGrid.high < cellGrid.low || boardRadius == 0 || !ShownRuleWindow(state, window) || !Watching(o)) return;
-  Check(o, state, polls, window, false);
+  // Also when the run ended at the quit prompt: the window is still the board's.
+  if (!program.hasRuleWindow() || !Watching(o, program)) return;
+  Check(o, state, program, polls, false);
 }
