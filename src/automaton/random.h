@@ -8,10 +8,16 @@
 // returns it over 2^24: one of the singles k / 2^24 in [0, 1). Inline: every
 // pass draws two.
 inline float NextRandom(Program& p) {
+  // Read before the break-key check, which no one but the program itself
+  // changes the state across: so the compiler keeps the state in a register
+  // from one draw to the next, where the check's store might otherwise
+  // alias it.
+  const std::uint32_t before = p.randomState;
   CheckBreakKeys(p);
-  p.randomState = (p.randomState * 0xFD43FDu + 0xC39EC3u) & 0xFFFFFFu;
+  const std::uint32_t next = (before * 0xFD43FDu + 0xC39EC3u) & 0xFFFFFFu;
+  p.randomState = next;
   ++p.randomDraws;
-  return static_cast<float>(p.randomState) / 16777216.0f;
+  return static_cast<float>(next) / 16777216.0f;
 }
 
 // Bits 8-23 of randomState become the XOR of the seed's two most

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,8 @@ struct FrameCase {
   Point inner[6];
   Point outer[6];
 };
+// Its name in the test listing, the same from run to run.
+void PrintTo(const FrameCase& f, std::ostream* out) { *out << "radius " << f.n; }
 
 const FrameCase kFrames[] = {
     {18,
