@@ -20,8 +20,9 @@ enum class ProgramPhase : std::uint8_t {
 
 // One run of the program: everything it keeps from its load to its end, on
 // the machine it was created with. Every routine of the program takes it by
-// reference; two runs on two machines share nothing. While it lives the
-// machine's `loadedProgram` names it, for the observers' ProgramView.
+// reference; two runs on two machines share nothing. From its creation to
+// its end the machine's `loadedProgram` names it, for the observers'
+// ProgramView.
 struct Program {
   explicit Program(Machine& on);
   ~Program();

@@ -138,8 +138,9 @@ class Machine {
   Machine& operator=(const Machine&) = delete;
 
   MachineState state;
-  // The program loaded on this machine, while it lives: what its observers
-  // read through ProgramView. Set and cleared by the Program itself.
+  // The program last created on this machine, while it lives (null once it
+  // is gone): what the observers read through ProgramView. Set and cleared
+  // by the Program itself.
   const Program* loadedProgram = nullptr;
 
   // PollKey has made state.polls polls and reached state.pollAttention: type

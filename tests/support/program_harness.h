@@ -1,6 +1,7 @@
 #pragma once
 // Helpers for the tests of the program's own routines: a headless machine
-// bound for direct calls, whole in-process runs, and reading the screen back.
+// and a program on it for direct calls, whole in-process runs, and reading
+// the screen back.
 #include <gtest/gtest.h>
 
 #include <algorithm>
