@@ -198,7 +198,8 @@ void EndWithoutDisplay(const SdlMachine& window) {
 int Run(ScriptedMachine& on, const Options& o, RunFiles& files, SdlMachine* window, const HeadlessMachine* headless) {
   runUnderWay = RunUnderWay{&o, std::chrono::steady_clock::now(), &files, window};
   ProgramEnd::Reason how = ProgramEnd::Reason::Ended;
-  RunProgram(on, &how);
+  Program program(on);
+  RunProgram(program, &how);
   on.finishObserving();
   if (headless && headless->waitedOut())
     std::fputs("quolbrin: powered off: the program waits for a key and the script has none left\n", stderr);

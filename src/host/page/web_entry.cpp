@@ -2,6 +2,7 @@
 // events while the program is suspended.
 #include <emscripten/emscripten.h>
 
+#include <memory>
 #include <string>
 #include <utility>
 
@@ -61,7 +62,9 @@ extern "C" EMSCRIPTEN_KEEPALIVE int quolbrin_web_run(const char* query) {
   endedKeyFile.clear();
   web.waitOutHold();
   ProgramEnd::Reason how = ProgramEnd::Reason::Ended;
-  RunProgram(web, &how);
+  // On the heap: the page's stack is small, and Asyncify saves it at every poll.
+  const auto program = std::make_unique<Program>(web);
+  RunProgram(*program, &how);
   running = nullptr;
   endedLink = LinkQuery(web.record(), web.state.sixteenColour, web.state.schedule.polls);
   endedKeyFile = KeyFileText(web.record());

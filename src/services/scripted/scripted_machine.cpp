@@ -50,7 +50,7 @@ void ScriptedMachine::keyboardPolled() {
     throw ProgramEnd{ProgramEnd::Reason::PoweredOff};
   }
   if (state.schedule.polls >= observeAt_) {
-    const bool powerOff = ObservePoll(observer_, state);
+    const bool powerOff = ObservePoll(observer_, state, ProgramView(*this));
     observeAt_ = NextObservePoll(observer_, state.schedule.polls);
     if (powerOff) {
       --state.schedule.polls;  // that poll was never answered

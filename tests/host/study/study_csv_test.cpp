@@ -99,9 +99,9 @@ const CsvCase kCsvCases[] = {
 // Shown by its name when it fails.
 void PrintTo(const CsvCase& c, std::ostream* os) { *os << c.name; }
 
-class StudyCsvReads : public ::testing::TestWithParam<CsvCase> {};
+class StudyCsv : public ::testing::TestWithParam<CsvCase> {};
 
-TEST_P(StudyCsvReads, RowsOrTheLineThatIsNotOne) {
+TEST_P(StudyCsv, ReadsOrRefuses) {
   const CsvCase& c = GetParam();
   std::vector<StudyRow> rows;
   std::string error;
@@ -113,8 +113,7 @@ TEST_P(StudyCsvReads, RowsOrTheLineThatIsNotOne) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, StudyCsvReads, ::testing::ValuesIn(kCsvCases),
-                         CaseName<testing::TestParamInfo<CsvCase>>);
+INSTANTIATE_TEST_SUITE_P(Rows, StudyCsv, ::testing::ValuesIn(kCsvCases), CaseName<testing::TestParamInfo<CsvCase>>);
 
 // What a row says is what the plot gets, the last field before a CRLF too.
 TEST(StudyCsv, ARowReadsBackAsWritten) {
