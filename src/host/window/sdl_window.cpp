@@ -99,8 +99,9 @@ std::string ChooseVideoDriver() {
   // would make them a close request.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
-  // Left to itself SDL falls back to a window that nobody sees. A failure
-  // names what was tried.
+  // Left to itself SDL falls back to a window that nobody sees; unless asked
+  // for another, only the displays that the environment names and that can
+  // be there, and the console's. A failure then names what was tried.
   const char* x11 = Variable("DISPLAY");
   const char* wayland = Variable("WAYLAND_DISPLAY");
   const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);
