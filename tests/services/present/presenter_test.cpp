@@ -208,7 +208,7 @@ class PresentingMachine final : public ScriptedMachine {
 
 class PresentedRun : public ::testing::TestWithParam<RunCase> {};
 
-TEST_P(PresentedRun, TheUploadShowsWhatAWholeComposeShows) {
+TEST_P(PresentedRun, UploadShowsAWholeCompose) {
   // The blinking title, the large board with the rule window moving, the
   // quit prompt's blinking text shown and taken away, and the small board
   // in eight colours.
