@@ -3,17 +3,17 @@
 #include "screen/failure.h"
 
 ScriptedMachine::ScriptedMachine(MachineSettings settings) : Machine(settings.sixteenColour) {
-  start(std::move(settings));
+  powerOn(std::move(settings));
 }
 
 void ScriptedMachine::powerOnAgain(MachineSettings settings) {
   // Copied over the state in place: its pages keep their memory.
   static const MachineState kSixteenColour(true), kEightColour(false);
   state = settings.sixteenColour ? kSixteenColour : kEightColour;
-  start(std::move(settings));
+  powerOn(std::move(settings));
 }
 
-void ScriptedMachine::start(MachineSettings settings) {
+void ScriptedMachine::powerOn(MachineSettings settings) {
   speed_ = liveSpeed_ = settings.speed;
   script_ = ScriptPlayer{std::move(settings.keys), settings.polls, 0};
   clock_ = settings.clock;

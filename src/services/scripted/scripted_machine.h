@@ -102,7 +102,7 @@ class ScriptedMachine : public Machine {
  private:
   // The constructor's and powerOnAgain's share: every member but the state
   // set from `settings`, the keys due at once typed.
-  void start(MachineSettings settings);
+  void powerOn(MachineSettings settings);
   // The power goes off at the poll being made: the run ends with the polls
   // answered before it, as the record keeps them.
   [[noreturn]] void powerOffAtThisPoll();
