@@ -100,6 +100,12 @@ class ScriptedMachine : public Machine {
   std::uint64_t speed_;
 
  private:
+  // The constructor's and powerOnAgain's share: every member but the state
+  // set from `settings`, the keys due at once typed.
+  void powerOn(MachineSettings settings);
+  // The power goes off at the poll being made: the run ends with the polls
+  // answered before it, as the record keeps them.
+  [[noreturn]] void powerOffAtThisPoll();
   void typeLive(ScriptKey::Kind kind, KeyString key);
 
   ScriptPlayer script_;

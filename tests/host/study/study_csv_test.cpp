@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "host/study/study_csv.h"
+#include "services/common/key_record.h"
 
 namespace {
 
@@ -141,7 +142,7 @@ TEST(StudyCsv, ARowReadsBackAsWritten) {
   EXPECT_EQ(r.outcome.run, 41u);
   EXPECT_EQ(r.run.radius, 30);
   EXPECT_EQ(r.run.window, (StudyWindow{2, 5}));
-  EXPECT_EQ(FormatClock(r.run.clock), "20:04:45.19");
+  EXPECT_EQ(ClockText(r.run.clock), "20:04:45.19");
   EXPECT_EQ(r.outcome.settled, 1);
   EXPECT_EQ(r.outcome.settledAt, 61000u);
   EXPECT_EQ(r.outcome.polls, 61000u);

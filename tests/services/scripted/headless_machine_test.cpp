@@ -8,6 +8,7 @@
 
 #include "app/main_flow.h"
 #include "screen/keyboard.h"
+#include "services/common/key_record.h"
 #include "services/scripted/headless_machine.h"
 
 namespace {
@@ -197,6 +198,9 @@ TEST(HeadlessMachine, RestartRunsAsANewMachine) {
     EXPECT_EQ(
         std::memcmp(reused.state.display.palette, fresh.state.display.palette, sizeof fresh.state.display.palette), 0);
     EXPECT_EQ(reused.state.input.keys.count, fresh.state.input.keys.count);
+    // The record too: the clock it read, its keys, the power-off at the
+    // limit, the colours, none of them the run before's.
+    EXPECT_EQ(KeyFileText(reused.record()), KeyFileText(fresh.record()));
   }
 }
 
