@@ -17,11 +17,13 @@ build: deps
 run: build
 	build/release/quolbrin
 
-# The quick loop while developing: the release build and its suite.
+# The quick loop while developing: the release build and its tests but for
+# the slow ones (the labels e2e and robustness: tests/e2e, tests/robustness),
+# which make test runs with the rest.
 check: deps
 	cmake --preset release
 	cmake --build --preset release
-	ctest --preset release
+	ctest --preset release --label-exclude '^(e2e|robustness)$$'
 
 # The whole suite, as .ci/run runs it.
 test: deps format-check

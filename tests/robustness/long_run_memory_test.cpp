@@ -48,9 +48,14 @@ class SamplingMachine final : public Machine {
     const std::uint64_t p = state.schedule.polls;
     if (p == first_) {
       // From here on the peak is this run's alone, whatever ran before it in
-      // this process.
-      std::ofstream("/proc/self/clear_refs") << "5";
-      peakAtFirst = PeakKiB();
+      // this process. Twice: the first round brings the code of the reset
+      // and of the reading into memory, which in a small test executable
+      // would otherwise count as growth (the kernel maps 64 KiB around a
+      // first touch of a library's code).
+      for (int round = 0; round < 2; ++round) {
+        std::ofstream("/proc/self/clear_refs") << "5";
+        peakAtFirst = PeakKiB();
+      }
     }
     if (p == last_) peakAtLast = PeakKiB();
     if (p > last_) throw ProgramEnd{ProgramEnd::Reason::PoweredOff};

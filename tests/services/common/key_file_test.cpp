@@ -42,6 +42,8 @@ const FileCase kFileCases[] = {
      "clock 12:34:56.78\r\n0",
      "0"},
     {"hash,comma,space#,x", "hash,comma,space"},
+    // The comment starts at the first '#'; what follows is all comment.
+    {"0 # the large board # and a hash\n1", "0,1"},
     {"\t0 ,\t1\t", "0,1"},
     // The count carries over the line end, as over a comma.
     {"@5\na\nb\n@7,c", "@5,a,b,@7,c"},
@@ -85,6 +87,33 @@ TEST(KeyFile, ErrorsGiveTheLineAndColumn) {
     const KeyScriptResult got = ParseKeyFile(c.text);
     EXPECT_EQ(got.error, c.error);
     EXPECT_TRUE(got.keys.empty());
+  }
+}
+
+struct EightColourCase {
+  const char* text;
+  const char* error;  // "" when it reads
+  bool eightColour;
+};
+
+// The line is the word alone, blanks and a comment around it; anything
+// else on it makes it a key, and an error forgets a line that came before.
+const EightColourCase kEightColourCases[] = {
+    {"eight-colour\n0", "", true},
+    {"0\n\t eight-colour  # no 16 colours\n", "", true},
+    {"0", "", false},
+    {"eight-colours", "line 1, column 1: unknown key name: 'eight-colours'", false},
+    {"0\neight-colour 1", "line 2, column 1: unknown key name: 'eight-colour 1'", false},
+    {"0, eight-colour", "line 1, column 4: unknown key name: 'eight-colour'", false},
+    {"eight-colour\nbogus", "line 2, column 1: unknown key name: 'bogus'", false},
+};
+
+TEST(KeyFile, AnEightColourLineIsTheWordAlone) {
+  for (const EightColourCase& c : kEightColourCases) {
+    SCOPED_TRACE(c.text);
+    const KeyScriptResult got = ParseKeyFile(c.text);
+    EXPECT_EQ(got.error, c.error);
+    EXPECT_EQ(got.eightColour, c.eightColour);
   }
 }
 

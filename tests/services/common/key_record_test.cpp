@@ -118,6 +118,9 @@ const ClockLineCase kClockLineCases[] = {
     {"  clock\t01:02:03 # the start\n0", "", "01:02:03.00"},
     {"0\n@5,a\nclock 23:59:59.99", "", "23:59:59.99"},
     {"0,clock", "line 1, column 3: unknown key name: 'clock'", ""},
+    // The word and its time are apart; run together, or alone, it is a key.
+    {"clock12:34:56", "line 1, column 1: unknown key name: 'clock12:34:56'", ""},
+    {"a\n  clock # the time?", "line 2, column 3: unknown key name: 'clock'", ""},
     {"a\nclock 24:00:00", "line 2, column 7: not a time of day HH:MM:SS[.cc]: '24:00:00'", ""},
     {"clock 1:2:3", "line 1, column 7: not a time of day HH:MM:SS[.cc]: '1:2:3'", ""},
     {"clock 12:00:00\n\nclock 12:00:00", "line 3, column 1: a second clock line", ""},
