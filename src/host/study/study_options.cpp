@@ -130,7 +130,7 @@ ParsedStudyOptions ParseStudyOptions(const std::vector<std::string>& arguments, 
   // Before the clock list is read or anything runs. Without --out the CSV
   // of a sweep goes to standard output.
   std::vector<NamedFile> files;
-  if (clockList) files.push_back({"--clock-list", *clockList, false});
+  if (o.clockList) files.push_back({"--clock-list", *o.clockList, false});
   if (o.plotFrom) files.push_back({"--plot-from", *o.plotFrom, false});
   if (o.out || !o.plotFrom) files.push_back({o.out ? "--out" : "the CSV (no --out)", o.out.value_or("-"), true});
   if (o.plot) files.push_back({"--plot", *o.plot, true});
