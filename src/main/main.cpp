@@ -22,6 +22,7 @@
 #include "services/record/streamed_file.h"
 #include "services/screenshot/screenshot.h"
 #include "services/scripted/headless_machine.h"
+#include "services/scripted/run_settings.h"
 #include "services/system/signals.h"
 #include "services/system/standard_descriptors.h"
 
@@ -263,16 +264,12 @@ int main(int argc, char** argv) {
   }
   const Options& o = parsed.options;
   if (const std::string clash = SameFileError(NamedFiles(o)); !clash.empty()) return UsageError(clash);
-  MachineSettings settings = MachineSettingsOf(o);
-  // Read straight into the settings: --keys is not given with it, and a long
-  // script is held once.
+  KeyScriptResult keyFile;
   if (o.keysFile) {
-    KeyScriptResult script = ReadKeyFile(*o.keysFile);
-    if (!script.error.empty()) return UsageError("--keys-file '" + *o.keysFile + "': " + script.error);
-    settings.keys = std::move(script.keys);
-    if (!o.clock) settings.clock = script.clock;
-    if (script.eightColour) settings.sixteenColour = false;
+    keyFile = ReadKeyFile(*o.keysFile);
+    if (!keyFile.error.empty()) return UsageError("--keys-file '" + *o.keysFile + "': " + keyFile.error);
   }
+  MachineSettings settings = RunSettings(o, std::move(keyFile));
   if (!o.headless)
     if (const OptionRow* headlessOnly = FirstOptionNotFor(parsed, kWindowHost))
       return UsageError("option '" + std::string(headlessOnly->name) + "' is for --headless, not for the window");

@@ -11,6 +11,7 @@
 #include "host/page/web_page.h"
 #include "host/page/web_query.h"
 #include "services/common/command_line.h"
+#include "services/scripted/run_settings.h"
 
 namespace {
 
@@ -52,7 +53,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE int quolbrin_web_run(const char* query) {
     return 2;
   }
   quolbrin_page_options(o.scale, o.stats ? 1 : 0);
-  MachineSettings settings = MachineSettingsOf(o);
+  MachineSettings settings = RunSettings(o);
   // The status line tells when the board has settled, whatever the options.
   settings.observe.checks = true;
   WebMachine web(std::move(settings));

@@ -306,15 +306,6 @@ const OptionRow* FirstOptionNotFor(const ParsedCommandLine& parsed, unsigned hos
   return nullptr;
 }
 
-MachineSettings MachineSettingsOf(const Options& o) {
-  MachineSettings settings{!o.eightColour, o.clock, o.keys, o.polls, o.speed, {}};
-  settings.observe.checks = o.stats || o.untilSettled || o.trace;
-  settings.observe.checkEvery = o.trace ? o.traceEvery : kSettleCheckEvery;
-  settings.observe.untilSettled = o.untilSettled;
-  settings.fastUntil = o.fastUntil;
-  return settings;
-}
-
 std::string HelpText(bool withStudy) {
   std::string text = "Usage: quolbrin [OPTION]...\n";
   // help2man takes the "or:" line into the manual page's synopsis.

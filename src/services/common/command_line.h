@@ -7,7 +7,6 @@
 #include "screen/machine.h"
 #include "services/common/key_script.h"
 #include "services/common/speed.h"
-#include "services/scripted/scripted_machine.h"
 
 // The settings of the machine that the command line chooses; the program
 // itself reads nothing.
@@ -70,12 +69,6 @@ std::optional<std::uint64_t> ParseCount(const std::string& text);
 
 // "HH:MM:SS" or "HH:MM:SS.cc".
 std::optional<TimeOfDay> ParseClock(const std::string& text);
-
-// The settings of every machine, as the options give them. The settled
-// check runs when --stats, --until-settled or --trace asks for it, every
-// --trace-every polls with a trace and every 1000 without; the trace's CSV
-// and the frames are the host's to attach.
-MachineSettings MachineSettingsOf(const Options& o);
 
 // --help. `withStudy`: the native program's, which has the study subcommand
 // too; the page has none.

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "services/common/command_line.h"
+#include "services/scripted/run_settings.h"
 #include "support/arguments.h"
 
 namespace {
@@ -70,7 +71,7 @@ TEST(CommandLine, ObservingFollowsTheOptions) {
   for (const Case& c : cases) {
     const ParsedCommandLine parsed = ParseCommandLine(c.arguments);
     ASSERT_EQ(parsed.action, Action::Run) << parsed.error;
-    const MachineSettings settings = MachineSettingsOf(parsed.options);
+    const MachineSettings settings = RunSettings(parsed.options);
     EXPECT_EQ(settings.observe.checks, c.checks);
     EXPECT_EQ(settings.observe.checkEvery, c.every);
     EXPECT_EQ(settings.observe.untilSettled, c.untilSettled);
