@@ -5,7 +5,7 @@
 #include "host/window/sdl_clock.h"
 #include "host/window/sdl_machine.h"
 #include "host/window/window_view.h"
-#include "services/common/printable.h"
+#include "services/common/file_message.h"
 #include "services/common/typed_text.h"
 #include "services/output/save_keys.h"
 #include "services/record/streamed_file.h"
@@ -165,7 +165,7 @@ void SdlMachine::takeScreenshot() {
     std::fprintf(ProgramLines(), "%s\n", name.c_str());
     std::fflush(ProgramLines());
   } else {
-    std::fprintf(stderr, "quolbrin: cannot write the screenshot '%s': %s\n", Printable(name).c_str(), error.c_str());
+    SayCannot("quolbrin", "write", FileNamed("screenshot", name), error);
   }
 }
 
@@ -176,6 +176,6 @@ void SdlMachine::saveKeysSoFar() {
     std::fprintf(ProgramLines(), "%s\n", name.c_str());
     std::fflush(ProgramLines());
   } else {
-    std::fprintf(stderr, "quolbrin: cannot write the keys '%s': %s\n", name.c_str(), error.c_str());
+    SayCannot("quolbrin", "write", FileNamed("keys", name), error);
   }
 }

@@ -7,7 +7,7 @@
 #include "host/window/sdl_clock.h"
 #include "host/window/sdl_machine.h"
 #include "host/window/window_view.h"
-#include "services/common/printable.h"
+#include "services/common/file_message.h"
 
 void SdlMachine::startRecording(std::unique_ptr<GifFile> recording) {
   recording_ = std::move(recording);
@@ -37,7 +37,7 @@ void SdlMachine::toggleRecording() {
   std::string error;
   std::unique_ptr<GifFile> recording = StartGifFile(name, error);
   if (!recording) {
-    std::fprintf(stderr, "quolbrin: cannot create the recording '%s': %s\n", Printable(name).c_str(), error.c_str());
+    SayCannot("quolbrin", "create", FileNamed("recording", name), error);
     return;
   }
   std::fprintf(ProgramLines(), "recording: %s\n", name.c_str());
