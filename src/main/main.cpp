@@ -9,6 +9,7 @@
 #include "host/headless/headless_run.h"
 #include "host/study/study_main.h"
 #include "host/window/window_run.h"
+#include "main/option_table.h"
 #include "services/common/command_line.h"
 #include "services/common/key_file.h"
 #include "services/common/printable.h"
@@ -52,10 +53,10 @@ int main(int argc, char** argv) {
   // A subcommand with options of its own, which forks this process for
   // its runs: nothing of the run below is set up for it.
   if (argc > 1 && std::string(argv[1]) == "study") return StudyMain(std::vector<std::string>(argv + 2, argv + argc));
-  ParsedCommandLine parsed = ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+  ParsedCommandLine parsed = ParseCommandLine(QuolbrinOptions(), std::vector<std::string>(argv + 1, argv + argc));
   switch (parsed.action) {
     case ParsedCommandLine::Action::UsageError: return UsageError(parsed.error);
-    case ParsedCommandLine::Action::Help: return Printed(HelpText(true).c_str());
+    case ParsedCommandLine::Action::Help: return Printed(HelpText(QuolbrinOptions(), true).c_str());
     case ParsedCommandLine::Action::Version: return Printed((std::string(VersionText()) + "\n").c_str());
     case ParsedCommandLine::Action::Run: break;
   }

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "main/option_table.h"
 #include "services/common/command_line.h"
 #include "services/scripted/run_settings.h"
 #include "support/arguments.h"
@@ -23,7 +24,7 @@ TEST(CommandLine, ValuesSeparateOrAfterEquals) {
     add("--keys", "0,@5,right");
     add("--polls", "18446744073709551615");
     add("--screenshot", "a=b.png");
-    const ParsedCommandLine parsed = ParseCommandLine(arguments);
+    const ParsedCommandLine parsed = ParseCommandLine(QuolbrinOptions(), arguments);
     ASSERT_EQ(parsed.action, Action::Run) << parsed.error;
     const Options& o = parsed.options;
     EXPECT_TRUE(o.headless);
@@ -42,7 +43,7 @@ TEST(CommandLine, ValuesSeparateOrAfterEquals) {
 }
 
 TEST(CommandLine, Defaults) {
-  const ParsedCommandLine parsed = ParseCommandLine({});
+  const ParsedCommandLine parsed = ParseCommandLine(QuolbrinOptions(), {});
   EXPECT_EQ(parsed.action, Action::Run);
   EXPECT_FALSE(parsed.options.eightColour);
   EXPECT_FALSE(parsed.options.stats);
@@ -69,7 +70,7 @@ TEST(CommandLine, ObservingFollowsTheOptions) {
       {{"--trace", "-", "--trace-every", "50"}, true, 50, false},
   };
   for (const Case& c : cases) {
-    const ParsedCommandLine parsed = ParseCommandLine(c.arguments);
+    const ParsedCommandLine parsed = ParseCommandLine(QuolbrinOptions(), c.arguments);
     ASSERT_EQ(parsed.action, Action::Run) << parsed.error;
     const MachineSettings settings = RunSettings(parsed.options);
     EXPECT_EQ(settings.observe.checks, c.checks);
@@ -79,12 +80,12 @@ TEST(CommandLine, ObservingFollowsTheOptions) {
 }
 
 TEST(CommandLine, PollsZeroAndClockLimits) {
-  ParsedCommandLine parsed = ParseCommandLine({"--polls", "0", "--clock", "23:59:59.99"});
+  ParsedCommandLine parsed = ParseCommandLine(QuolbrinOptions(), {"--polls", "0", "--clock", "23:59:59.99"});
   ASSERT_EQ(parsed.action, Action::Run) << parsed.error;
   EXPECT_EQ(parsed.options.polls, std::optional<std::uint64_t>(0));
   EXPECT_EQ(parsed.options.clock->hour, 23);
   EXPECT_EQ(parsed.options.clock->hundredths, 99);
-  parsed = ParseCommandLine({"--clock=00:00:00"});
+  parsed = ParseCommandLine(QuolbrinOptions(), {"--clock=00:00:00"});
   ASSERT_EQ(parsed.action, Action::Run) << parsed.error;
   EXPECT_EQ(parsed.options.clock->hour + parsed.options.clock->minute + parsed.options.clock->second +
                 parsed.options.clock->hundredths,
@@ -92,23 +93,23 @@ TEST(CommandLine, PollsZeroAndClockLimits) {
 }
 
 TEST(CommandLine, HelpAndVersion) {
-  EXPECT_EQ(ParseCommandLine({"--help"}).action, Action::Help);
-  EXPECT_EQ(ParseCommandLine({"--version"}).action, Action::Version);
-  EXPECT_EQ(ParseCommandLine({"--version", "--help"}).action, Action::Help);
-  EXPECT_EQ(ParseCommandLine({"--polls", "5", "--help"}).action, Action::Help);
+  EXPECT_EQ(ParseCommandLine(QuolbrinOptions(), {"--help"}).action, Action::Help);
+  EXPECT_EQ(ParseCommandLine(QuolbrinOptions(), {"--version"}).action, Action::Version);
+  EXPECT_EQ(ParseCommandLine(QuolbrinOptions(), {"--version", "--help"}).action, Action::Help);
+  EXPECT_EQ(ParseCommandLine(QuolbrinOptions(), {"--polls", "5", "--help"}).action, Action::Help);
   // The GNU programs' short names, shown in --help beside the long ones.
-  EXPECT_EQ(ParseCommandLine({"-h"}).action, Action::Help);
-  EXPECT_EQ(ParseCommandLine({"-V"}).action, Action::Version);
-  EXPECT_EQ(ParseCommandLine({"-V", "-h"}).action, Action::Help);
-  EXPECT_EQ(ParseCommandLine({"-h=1"}).action, Action::UsageError);
-  const std::string help = HelpText();
+  EXPECT_EQ(ParseCommandLine(QuolbrinOptions(), {"-h"}).action, Action::Help);
+  EXPECT_EQ(ParseCommandLine(QuolbrinOptions(), {"-V"}).action, Action::Version);
+  EXPECT_EQ(ParseCommandLine(QuolbrinOptions(), {"-V", "-h"}).action, Action::Help);
+  EXPECT_EQ(ParseCommandLine(QuolbrinOptions(), {"-h=1"}).action, Action::UsageError);
+  const std::string help = HelpText(QuolbrinOptions());
   for (const char* option : {"--headless", "--clock", "--eight-colour", "--keys", "--polls", "--screenshot", "--stats",
                              "--help", "--version"})
     EXPECT_NE(help.find(option), std::string::npos) << option;
   // Only the native program has the study; the page, which shows this help
   // too, must not offer it.
   EXPECT_EQ(help.find("study"), std::string::npos);
-  EXPECT_NE(HelpText(true).find("\n  or:  quolbrin study [OPTION]...\n"), std::string::npos);
+  EXPECT_NE(HelpText(QuolbrinOptions(), true).find("\n  or:  quolbrin study [OPTION]...\n"), std::string::npos);
   EXPECT_EQ(std::string(VersionText()).rfind("quolbrin ", 0), 0u);
   EXPECT_NE(help.find("\n  -h, --help "), std::string::npos) << help;
   EXPECT_NE(help.find("\n  -V, --version "), std::string::npos) << help;
@@ -181,7 +182,7 @@ TEST(CommandLine, KeysFileIsNamedForTheRunToRead) {
   for (const bool joined : {false, true}) {
     std::vector<std::string> arguments{"--headless"};
     support::AddOption(arguments, "--keys-file", "-", joined);
-    const ParsedCommandLine parsed = ParseCommandLine(arguments);
+    const ParsedCommandLine parsed = ParseCommandLine(QuolbrinOptions(), arguments);
     ASSERT_EQ(parsed.action, Action::Run) << parsed.error;
     EXPECT_EQ(parsed.options.keysFile, std::optional<std::string>("-"));
   }
@@ -192,7 +193,7 @@ TEST(CommandLine, UsageErrorsNameTheBadArgument) {
     std::string shown;
     for (const std::string& a : c.arguments) shown += "[" + a + "]";
     SCOPED_TRACE(shown);
-    const ParsedCommandLine parsed = ParseCommandLine(c.arguments);
+    const ParsedCommandLine parsed = ParseCommandLine(QuolbrinOptions(), c.arguments);
     EXPECT_EQ(parsed.action, Action::UsageError);
     EXPECT_NE(parsed.error.find(c.named), std::string::npos) << parsed.error;
   }
