@@ -6,7 +6,6 @@
 
 #include "main/option_table.h"
 #include "services/common/command_line.h"
-#include "services/scripted/run_settings.h"
 #include "support/arguments.h"
 
 namespace {
@@ -51,32 +50,6 @@ TEST(CommandLine, Defaults) {
   EXPECT_FALSE(parsed.options.polls);
   EXPECT_FALSE(parsed.options.screenshot);
   EXPECT_TRUE(parsed.options.keys.empty());
-}
-
-// The settled check runs only when something reads it: --stats, a trace,
-// --until-settled; every --trace-every polls with a trace, 1000 without.
-TEST(CommandLine, ObservingFollowsTheOptions) {
-  struct Case {
-    std::vector<std::string> arguments;
-    bool checks;
-    std::uint64_t every;
-    bool untilSettled;
-  };
-  const Case cases[] = {
-      {{}, false, 1000, false},
-      {{"--trace-every", "50"}, false, 1000, false},
-      {{"--stats"}, true, 1000, false},
-      {{"--until-settled"}, true, 1000, true},
-      {{"--trace", "-", "--trace-every", "50"}, true, 50, false},
-  };
-  for (const Case& c : cases) {
-    const ParsedCommandLine parsed = ParseCommandLine(QuolbrinOptions(), c.arguments);
-    ASSERT_EQ(parsed.action, Action::Run) << parsed.error;
-    const MachineSettings settings = RunSettings(parsed.options);
-    EXPECT_EQ(settings.observe.checks, c.checks);
-    EXPECT_EQ(settings.observe.checkEvery, c.every);
-    EXPECT_EQ(settings.observe.untilSettled, c.untilSettled);
-  }
 }
 
 TEST(CommandLine, PollsZeroAndClockLimits) {

@@ -6,9 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "main/option_table.h"
 #include "services/common/key_file.h"
 
 namespace {
+
+using Action = ParsedCommandLine::Action;
 
 // A key file's lines give the machine what its options would, and --clock
 // wins over its clock line.
@@ -56,6 +59,32 @@ TEST(RunSettings, WithoutAKeyFileTheKeysAreTheOptions) {
   EXPECT_TRUE(settings.sixteenColour);
   EXPECT_FALSE(settings.clock);
   EXPECT_FALSE(settings.observe.checks);
+}
+
+// The settled check runs only when something reads it: --stats, a trace,
+// --until-settled; every --trace-every polls with a trace, 1000 without.
+TEST(RunSettings, ObservingFollowsTheOptions) {
+  struct Case {
+    std::vector<std::string> arguments;
+    bool checks;
+    std::uint64_t every;
+    bool untilSettled;
+  };
+  const Case cases[] = {
+      {{}, false, 1000, false},
+      {{"--trace-every", "50"}, false, 1000, false},
+      {{"--stats"}, true, 1000, false},
+      {{"--until-settled"}, true, 1000, true},
+      {{"--trace", "-", "--trace-every", "50"}, true, 50, false},
+  };
+  for (const Case& c : cases) {
+    const ParsedCommandLine parsed = ParseCommandLine(QuolbrinOptions(), c.arguments);
+    ASSERT_EQ(parsed.action, Action::Run) << parsed.error;
+    const MachineSettings settings = RunSettings(parsed.options);
+    EXPECT_EQ(settings.observe.checks, c.checks);
+    EXPECT_EQ(settings.observe.checkEvery, c.every);
+    EXPECT_EQ(settings.observe.untilSettled, c.untilSettled);
+  }
 }
 
 }  // namespace
