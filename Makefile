@@ -31,6 +31,9 @@ test: deps format-check
 	cmake --preset sanitize
 	cmake --build --preset sanitize
 	ctest --preset sanitize
+	cmake --preset tsan
+	cmake --build --preset tsan
+	ctest --preset tsan
 	cmake --preset fuzz
 	cmake --build --preset fuzz
 	ctest --preset fuzz

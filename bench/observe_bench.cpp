@@ -11,23 +11,25 @@
 #include "screen/keyboard.h"
 #include "services/common/key_script.h"
 #include "services/observe/board_watch.h"
+#include "services/observe/run_observer.h"
 #include "services/observe/trace_csv.h"
 #include "services/record/gif_recorder.h"
 #include "services/scripted/headless_machine.h"
 
 namespace {
 
-// The large board after `polls` polls at 12:34:56.78; the program's globals
-// keep its grid.
+// The large board after `polls` polls at 12:34:56.78; the program keeps
+// its grid.
 struct Board {
   HeadlessMachine m;
+  Program program{m};
   BoardWatch watch;
   RuleWindow window;
   explicit Board(std::uint64_t polls)
       : m(MachineSettings{true, TimeOfDay{12, 34, 56, 78}, ParseKeyScript("0").keys, polls}) {
-    RunProgram(m);
-    WatchBoard(watch);
-    ShownRuleWindow(m.state, window);
+    RunProgram(program);
+    WatchBoard(watch, ProgramView(program));
+    window = RuleWindowOf(ProgramView(program));
   }
 };
 
@@ -35,7 +37,7 @@ struct Board {
 // 300,000: settled, so the check reads every cell.
 void SettledCheck(benchmark::State& bench) {
   Board b(static_cast<std::uint64_t>(bench.range(0)));
-  for (auto _ : bench) benchmark::DoNotOptimize(BoardSettled(b.watch, b.m.state, b.window));
+  for (auto _ : bench) benchmark::DoNotOptimize(BoardSettled(b.watch, ProgramView(b.program), b.m.state, b.window));
 }
 
 void TraceRowToCsv(benchmark::State& bench) {
@@ -47,7 +49,8 @@ void TraceRowToCsv(benchmark::State& bench) {
                   },
                   nullptr, &bytes};
   TraceCsv csv{sink};
-  for (auto _ : bench) WriteTraceRow(csv, CountTraceRow(b.watch, b.m.state, b.m.state.schedule.polls, b.window));
+  for (auto _ : bench)
+    WriteTraceRow(csv, CountTraceRow(b.watch, ProgramView(b.program), b.m.state, b.m.state.schedule.polls, b.window));
   benchmark::DoNotOptimize(bytes);
 }
 
@@ -92,13 +95,14 @@ class ObservedMachine final : public Machine {
     if (state.schedule.polls > polls_) throw ProgramEnd{ProgramEnd::Reason::PoweredOff};
     state.schedule.pollAttention = state.schedule.polls + 1000;
     if (what_ == 0) return;
-    if (watch_.pixelIndex.empty()) WatchBoard(watch_);
-    RuleWindow window;
-    if (!ShownRuleWindow(state, window)) return;
+    const ProgramView program(*this);
+    if (program.phase() != ProgramPhase::Board) return;
+    if (watch_.pixelIndex.empty()) WatchBoard(watch_, program);
+    const RuleWindow window = RuleWindowOf(program);
     if (what_ == 1)
-      settled_ += BoardSettled(watch_, state, window);
+      settled_ += BoardSettled(watch_, program, state, window);
     else
-      WriteTraceRow(csv_, CountTraceRow(watch_, state, state.schedule.polls, window));
+      WriteTraceRow(csv_, CountTraceRow(watch_, program, state, state.schedule.polls, window));
   }
   void service() override {}
   void waitForKey() override { throw ProgramEnd{ProgramEnd::Reason::PoweredOff}; }

@@ -10,14 +10,14 @@
 
 #include "check.h"
 #include "host/study/clock_list.h"
-#include "host/study/study_plan.h"
 #include "script_text.h"
+#include "services/common/key_record.h"
 
 namespace {
 
 struct Read {
   bool ok = false;
-  std::vector<std::string> clocks;  // FormatClock of each
+  std::vector<std::string> clocks;  // ClockText of each
   std::string error;
 };
 
@@ -25,7 +25,7 @@ Read ReadOf(std::string_view text) {
   Read r;
   std::vector<TimeOfDay> clocks;
   r.ok = ParseClockList(text, clocks, r.error);
-  for (const TimeOfDay& t : clocks) r.clocks.push_back(FormatClock(t));
+  for (const TimeOfDay& t : clocks) r.clocks.push_back(ClockText(t));
   return r;
 }
 

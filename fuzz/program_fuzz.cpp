@@ -107,14 +107,15 @@ void CheckLegend(const MachineState& s, int low, int high) {
 }
 
 // A cell drawn live carries its count, 1 to 6; one drawn dead is dark.
-void CheckBoard(const MachineState& s, std::int16_t n) {
+void CheckBoard(const MachineState& s, const Program& program) {
+  const std::int16_t n = program.boardRadius;
   for (int x = 0; x <= 2 * n; ++x) {
     for (int y = 0; y <= 2 * n; ++y) {
       if (x + y < n || x + y > 3 * n) continue;
-      const long px = std::lround(320.0 + 3.0 * double{cellHalfSide} * (x - n));
-      const long py = std::lround(200.0 + double{cellApothem} * (x + 2 * y - 3 * n));
+      const long px = std::lround(320.0 + 3.0 * double{program.cellHalfSide} * (x - n));
+      const long py = std::lround(200.0 + double{program.cellApothem} * (x + 2 * y - 3 * n));
       const std::uint8_t c = Pixel(s, px, py);
-      const bool live = cellGrid(static_cast<std::int16_t>(x), static_cast<std::int16_t>(y)) == 1;
+      const bool live = program.cellGrid(static_cast<std::int16_t>(x), static_cast<std::int16_t>(y)) == 1;
       FUZZ_CHECK(c <= 6 && (c != 0) == live, "cell (%d, %d) %s, colour %d at (%ld, %ld)", x, y, live ? "live" : "dead",
                  c, px, py);
     }
@@ -135,7 +136,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   m.restart(MachineSettings{!plan.eightColour, plan.clock, script.keys, limit});
   const auto unset = static_cast<ProgramEnd::Reason>(-1);
   ProgramEnd::Reason how = unset;
-  const int status = RunProgram(m, &how);
+  // The program outlives the run, to be checked after it.
+  static Program program{m};
+  const int status = RunProgram(program, &how);
   const MachineState& s = m.state;
   FUZZ_CHECK(status == 0 && how != unset, "the run did not end through the end of the program");
   // Powering off is the machine's doing; every end of the program's own
@@ -169,13 +172,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                static_cast<unsigned long long>(s.schedule.polls), static_cast<unsigned long long>(limit));
   }
   if (e.mode == Mode::Title) {
-    FUZZ_CHECK(boardRadius == 0, "a board before the title was left");
+    FUZZ_CHECK(program.boardRadius == 0, "a board before the title was left");
     CheckLegend(s, 7, 0);
     return 0;
   }
-  FUZZ_CHECK(boardRadius == e.radius, "radius %d after the title key, expected %d", boardRadius, e.radius);
+  FUZZ_CHECK(program.boardRadius == e.radius, "radius %d after the title key, expected %d", program.boardRadius,
+             e.radius);
   CheckLegend(s, e.low, e.high);
-  CheckBoard(s, boardRadius);
+  CheckBoard(s, program);
   // The prompt stands in the bottom row while it waits and when Enter ends
   // the run; once left, it is erased.
   const TextCell& prompt = s.display.text[kTextRows - 1][54];

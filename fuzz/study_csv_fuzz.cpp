@@ -13,13 +13,14 @@
 #include "host/study/study_csv.h"
 #include "host/study/study_plot.h"
 #include "script_text.h"
+#include "services/common/key_record.h"
 
 namespace {
 
 bool SameRow(const StudyRow& a, const StudyRow& b) {
   const StudyOutcome &x = a.outcome, &y = b.outcome;
   bool same = a.run.index == b.run.index && a.run.radius == b.run.radius && a.run.window == b.run.window &&
-              FormatClock(a.run.clock) == FormatClock(b.run.clock) && x.run == y.run && x.settled == y.settled &&
+              ClockText(a.run.clock) == ClockText(b.run.clock) && x.run == y.run && x.settled == y.settled &&
               x.settledAt == y.settledAt && x.polls == y.polls && x.live == y.live;
   for (int k = 0; k < 6; ++k) same = same && x.colours[k] == y.colours[k];
   return same;

@@ -1,5 +1,6 @@
 #include "app/main_flow.h"
 
+#include "app/program.h"
 #include "app/title.h"
 #include "automaton/grid.h"
 #include "automaton/random.h"
@@ -11,48 +12,48 @@
 #include "screen/program_run.h"
 #include "screen/text.h"
 
-KeyString titleKey;
-std::int16_t paletteTable[16];
-
 namespace {
 
 // Everything a fresh load of the program starts with.
-void Load(Machine& on) {
-  on.state.schedule.stepsUntilService = 0;  // a break key typed before the start acts at once
-  randomState = kRandomLoadState;
-  titleKey = KeyString{};
-  for (auto& v : paletteTable) v = 0;
-  boardRadius = 0;
-  cellApothem = cellHalfSide = 0.0f;
-  cellGrid = CellGrid{};
+void Load(Program& p) {
+  p.machine.state.schedule.stepsUntilService = 0;  // a break key typed before the start acts at once
+  p.randomState = kRandomLoadState;
+  p.randomDraws = 0;
+  p.titleKey = KeyString{};
+  for (auto& v : p.paletteTable) v = 0;
+  p.boardRadius = 0;
+  p.cellApothem = p.cellHalfSide = 0.0f;
+  p.cellGrid = CellGrid{};
+  p.ruleLow = p.ruleHigh = 0;
+  p.phase = ProgramPhase::Title;
 }
 
 // The flow from `step` on; `step` follows it, so that a failure is judged by
 // the step it arose in.
-[[noreturn]] void RunFrom(StartupStep& step) {
+[[noreturn]] void RunFrom(Program& p, StartupStep& step) {
   if (step <= StartupStep::InitPalette) {
     step = StartupStep::InitPalette;
-    InitPalette(paletteTable);
+    InitPalette(p.paletteTable);
   }
   if (step <= StartupStep::PaletteSetUp) {
     step = StartupStep::PaletteSetUp;
-    SetScreenMode(0, 3, 0, 0);
-    LoadPalette(paletteTable, 0);
+    SetScreenMode(p, 0, 3, 0, 0);
+    LoadPalette(p, p.paletteTable, 0);
   }
   step = StartupStep::Title;
-  ShowTitle(titleKey);
+  ShowTitle(p, p.titleKey);
   step = StartupStep::BoardSize;
-  boardRadius = titleKey == KeyString::Char('0') ? 30 : 18;
+  p.boardRadius = p.titleKey == KeyString::Char('0') ? 30 : 18;
   step = StartupStep::Geometry;
-  SetUpGeometry();
+  SetUpGeometry(p);
   step = StartupStep::CreateGrid;
-  CreateCellGrid(-1, static_cast<std::int16_t>(2 * boardRadius + 1));
+  CreateCellGrid(p, -1, static_cast<std::int16_t>(2 * p.boardRadius + 1));
   step = StartupStep::DrawBoard;
-  DrawBoard();
+  DrawBoard(p);
   step = StartupStep::SeedCentre;
-  SeedCentre();
+  SeedCentre(p);
   step = StartupStep::RunAutomaton;
-  RunAutomaton();
+  RunAutomaton(p);
 }
 
 }  // namespace
@@ -63,37 +64,36 @@ void InitPalette(std::int16_t (&table)[16]) {
   for (int i = 0; i < 16; ++i) table[i] = kValues[i];
 }
 
-StartupStep HandleFailure(const Failure&, StartupStep step) {
-  if (step != StartupStep::PaletteSetUp) EndProgram();
+StartupStep HandleFailure(Program& p, const Failure&, StartupStep step) {
+  if (step != StartupStep::PaletteSetUp) EndProgram(p);
   // Eight digital colours; cells with 2 to 6 neighbours then show cyan,
   // green, yellow, red and magenta.
-  SetScreenMode(0, 0, 0, 0);
-  SetPaletteEntry(2, 3);
-  SetPaletteEntry(3, 2);
-  SetPaletteEntry(4, 6);
-  SetPaletteEntry(5, 4);
-  SetPaletteEntry(6, 5);
+  SetScreenMode(p, 0, 0, 0, 0);
+  SetPaletteEntry(p, 2, 3);
+  SetPaletteEntry(p, 3, 2);
+  SetPaletteEntry(p, 4, 6);
+  SetPaletteEntry(p, 5, 4);
+  SetPaletteEntry(p, 6, 5);
   return StartupStep::Title;
 }
 
-int RunProgram(Machine& on, ProgramEnd::Reason* how) {
-  const MachineBinding bound(on);
-  Load(on);
+int RunProgram(Program& p, ProgramEnd::Reason* how) {
+  Load(p);
   try {
     StartupStep step = StartupStep::ClearScreen;
-    ClearScreen(ClearWhat::Whole);
+    ClearScreen(p, ClearWhat::Whole);
     step = StartupStep::SeedRandom;
-    ReseedRandom(static_cast<double>(SecondsSinceMidnight()));
+    ReseedRandom(p, static_cast<double>(SecondsSinceMidnight(p)));
     step = StartupStep::RegisterHandler;
     for (;;) {
       try {
-        RunFrom(step);
+        RunFrom(p, step);
       } catch (const Failure& failure) {
         try {
-          step = HandleFailure(failure, step);
+          step = HandleFailure(p, failure, step);
         } catch (const Failure&) {
           // A failure inside the handler itself ends the run like any other.
-          EndProgram();
+          EndProgram(p);
         }
       }
     }
@@ -103,5 +103,12 @@ int RunProgram(Machine& on, ProgramEnd::Reason* how) {
     // Before the handler is registered; the start-up's first steps cannot fail.
     if (how) *how = ProgramEnd::Reason::Ended;
   }
+  p.endedIn = p.phase;
+  p.phase = ProgramPhase::Ended;
   return 0;
+}
+
+int RunProgram(Machine& on, ProgramEnd::Reason* how) {
+  Program program(on);
+  return RunProgram(program, how);
 }

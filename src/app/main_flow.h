@@ -1,17 +1,18 @@
 #pragma once
 #include <cstdint>
 
+#include "app/program.h"
 #include "screen/failure.h"
 #include "screen/key_string.h"
 #include "screen/machine.h"
 
-// The program-wide values of the start-up.
-extern KeyString titleKey;
-extern std::int16_t paletteTable[16];
-
-// The entry point: loads the program onto the machine and runs it to its end.
-// Every end (Enter at the prompt, the break key, a failure, the machine
-// powering off) returns 0 here; `how` learns which it was.
+// The entry point: loads the program afresh into `program` and runs it on
+// its machine to its end, which leaves the phase Ended. Every end (Enter at
+// the prompt, the break key, a failure, the machine powering off) returns 0
+// here; `how` learns which it was. The program's state stays readable after.
+int RunProgram(Program& program, ProgramEnd::Reason* how = nullptr);
+// The same with a program of its own, which is gone when it returns: for a
+// caller that reads nothing of the program once the run has ended.
 int RunProgram(Machine& on, ProgramEnd::Reason* how = nullptr);
 
 void InitPalette(std::int16_t (&table)[16]);
@@ -36,4 +37,4 @@ enum class StartupStep : std::int16_t {
 // Given the step a failure arose in: the 8-colour fallback for the palette
 // set-up, after which the flow goes on at the title (the step returned);
 // EndProgram for any other step.
-StartupStep HandleFailure(const Failure& failure, StartupStep step);
+StartupStep HandleFailure(Program& p, const Failure& failure, StartupStep step);

@@ -1,23 +1,26 @@
 #include "app/quit_prompt.h"
 
+#include "app/program.h"
 #include "app/texts.h"
 #include "screen/keyboard.h"
 #include "screen/program_run.h"
 #include "screen/text.h"
 
-void ConfirmQuit() {
-  SetTextCursor(25, 55);
-  SetTextColour(28);
-  WriteText(kQuitPrompt, false);
+void ConfirmQuit(Program& p) {
+  p.phase = ProgramPhase::QuitPrompt;
+  SetTextCursor(p, 25, 55);
+  SetTextColour(p, 28);
+  WriteText(p, kQuitPrompt, false);
   KeyString key;
   do {
-    key = PollKey();
+    key = PollKey(p);
     if (key == kKeyEnter) {
-      SetTextColour(7);
-      EndProgram();
+      SetTextColour(p, 7);
+      EndProgram(p);
     }
   } while (!(key == kKeyEsc));
-  SetTextCursor(25, 55);
-  SetTextColour(7);
-  WriteText(kQuitEraser, false);
+  SetTextCursor(p, 25, 55);
+  SetTextColour(p, 7);
+  WriteText(p, kQuitEraser, false);
+  p.phase = ProgramPhase::Board;
 }

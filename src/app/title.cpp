@@ -1,23 +1,24 @@
 #include "app/title.h"
 
+#include "app/program.h"
 #include "app/texts.h"
 #include "screen/keyboard.h"
 #include "screen/text.h"
 
-void ShowTitle(KeyString& titleKey) {
-  SetTextCursor(10, 16);
-  SetTextColour(7);
-  WriteText(kTitleLine, true);
-  SetTextCursor(13, 16);
-  WriteText(kCreditLine, true);
-  SetTextCursor(19, 16);
-  WriteText(kSubtitleLine, true);
-  SetTextColour(28);
-  SetTextCursor(16, 33);
-  WriteText(kHitAnyKey, true);
+void ShowTitle(Program& p, KeyString& titleKey) {
+  SetTextCursor(p, 10, 16);
+  SetTextColour(p, 7);
+  WriteText(p, kTitleLine, true);
+  SetTextCursor(p, 13, 16);
+  WriteText(p, kCreditLine, true);
+  SetTextCursor(p, 19, 16);
+  WriteText(p, kSubtitleLine, true);
+  SetTextColour(p, 28);
+  SetTextCursor(p, 16, 33);
+  WriteText(p, kHitAnyKey, true);
   // Back to white: the frame's lines are drawn in this colour next.
-  SetTextColour(7);
+  SetTextColour(p, 7);
   do {
-    titleKey = PollKey();
+    titleKey = PollKey(p);
   } while (titleKey.empty());
 }

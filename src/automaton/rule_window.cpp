@@ -4,7 +4,7 @@
 #include "screen/graphics.h"
 #include "screen/keyboard.h"
 
-void HandleKey(KeyString key, std::int16_t& ruleHigh, std::int16_t& ruleLow) {
+void HandleKey(Program& p, KeyString key, std::int16_t& ruleHigh, std::int16_t& ruleLow) {
   bool changed = false;
   if (key == kKeyRight) {
     if (ruleHigh < 6) {
@@ -29,16 +29,16 @@ void HandleKey(KeyString key, std::int16_t& ruleHigh, std::int16_t& ruleLow) {
       changed = true;
     }
   } else if (key == kKeyEsc) {
-    ConfirmQuit();
+    ConfirmQuit(p);
   }
-  if (changed) ShowRuleLegend(ruleHigh, ruleLow);
+  if (changed) ShowRuleLegend(p, ruleHigh, ruleLow);
 }
 
-void ShowRuleLegend(const std::int16_t& ruleHigh, const std::int16_t& ruleLow) {
+void ShowRuleLegend(Program& p, const std::int16_t& ruleHigh, const std::int16_t& ruleLow) {
   for (std::int16_t i = 1; i <= 6; ++i) {
     const std::int16_t c = (ruleLow <= i && i <= ruleHigh) ? i : 0;
     const auto x = static_cast<std::int16_t>(20 * i + 140);
-    DrawCircle(x, std::int16_t{385}, 7.0f, c);
-    FloodFill(x, std::int16_t{385}, c, -1);
+    DrawCircle(p, x, std::int16_t{385}, 7.0f, c);
+    FloodFill(p, x, std::int16_t{385}, c, -1);
   }
 }

@@ -7,12 +7,12 @@
 // arrows move or resize the window [ruleLow, ruleHigh] within 1..6 and
 // redraw the legend, Esc opens the quit prompt. Inline: nearly every poll
 // finds no key.
-void HandleKey(KeyString key, std::int16_t& ruleHigh, std::int16_t& ruleLow);
-inline void HandleKeys(std::int16_t& ruleHigh, std::int16_t& ruleLow) {
-  const KeyString key = PollKey();
-  if (!key.empty()) HandleKey(key, ruleHigh, ruleLow);
+void HandleKey(Program& p, KeyString key, std::int16_t& ruleHigh, std::int16_t& ruleLow);
+inline void HandleKeys(Program& p, std::int16_t& ruleHigh, std::int16_t& ruleLow) {
+  const KeyString key = PollKey(p);
+  if (!key.empty()) HandleKey(p, key, ruleHigh, ruleLow);
 }
 
 // Redraws the six legend discs: disc i lit in colour i inside the window,
 // dark in colour 0 outside it.
-void ShowRuleLegend(const std::int16_t& ruleHigh, const std::int16_t& ruleLow);
+void ShowRuleLegend(Program& p, const std::int16_t& ruleHigh, const std::int16_t& ruleLow);

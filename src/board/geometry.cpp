@@ -2,11 +2,9 @@
 
 #include <cmath>
 
-std::int16_t boardRadius = 0;
-float cellApothem = 0.0f;
-float cellHalfSide = 0.0f;
+#include "app/program.h"
 
-void SetUpGeometry() {
-  cellApothem = 90.0f / static_cast<float>(boardRadius);
-  cellHalfSide = (std::pow(3.0f, 0.5f) * cellApothem) / 3.0f;
+void SetUpGeometry(Program& p) {
+  p.cellApothem = 90.0f / static_cast<float>(p.boardRadius);
+  p.cellHalfSide = (std::pow(3.0f, 0.5f) * p.cellApothem) / 3.0f;
 }

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "app/program.h"
 #include "screen/failure.h"
 #include "screen/keyboard.h"
 #include "screen/palette.h"
@@ -47,22 +48,6 @@ void CircleOctant(std::int32_t r, Visit&& visit) {
   }
 }
 
-// A circle of a small radius, worked out once: its outline's distinct
-// pixels, and the region that a fill from its centre paints when the outline
-// holds: row dy (|dy| <= inside) from -half[|dy|] to half[|dy|]. The pixels
-// that stop that fill are, in row dy, those with half[|dy|] < |dx| <=
-// reach[|dy|] (half -1 where a row has no inside).
-constexpr std::int32_t kShapeRadiusLimit = 64;
-struct CircleShape {
-  std::int32_t radius = -1;
-  std::int32_t outlineCount = 0;                               // a multiple of 4, the last offset repeated
-  std::int32_t outline[8 * (kShapeRadiusLimit + 1) + 3] = {};  // dy * kScreenWidth + dx
-  std::int32_t inside = -1;                                    // rows 0..inside have an inside
-  std::int32_t widest = 0;                                     // the largest reach
-  std::int32_t half[kShapeRadiusLimit + 2] = {};
-  std::int32_t reach[kShapeRadiusLimit + 2] = {};
-};
-
 // Out of line, as are the other rare paths below, so that the common path
 // keeps no frame.
 [[gnu::noinline]] void MakeShape(CircleShape& shape, std::int32_t r) {
@@ -97,17 +82,13 @@ struct CircleShape {
   }
 }
 
-// The shapes of the last two radii drawn: the board's cells and the legend's
-// discs take turns.
-CircleShape shapes[2];
-CircleShape* newestShape = &shapes[0];
-
-const CircleShape& ShapeOf(std::int32_t r) {
-  if (newestShape->radius != r) {
-    newestShape = newestShape == &shapes[0] ? &shapes[1] : &shapes[0];
-    if (newestShape->radius != r) MakeShape(*newestShape, r);
+// The board's cells and the legend's discs take turns.
+const CircleShape& ShapeOf(Program& p, std::int32_t r) {
+  if (p.newestShape->radius != r) {
+    p.newestShape = p.newestShape == &p.circleShapes[0] ? &p.circleShapes[1] : &p.circleShapes[0];
+    if (p.newestShape->radius != r) MakeShape(*p.newestShape, r);
   }
-  return *newestShape;
+  return *p.newestShape;
 }
 
 // Any circle, pixel by pixel, each checked against the edges of the screen.
@@ -136,27 +117,26 @@ const CircleShape& ShapeOf(std::int32_t r) {
   ++s.display.changes;
 }
 
-[[gnu::noinline]] void StampNewShape(MachineState& s, std::int32_t cx, std::int32_t cy, std::int32_t r,
-                                     std::uint8_t c) {
-  StampCircle(s, ShapeOf(r), cx, cy, c);
+[[gnu::noinline]] void StampNewShape(Program& p, std::int32_t cx, std::int32_t cy, std::int32_t r, std::uint8_t c) {
+  StampCircle(p.machine.state, ShapeOf(p, r), cx, cy, c);
 }
 
 // Calls only in tail position, so that the common path needs no frame.
-void Circle(std::int32_t cx, std::int32_t cy, float radius, std::int16_t colour) {
-  MachineState& s = machine->state;
+void Circle(Program& p, std::int32_t cx, std::int32_t cy, float radius, std::int16_t colour) {
+  MachineState& s = p.machine.state;
   const std::uint8_t c = DrawingColour(s, colour);
   if (!(radius >= 0.0f)) Reject();
   if (!(radius <= static_cast<float>(kShapeRadiusLimit))) return PlainCircle(s, cx, cy, radius, c);
   const std::int32_t r = RoundNearToPixel(radius);
   if (cx - r < 0 || cx + r >= kScreenWidth || cy - r < 0 || cy + r >= kScreenHeight)
     return PlainCircle(s, cx, cy, radius, c);
-  if (newestShape->radius != r) return StampNewShape(s, cx, cy, r, c);
-  StampCircle(s, *newestShape, cx, cy, c);
+  if (p.newestShape->radius != r) return StampNewShape(p, cx, cy, r, c);
+  StampCircle(s, *p.newestShape, cx, cy, c);
 }
 
-[[gnu::noinline]] void ServicedCircle(std::int32_t cx, std::int32_t cy, float radius, std::int16_t colour) {
-  ServiceMachine();
-  Circle(cx, cy, radius, colour);
+[[gnu::noinline]] void ServicedCircle(Program& p, std::int32_t cx, std::int32_t cy, float radius, std::int16_t colour) {
+  ServiceMachine(p);
+  Circle(p, cx, cy, radius, colour);
 }
 
 // A fill from the centre of the last circle drawn, the fill colour being
@@ -164,8 +144,9 @@ void Circle(std::int32_t cx, std::int32_t cy, float radius, std::int16_t colour)
 // pixel inside it has the border colour, the region is the shape's inside,
 // painted here row by row. False when the pixels are not so; nothing is
 // painted then.
-bool FillInsideCircle(MachineState& s, std::int32_t sx, std::int32_t sy, std::uint8_t b) {
-  const CircleShape& shape = *newestShape;
+bool FillInsideCircle(Program& p, std::int32_t sx, std::int32_t sy, std::uint8_t b) {
+  MachineState& s = p.machine.state;
+  const CircleShape& shape = *p.newestShape;
   const std::int32_t rows = shape.inside + 1;  // rows -rows..rows hold the inside and what bounds it
   if (shape.inside < 0 || sx - shape.widest < 0 || sx + shape.widest >= kScreenWidth || sy - rows < 0 ||
       sy + rows >= kScreenHeight)
@@ -188,18 +169,11 @@ bool FillInsideCircle(MachineState& s, std::int32_t sx, std::int32_t sy, std::ui
   return true;
 }
 
-// FloodFill's pending seeds (y * width + x), kept from fill to fill so that
-// only a region needing more of them than any before allocates.
-std::vector<std::uint32_t> fillSeeds = [] {
-  std::vector<std::uint32_t> seeds;
-  seeds.reserve(4096);
-  return seeds;
-}();
-
 // The fill once the seed is known to change: out of line, so that the fills
 // that change nothing, most of the board's, return at once.
-[[gnu::noinline]] void FillFrom(MachineState& s, std::int32_t sx, std::int32_t sy, std::uint8_t f, std::uint8_t b) {
-  if (f == b && FillInsideCircle(s, sx, sy, b)) {
+[[gnu::noinline]] void FillFrom(Program& p, std::int32_t sx, std::int32_t sy, std::uint8_t f, std::uint8_t b) {
+  MachineState& s = p.machine.state;
+  if (f == b && FillInsideCircle(p, sx, sy, b)) {
     ++s.display.changes;
     return;
   }
@@ -208,9 +182,9 @@ std::vector<std::uint32_t> fillSeeds = [] {
   // they do by themselves; otherwise they carry a mark until the end.
   const std::uint8_t mark = f == b ? 0 : 0x80;
   const std::uint8_t paint = f | mark;
-  auto fillable = [&](std::uint8_t p) { return p != b && p != paint; };
+  auto fillable = [&](std::uint8_t pixel) { return pixel != b && pixel != paint; };
   std::int32_t top = sy, bottom = sy, leftmost = sx, rightmost = sx;
-  std::vector<std::uint32_t>& seeds = fillSeeds;
+  std::vector<std::uint32_t>& seeds = p.fillSeeds;
   seeds.clear();
   seeds.push_back(static_cast<std::uint32_t>(sy * kScreenWidth + sx));
   while (!seeds.empty()) {
@@ -247,17 +221,18 @@ std::vector<std::uint32_t> fillSeeds = [] {
 }
 
 // As Circle: calls only in tail position.
-void Fill(std::int32_t sx, std::int32_t sy, std::int16_t fill, std::int16_t border) {
-  MachineState& s = machine->state;
+void Fill(Program& p, std::int32_t sx, std::int32_t sy, std::int16_t fill, std::int16_t border) {
+  MachineState& s = p.machine.state;
   const std::uint8_t f = DrawingColour(s, fill);
   const std::uint8_t b = border == -1 ? f : DrawingColour(s, border);
   if (!OnScreen(sx, sy) || s.plane()[sy * kScreenWidth + sx] == b) return;
-  FillFrom(s, sx, sy, f, b);
+  FillFrom(p, sx, sy, f, b);
 }
 
-[[gnu::noinline]] void ServicedFill(std::int32_t sx, std::int32_t sy, std::int16_t fill, std::int16_t border) {
-  ServiceMachine();
-  Fill(sx, sy, fill, border);
+[[gnu::noinline]] void ServicedFill(Program& p, std::int32_t sx, std::int32_t sy, std::int16_t fill,
+                                    std::int16_t border) {
+  ServiceMachine(p);
+  Fill(p, sx, sy, fill, border);
 }
 
 }  // namespace
@@ -268,9 +243,10 @@ std::int32_t RoundFarToPixel(float value) {
   return value < 0.0f ? -4194304 : 4194304;
 }
 
-void SetScreenMode(std::int16_t mode, std::int16_t colourMode, std::int16_t activePage, std::int16_t displayPage) {
-  CheckBreakKeys();
-  MachineState& s = machine->state;
+void SetScreenMode(Program& p, std::int16_t mode, std::int16_t colourMode, std::int16_t activePage,
+                   std::int16_t displayPage) {
+  CheckBreakKeys(p);
+  MachineState& s = p.machine.state;
   if (mode != 0 || colourMode < 0 || colourMode > 3 || activePage < 0 || activePage > 1 || displayPage < 0 ||
       displayPage > 1)
     Reject();
@@ -295,9 +271,9 @@ void SetScreenMode(std::int16_t mode, std::int16_t colourMode, std::int16_t acti
   ++s.display.changes;
 }
 
-void SetPaletteEntry(std::int16_t entry, std::int32_t colour) {
-  CheckBreakKeys();
-  MachineState& s = machine->state;
+void SetPaletteEntry(Program& p, std::int16_t entry, std::int32_t colour) {
+  CheckBreakKeys(p);
+  MachineState& s = p.machine.state;
   const std::int32_t colours = s.display.colourMode == 0 ? 8 : 4096;
   if (entry < 0 || entry >= EntryCount(s) || colour < -1 || colour >= colours) Reject();
   if (colour == -1) return;
@@ -306,9 +282,9 @@ void SetPaletteEntry(std::int16_t entry, std::int32_t colour) {
   ++s.display.changes;
 }
 
-void LoadPalette(std::span<const std::int16_t> table, std::int16_t first) {
-  CheckBreakKeys();
-  MachineState& s = machine->state;
+void LoadPalette(Program& p, std::span<const std::int16_t> table, std::int16_t first) {
+  CheckBreakKeys(p);
+  MachineState& s = p.machine.state;
   const int entries = EntryCount(s);
   const std::int16_t colours = s.display.colourMode == 0 ? 8 : 4096;
   if (first < 0 || static_cast<std::size_t>(first) + static_cast<std::size_t>(entries) > table.size()) Reject();
@@ -322,9 +298,9 @@ void LoadPalette(std::span<const std::int16_t> table, std::int16_t first) {
   ++s.display.changes;
 }
 
-void DrawLine(float x1, float y1, float x2, float y2, std::int16_t colour) {
-  CheckBreakKeys();
-  MachineState& s = machine->state;
+void DrawLine(Program& p, float x1, float y1, float x2, float y2, std::int16_t colour) {
+  CheckBreakKeys(p);
+  MachineState& s = p.machine.state;
   const std::uint8_t c = DrawingColour(s, colour);
   std::int32_t x = RoundToPixel(x1), y = RoundToPixel(y1);
   const std::int32_t xEnd = RoundToPixel(x2), yEnd = RoundToPixel(y2);
@@ -349,11 +325,11 @@ void DrawLine(float x1, float y1, float x2, float y2, std::int16_t colour) {
   ++s.display.changes;
 }
 
-void DrawCircleAt(std::int32_t cx, std::int32_t cy, float radius, std::int16_t colour) {
-  if (MachineDue()) return ServicedCircle(cx, cy, radius, colour);
-  Circle(cx, cy, radius, colour);
+void DrawCircleAt(Program& p, std::int32_t cx, std::int32_t cy, float radius, std::int16_t colour) {
+  if (MachineDue(p)) return ServicedCircle(p, cx, cy, radius, colour);
+  Circle(p, cx, cy, radius, colour);
 }
-void FloodFillAt(std::int32_t sx, std::int32_t sy, std::int16_t fill, std::int16_t border) {
-  if (MachineDue()) return ServicedFill(sx, sy, fill, border);
-  Fill(sx, sy, fill, border);
+void FloodFillAt(Program& p, std::int32_t sx, std::int32_t sy, std::int16_t fill, std::int16_t border) {
+  if (MachineDue(p)) return ServicedFill(p, sx, sy, fill, border);
+  Fill(p, sx, sy, fill, border);
 }

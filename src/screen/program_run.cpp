@@ -3,13 +3,11 @@
 #include "screen/failure.h"
 #include "screen/text.h"
 
-Machine* machine = nullptr;
-
 namespace {
 // The graphics stay in memory: every host's last picture of the run shows
 // the screen as it was just before.
-[[noreturn]] void EndRun(ProgramEnd::Reason reason) {
-  MachineState& s = machine->state;
+[[noreturn]] void EndRun(Program& p, ProgramEnd::Reason reason) {
+  MachineState& s = p.machine.state;
   s.display.graphicsShown = false;
   s.display.functionKeyRowShown = true;
   s.display.cursorShown = true;
@@ -20,25 +18,26 @@ namespace {
 }
 }  // namespace
 
-void EndProgram() {
-  CheckBreakKeys();
-  EndRun(ProgramEnd::Reason::Ended);
+void EndProgram(Program& p) {
+  CheckBreakKeys(p);
+  EndRun(p, ProgramEnd::Reason::Ended);
 }
 
-void BreakProgram() {
-  PutText("*Break*", true);
-  EndRun(ProgramEnd::Reason::Break);
+void BreakProgram(Program& p) {
+  PutText(p, "*Break*", true);
+  EndRun(p, ProgramEnd::Reason::Break);
 }
 
-void ServiceMachine() {
-  MachineState& s = machine->state;
+void ServiceMachine(Program& p) {
+  Machine& m = p.machine;
+  MachineState& s = m.state;
   s.schedule.stepsUntilService = kServiceInterval;
-  machine->service();
-  if (s.input.breakPending) BreakProgram();
+  m.service();
+  if (s.input.breakPending) BreakProgram(p);
   if (s.input.holdPending) {
-    while (!s.input.holdReleased && !s.input.breakPending && !s.input.endRequested) machine->waitForKey();
+    while (!s.input.holdReleased && !s.input.breakPending && !s.input.endRequested) m.waitForKey();
     s.input.holdPending = s.input.holdReleased = false;
-    if (s.input.breakPending) BreakProgram();
+    if (s.input.breakPending) BreakProgram(p);
   }
-  if (s.input.endRequested) EndRun(ProgramEnd::Reason::Ended);
+  if (s.input.endRequested) EndRun(p, ProgramEnd::Reason::Ended);
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "app/program.h"
 #include "screen/failure.h"
 #include "screen/keyboard.h"
 
@@ -59,9 +60,9 @@ bool IsSingleByte(unsigned b) { return b < 0x80 || (b >= 0xA1 && b <= 0xDF); }
 
 }  // namespace
 
-void ClearScreen(ClearWhat what) {
-  CheckBreakKeys();
-  MachineState& s = machine->state;
+void ClearScreen(Program& p, ClearWhat what) {
+  CheckBreakKeys(p);
+  MachineState& s = p.machine.state;
   const int rows = what == ClearWhat::Whole ? kTextRows : kTextRows - 1;
   for (int row = 1; row <= rows; ++row) BlankRow(s, row);
   // A byte, not the int 0: the fill is then one memset, not a loop of
@@ -76,27 +77,27 @@ void ClearScreen(ClearWhat what) {
   ++s.display.changes;
 }
 
-void SetTextCursor(std::int16_t row, std::int16_t column) {
-  CheckBreakKeys();
+void SetTextCursor(Program& p, std::int16_t row, std::int16_t column) {
+  CheckBreakKeys(p);
   if (row < 1 || row > kTextRows || column < 1 || column > kTextColumns) throw Failure{kIllegalFunctionCall};
-  machine->state.display.cursorRow = row;
-  machine->state.display.cursorColumn = column;
+  p.machine.state.display.cursorRow = row;
+  p.machine.state.display.cursorColumn = column;
 }
 
-void SetTextColour(std::int16_t value) {
-  CheckBreakKeys();
+void SetTextColour(Program& p, std::int16_t value) {
+  CheckBreakKeys(p);
   if (value < 0 || value > 31) throw Failure{kIllegalFunctionCall};
-  machine->state.display.textColour = value;
-  machine->state.display.foregroundColour = value;
+  p.machine.state.display.textColour = value;
+  p.machine.state.display.foregroundColour = value;
 }
 
-void WriteText(std::string_view text, bool endLine) {
-  CheckBreakKeys();
-  PutText(text, endLine);
+void WriteText(Program& p, std::string_view text, bool endLine) {
+  CheckBreakKeys(p);
+  PutText(p, text, endLine);
 }
 
-void PutText(std::string_view text, bool endLine) {
-  MachineState& s = machine->state;
+void PutText(Program& p, std::string_view text, bool endLine) {
+  MachineState& s = p.machine.state;
   for (std::size_t i = 0; i < text.size(); ++i) {
     const auto b = static_cast<unsigned char>(text[i]);
     if (IsLeadByte(b) && i + 1 < text.size() && IsTrailByte(static_cast<unsigned char>(text[i + 1]))) {

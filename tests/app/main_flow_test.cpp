@@ -34,7 +34,7 @@ TEST(MainFlow, SixteenColourPalette) {
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.state().display.colourMode, 3);
   for (int i = 0; i < 16; ++i) EXPECT_EQ(run.state().display.palette[i], kShownWith16[i]) << "entry " << i;
-  for (int i = 0; i < 16; ++i) EXPECT_EQ(paletteTable[i], kPaletteTable[i]) << "element " << i;
+  for (int i = 0; i < 16; ++i) EXPECT_EQ(run.program->paletteTable[i], kPaletteTable[i]) << "element " << i;
 }
 
 // Without the 16-colour capability the palette set-up fails, the fallback
@@ -52,7 +52,7 @@ TEST(MainFlow, EightColourFallback) {
   const harness::Run run = harness::RunScript("0,@100,right", 2000, false);
   EXPECT_EQ(run.how, ProgramEnd::Reason::PoweredOff);
   for (int i = 0; i < 8; ++i) EXPECT_EQ(run.state().display.palette[i], kFallback[i]) << "entry " << i;
-  EXPECT_EQ(boardRadius, 30);
+  EXPECT_EQ(run.program->boardRadius, 30);
   EXPECT_EQ(harness::Pixel(run.state(), 320, 6), 7);  // the outer outline's top corner
   harness::ExpectLegend(run.state(), 2, 3);
 }
@@ -62,11 +62,12 @@ TEST(MainFlow, EightColourFallback) {
 TEST(HandleFailure, PaletteSetUpFallsBackToEightColours) {
   for (const bool sixteenColour : {true, false}) {
     harness::BoundMachine bound(sixteenColour);
+    Program& program = bound.program;
     if (sixteenColour) {
-      SetScreenMode(0, 3, 0, 0);
-      SetPaletteEntry(2, 0x123);
+      SetScreenMode(program, 0, 3, 0, 0);
+      SetPaletteEntry(program, 2, 0x123);
     }
-    const StartupStep next = HandleFailure(Failure{kIllegalFunctionCall}, StartupStep::PaletteSetUp);
+    const StartupStep next = HandleFailure(program, Failure{kIllegalFunctionCall}, StartupStep::PaletteSetUp);
     EXPECT_EQ(next, StartupStep::Title);
     EXPECT_EQ(bound.state().display.colourMode, 0);
     for (int i = 0; i < 8; ++i) EXPECT_EQ(bound.state().display.palette[i], kFallback[i]) << "entry " << i;
@@ -83,12 +84,13 @@ TEST(HandleFailure, EveryOtherStepEndsTheRunSilently) {
   for (const StartupStep step : steps) {
     SCOPED_TRACE(testing::Message() << "step " << static_cast<int>(step));
     harness::BoundMachine bound;
-    SetScreenMode(0, 3, 0, 0);
-    SetTextCursor(25, 55);
+    Program& program = bound.program;
+    SetScreenMode(program, 0, 3, 0, 0);
+    SetTextCursor(program, 25, 55);
     const std::uint16_t palette2 = bound.state().display.palette[2];
     std::optional<ProgramEnd::Reason> how;
     try {
-      HandleFailure(Failure{kSubscriptOutOfRange}, step);
+      HandleFailure(program, Failure{kSubscriptOutOfRange}, step);
     } catch (const ProgramEnd& end) {
       how = end.reason;
     }
@@ -148,7 +150,8 @@ TEST(MainFlow, FailureAfterThePaletteEndsTheRunSilently) {
     SCOPED_TRACE(c.where);
     FailingKeyboard m(c.keys, c.failAt, 100000);
     ProgramEnd::Reason how = ProgramEnd::Reason::PoweredOff;
-    EXPECT_EQ(RunProgram(m, &how), 0);
+    Program program(m);
+    EXPECT_EQ(RunProgram(program, &how), 0);
     EXPECT_EQ(how, ProgramEnd::Reason::Ended);
     EXPECT_EQ(m.state.schedule.polls, c.failAt);
     EXPECT_FALSE(m.state.display.graphicsShown);
@@ -170,10 +173,9 @@ TEST(MainFlow, FailureAfterThePaletteEndsTheRunSilently) {
 TEST(MainFlow, RunsDoNotShareState) {
   const std::vector<ScriptKey> keys = harness::Keys("0,@50,right");
   const harness::Run first = harness::RunWith(keys, 3000);
-  const std::vector<std::int16_t> grid = cellGrid.cells;
-  harness::RunScript("1,@10,up,up", 5000, false);
+  const harness::Run other = harness::RunScript("1,@10,up,up", 5000, false);
   const harness::Run again = harness::RunWith(keys, 3000);
-  EXPECT_TRUE(cellGrid.cells == grid);
+  EXPECT_TRUE(again.program->cellGrid.cells == first.program->cellGrid.cells);
   EXPECT_TRUE(again.state().display.pages[0] == first.state().display.pages[0]);
 }
 

@@ -28,9 +28,9 @@ void ExpectPromptErased(const MachineState& s) {
   EXPECT_EQ(s.display.foregroundColour, 7);
 }
 
-std::optional<ProgramEnd::Reason> Confirm() {
+std::optional<ProgramEnd::Reason> Confirm(Program& program) {
   try {
-    ConfirmQuit();
+    ConfirmQuit(program);
   } catch (const ProgramEnd& end) {
     return end.reason;
   }
@@ -56,9 +56,10 @@ TEST(ConfirmQuit, KeysAtThePrompt) {
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "case " << (&c - cases));
     harness::BoundMachine bound;
+    Program& program = bound.program;
     for (const KeyString& k : c.keys) TypeKey(bound.state(), k);
-    SetTextColour(7);
-    EXPECT_EQ(Confirm(), c.end);
+    SetTextColour(program, 7);
+    EXPECT_EQ(Confirm(program), c.end);
     EXPECT_EQ(bound.state().input.keys.count, c.left);
     if (c.end) {
       ExpectPromptShown(bound.state());
@@ -73,7 +74,8 @@ TEST(ConfirmQuit, KeysAtThePrompt) {
 // While the prompt waits, its cells blink red in reverse at row 25.
 TEST(ConfirmQuit, PromptWhileWaiting) {
   harness::BoundMachine bound(true, {}, 20);
-  EXPECT_EQ(Confirm(), ProgramEnd::Reason::PoweredOff);
+  Program& program = bound.program;
+  EXPECT_EQ(Confirm(program), ProgramEnd::Reason::PoweredOff);
   ExpectPromptShown(bound.state());
   EXPECT_EQ(bound.state().schedule.polls, 20u);
 }
@@ -126,7 +128,7 @@ TEST(QuitPromptInARun, Outcomes) {
     EXPECT_EQ(ref.promptOpen, c.open && c.how == ProgramEnd::Reason::PoweredOff);
     int differs = 0;
     for (std::int16_t x = -1; x <= 2 * ref.n + 1; ++x)
-      for (std::int16_t y = -1; y <= 2 * ref.n + 1; ++y) differs += cellGrid(x, y) != ref.at(x, y);
+      for (std::int16_t y = -1; y <= 2 * ref.n + 1; ++y) differs += run.program->cellGrid(x, y) != ref.at(x, y);
     EXPECT_EQ(differs, 0);
     EXPECT_EQ(ref.low, c.low);
     EXPECT_EQ(ref.high, c.high);

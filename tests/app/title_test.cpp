@@ -76,9 +76,9 @@ TEST(Title, KeyChoosesTheBoard) {
   for (const Case& c : cases) {
     const harness::Run run = harness::RunWith(c.keys, 50);
     EXPECT_EQ(run.how, ProgramEnd::Reason::PoweredOff);
-    EXPECT_EQ(boardRadius, c.radius) << "case " << (&c - cases);
-    EXPECT_EQ(titleKey, c.titleKey) << "case " << (&c - cases);
-    EXPECT_EQ(cellApothem, c.radius == 30 ? 3.0f : 5.0f);
+    EXPECT_EQ(run.program->boardRadius, c.radius) << "case " << (&c - cases);
+    EXPECT_EQ(run.program->titleKey, c.titleKey) << "case " << (&c - cases);
+    EXPECT_EQ(run.program->cellApothem, c.radius == 30 ? 3.0f : 5.0f);
     // The title is gone and the board is there.
     EXPECT_EQ(harness::NonBlankCells(run.state(), 10), 0);
     EXPECT_EQ(harness::Pixel(run.state(), 320, c.radius == 30 ? 6 : 3), 7);
@@ -87,8 +87,8 @@ TEST(Title, KeyChoosesTheBoard) {
 
 TEST(Title, KeyWaitingEndsItAtOnce) {
   const harness::Run run = harness::RunScript("0", 1);
-  EXPECT_EQ(boardRadius, 30);
-  EXPECT_EQ(titleKey, KeyString::Char('0'));
+  EXPECT_EQ(run.program->boardRadius, 30);
+  EXPECT_EQ(run.program->titleKey, KeyString::Char('0'));
   // The first pass has already updated its cell when its poll powers off.
   EXPECT_EQ(run.state().schedule.polls, 1u);
 }

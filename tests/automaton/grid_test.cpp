@@ -9,6 +9,8 @@
 namespace {
 
 TEST(CellGrid, BoundsAreMinusOneTo2NPlusOne) {
+  harness::BoundMachine bound;
+  Program& program = bound.program;
   struct Case {
     std::int16_t n;
     std::int16_t x, y;
@@ -21,13 +23,13 @@ TEST(CellGrid, BoundsAreMinusOneTo2NPlusOne) {
       {30, -2, -2, false}, {30, 37, 38, true}, {18, 32767, 0, false}, {18, 0, -32768, false},
   };
   for (const Case& c : cases) {
-    CreateCellGrid(-1, static_cast<std::int16_t>(2 * c.n + 1));
+    CreateCellGrid(program, -1, static_cast<std::int16_t>(2 * c.n + 1));
     SCOPED_TRACE(testing::Message() << "N = " << c.n << ", (" << c.x << ", " << c.y << ")");
     if (c.inside) {
-      EXPECT_EQ(cellGrid(c.x, c.y), 0);
+      EXPECT_EQ(program.cellGrid(c.x, c.y), 0);
     } else {
       try {
-        cellGrid(c.x, c.y) = 1;
+        program.cellGrid(c.x, c.y) = 1;
         ADD_FAILURE() << "no failure";
       } catch (const Failure& f) {
         EXPECT_EQ(f.code, kSubscriptOutOfRange);
@@ -45,22 +47,25 @@ TEST(CellGrid, GridThatWasNeverCreatedHasNoElements) {
 // Every element is its own: writing each one a different value and reading
 // them all back catches a wrong stride or a swapped index.
 TEST(CellGrid, EveryElementIsDistinctAndStartsDead) {
+  harness::BoundMachine bound;
+  Program& program = bound.program;
   for (const std::int16_t n : {std::int16_t{18}, std::int16_t{30}}) {
     const auto high = static_cast<std::int16_t>(2 * n + 1);
-    CreateCellGrid(-1, high);
+    CreateCellGrid(program, -1, high);
     int live = 0;
     for (std::int16_t x = -1; x <= high; ++x)
-      for (std::int16_t y = -1; y <= high; ++y) live += cellGrid(x, y) != 0;
+      for (std::int16_t y = -1; y <= high; ++y) live += program.cellGrid(x, y) != 0;
     EXPECT_EQ(live, 0);
     for (std::int16_t x = -1; x <= high; ++x)
-      for (std::int16_t y = -1; y <= high; ++y) cellGrid(x, y) = static_cast<std::int16_t>(100 * (x + 1) + (y + 1));
+      for (std::int16_t y = -1; y <= high; ++y)
+        program.cellGrid(x, y) = static_cast<std::int16_t>(100 * (x + 1) + (y + 1));
     int wrong = 0;
     for (std::int16_t x = -1; x <= high; ++x)
-      for (std::int16_t y = -1; y <= high; ++y) wrong += cellGrid(x, y) != 100 * (x + 1) + (y + 1);
+      for (std::int16_t y = -1; y <= high; ++y) wrong += program.cellGrid(x, y) != 100 * (x + 1) + (y + 1);
     EXPECT_EQ(wrong, 0) << "N = " << n;
     // A fresh grid forgets the old one.
-    CreateCellGrid(-1, high);
-    EXPECT_EQ(cellGrid(high, high), 0);
+    CreateCellGrid(program, -1, high);
+    EXPECT_EQ(program.cellGrid(high, high), 0);
   }
 }
 
@@ -75,26 +80,28 @@ TEST(CellGrid, AroundChecksTheCellAndItsNeighboursAtOnce) {
       {0, 0, true},   {36, 36, true}, {0, 36, true},  {18, 18, true},  {-1, 5, false},
       {5, -1, false}, {37, 5, false}, {5, 37, false}, {-1, -1, false}, {32767, 0, false},
   };
-  CreateCellGrid(-1, 37);
+  harness::BoundMachine bound;
+  Program& program = bound.program;
+  CreateCellGrid(program, -1, 37);
   for (std::int16_t x = -1; x <= 37; ++x)
-    for (std::int16_t y = -1; y <= 37; ++y) cellGrid(x, y) = static_cast<std::int16_t>(100 * (x + 1) + (y + 1));
+    for (std::int16_t y = -1; y <= 37; ++y) program.cellGrid(x, y) = static_cast<std::int16_t>(100 * (x + 1) + (y + 1));
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << "(" << c.x << ", " << c.y << ")");
     if (!c.inside) {
-      EXPECT_THROW(cellGrid.around(c.x, c.y), Failure);
+      EXPECT_THROW(program.cellGrid.around(c.x, c.y), Failure);
       continue;
     }
-    const std::int16_t* at = cellGrid.around(c.x, c.y);
-    const int stride = cellGrid.stride();
+    const std::int16_t* at = program.cellGrid.around(c.x, c.y);
+    const int stride = program.cellGrid.stride();
     const auto x = c.x, y = c.y;
     const auto m = [](int v) { return static_cast<std::int16_t>(v); };
-    EXPECT_EQ(at[0], cellGrid(x, y));
-    EXPECT_EQ(at[-1], cellGrid(x, m(y - 1)));
-    EXPECT_EQ(at[1], cellGrid(x, m(y + 1)));
-    EXPECT_EQ(at[stride], cellGrid(m(x + 1), y));
-    EXPECT_EQ(at[stride - 1], cellGrid(m(x + 1), m(y - 1)));
-    EXPECT_EQ(at[-stride], cellGrid(m(x - 1), y));
-    EXPECT_EQ(at[1 - stride], cellGrid(m(x - 1), m(y + 1)));
+    EXPECT_EQ(at[0], program.cellGrid(x, y));
+    EXPECT_EQ(at[-1], program.cellGrid(x, m(y - 1)));
+    EXPECT_EQ(at[1], program.cellGrid(x, m(y + 1)));
+    EXPECT_EQ(at[stride], program.cellGrid(m(x + 1), y));
+    EXPECT_EQ(at[stride - 1], program.cellGrid(m(x + 1), m(y - 1)));
+    EXPECT_EQ(at[-stride], program.cellGrid(m(x - 1), y));
+    EXPECT_EQ(at[1 - stride], program.cellGrid(m(x - 1), m(y + 1)));
   }
   EXPECT_THROW(CellGrid{}.around(0, 0), Failure);
 }
@@ -102,14 +109,15 @@ TEST(CellGrid, AroundChecksTheCellAndItsNeighboursAtOnce) {
 TEST(SeedCentre, OneLiveCellAndOneColourOneDisc) {
   for (const std::int16_t n : {std::int16_t{18}, std::int16_t{30}}) {
     harness::BoundMachine bound;
-    harness::SetUpBoard(n);
-    SeedCentre();
-    EXPECT_EQ(boardRadius, n);
+    Program& program = bound.program;
+    harness::SetUpBoard(program, n);
+    SeedCentre(program);
+    EXPECT_EQ(program.boardRadius, n);
     int live = 0;
     for (std::int16_t x = -1; x <= 2 * n + 1; ++x)
-      for (std::int16_t y = -1; y <= 2 * n + 1; ++y) live += cellGrid(x, y);
+      for (std::int16_t y = -1; y <= 2 * n + 1; ++y) live += program.cellGrid(x, y);
     EXPECT_EQ(live, 1) << "N = " << n;
-    EXPECT_EQ(cellGrid(n, n), 1) << "N = " << n;
+    EXPECT_EQ(program.cellGrid(n, n), 1) << "N = " << n;
     const harness::Box disc = harness::FindColour(bound.state(), 1);
     EXPECT_EQ(harness::CountNonZero(bound.state()), disc.pixels);
     harness::ExpectDisc(bound.state(), 320, 200, n == 18 ? 4 : 2, 1);

@@ -62,9 +62,10 @@ TEST(HandleKeys, EveryKeyAtItsLimits) {
     // On a blank screen: a redrawn legend is the only thing that can appear.
     {
       harness::BoundMachine bound;
+      Program& program = bound.program;
       if (!c.key.empty()) TypeKey(bound.state(), c.key);
       auto high = static_cast<std::int16_t>(c.high), low = static_cast<std::int16_t>(c.low);
-      HandleKeys(high, low);
+      HandleKeys(program, high, low);
       EXPECT_EQ(low, c.endLow);
       EXPECT_EQ(high, c.endHigh);
       EXPECT_TRUE(bound.state().input.keys.empty()) << "the key is consumed";
@@ -74,11 +75,12 @@ TEST(HandleKeys, EveryKeyAtItsLimits) {
     // Over the legend of the start window, as in a run.
     {
       harness::BoundMachine bound;
+      Program& program = bound.program;
       const auto startHigh = static_cast<std::int16_t>(c.high), startLow = static_cast<std::int16_t>(c.low);
-      ShowRuleLegend(startHigh, startLow);
+      ShowRuleLegend(program, startHigh, startLow);
       if (!c.key.empty()) TypeKey(bound.state(), c.key);
       auto high = startHigh, low = startLow;
-      HandleKeys(high, low);
+      HandleKeys(program, high, low);
       harness::ExpectLegend(bound.state(), c.endLow, c.endHigh);
     }
   }
@@ -86,16 +88,17 @@ TEST(HandleKeys, EveryKeyAtItsLimits) {
 
 TEST(HandleKeys, OneKeyPerCall) {
   harness::BoundMachine bound;
+  Program& program = bound.program;
   TypeKey(bound.state(), kRight);
   TypeKey(bound.state(), kUp);
   std::int16_t high = 2, low = 1;
-  HandleKeys(high, low);
+  HandleKeys(program, high, low);
   EXPECT_EQ(low, 2);
   EXPECT_EQ(high, 3);
   EXPECT_EQ(bound.state().input.keys.count, 1u);
-  HandleKeys(high, low);
+  HandleKeys(program, high, low);
   EXPECT_EQ(high, 4);
-  HandleKeys(high, low);
+  HandleKeys(program, high, low);
   EXPECT_EQ(low, 2);
   EXPECT_EQ(high, 4);
 }
@@ -104,6 +107,7 @@ TEST(HandleKeys, OneKeyPerCall) {
 // windows.
 TEST(HandleKeys, WalkKeepsTheWindowValid) {
   harness::BoundMachine bound(true, {}, 1000000);
+  Program& program = bound.program;
   const KeyString arrows[] = {kRight, kLeft, kUp, kDown};
   std::int16_t high = 2, low = 1;
   std::set<std::pair<int, int>> seen;
@@ -111,7 +115,7 @@ TEST(HandleKeys, WalkKeepsTheWindowValid) {
   for (int step = 0; step < 5000; ++step) {
     r = r * 1103515245u + 12345u;
     TypeKey(bound.state(), arrows[(r >> 16) % 4]);
-    HandleKeys(high, low);
+    HandleKeys(program, high, low);
     ASSERT_LE(1, low);
     ASSERT_LE(low, high);
     ASSERT_LE(high, 6);
@@ -124,12 +128,13 @@ TEST(HandleKeys, WalkKeepsTheWindowValid) {
 // Whatever the legend showed before, ShowRuleLegend leaves the new window.
 TEST(ShowRuleLegend, AnyWindowOverAnyOther) {
   harness::BoundMachine bound;
+  Program& program = bound.program;
   for (std::int16_t fromLow = 1; fromLow <= 6; ++fromLow)
     for (std::int16_t fromHigh = fromLow; fromHigh <= 6; ++fromHigh)
       for (std::int16_t low = 1; low <= 6; ++low)
         for (std::int16_t high = low; high <= 6; ++high) {
-          ShowRuleLegend(fromHigh, fromLow);
-          ShowRuleLegend(high, low);
+          ShowRuleLegend(program, fromHigh, fromLow);
+          ShowRuleLegend(program, high, low);
           SCOPED_TRACE(testing::Message() << "from [" << fromLow << ", " << fromHigh << "]");
           harness::ExpectLegend(bound.state(), low, high);
           if (testing::Test::HasFailure()) return;

@@ -20,9 +20,10 @@ using harness::ReferenceRun;
 // The frame alone, as DrawBoard leaves it on a cleared screen.
 std::vector<std::uint8_t> BoardOnly(std::int16_t n) {
   harness::BoundMachine bound;
-  harness::SetUpBoard(n);
-  SetTextColour(7);
-  DrawBoard();
+  Program& program = bound.program;
+  harness::SetUpBoard(program, n);
+  SetTextColour(program, 7);
+  DrawBoard(program);
   return bound.state().display.pages[0];
 }
 
@@ -30,14 +31,14 @@ std::vector<std::uint8_t> BoardOnly(std::int16_t n) {
 // reference's account of the same run.
 void ExpectRunMatches(const harness::Run& run, const ReferenceRun& ref) {
   const int n = ref.n;
-  ASSERT_EQ(boardRadius, n);
-  ASSERT_EQ(cellGrid.low, -1);
-  ASSERT_EQ(cellGrid.high, 2 * n + 1);
+  ASSERT_EQ(run.program->boardRadius, n);
+  ASSERT_EQ(run.program->cellGrid.low, -1);
+  ASSERT_EQ(run.program->cellGrid.high, 2 * n + 1);
   const MachineState& s = run.state();
   int gridDiffers = 0, colourDiffers = 0, outsideAlive = 0;
   for (std::int16_t x = -1; x <= 2 * n + 1; ++x)
     for (std::int16_t y = -1; y <= 2 * n + 1; ++y) {
-      const std::int16_t v = cellGrid(x, y);
+      const std::int16_t v = run.program->cellGrid(x, y);
       gridDiffers += v != ref.at(x, y);
       if (!OnBoard(n, x, y)) {
         outsideAlive += v != 0;  // the ring and the two corner triangles
@@ -102,7 +103,7 @@ TEST(UpdateLoop, KnownLiveCounts) {
     EXPECT_EQ(run.how, ProgramEnd::Reason::PoweredOff);
     EXPECT_EQ(run.state().schedule.polls, k.passes);
     long live = 0;
-    for (const std::int16_t v : cellGrid.cells) live += v;
+    for (const std::int16_t v : run.program->cellGrid.cells) live += v;
     EXPECT_EQ(live, k.live);
     ExpectRunMatches(run, ref);
   }

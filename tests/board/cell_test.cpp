@@ -14,17 +14,19 @@ using harness::FindColour;
 using harness::Pixel;
 
 TEST(BoardGeometry, LengthsForBothSizes) {
+  BoundMachine bound;
+  Program& program = bound.program;
   struct Case {
     std::int16_t n;
     float apothem, halfSide;
   };
   for (const Case& c : {Case{18, 5.0f, 2.886751f}, Case{30, 3.0f, 1.732051f}}) {
-    boardRadius = c.n;
-    SetUpGeometry();
-    EXPECT_EQ(cellApothem, c.apothem) << "N = " << c.n;
-    EXPECT_NEAR(cellHalfSide, c.halfSide, 1e-6f) << "N = " << c.n;
+    program.boardRadius = c.n;
+    SetUpGeometry(program);
+    EXPECT_EQ(program.cellApothem, c.apothem) << "N = " << c.n;
+    EXPECT_NEAR(program.cellHalfSide, c.halfSide, 1e-6f) << "N = " << c.n;
     // The corner columns sit 3N half-sides from the centre: about 155.8846 px.
-    EXPECT_NEAR(static_cast<float>(3 * c.n) * cellHalfSide, 155.8846f, 1e-4f) << "N = " << c.n;
+    EXPECT_NEAR(static_cast<float>(3 * c.n) * program.cellHalfSide, 155.8846f, 1e-4f) << "N = " << c.n;
   }
 }
 
@@ -71,10 +73,11 @@ TEST(DrawCell, DiscsLandOnTheirPixels) {
   for (const SizeCells& size : CellTable()) {
     for (const CellAt& c : size.cells) {
       BoundMachine bound;
-      harness::SetUpBoard(size.n);
+      Program& program = bound.program;
+      harness::SetUpBoard(program, size.n);
       const auto x = static_cast<std::int16_t>(c.relative ? size.n + c.x : c.x);
       const auto y = static_cast<std::int16_t>(c.relative ? size.n + c.y : c.y);
-      DrawCell(x, y, std::int16_t{3});
+      DrawCell(program, x, y, std::int16_t{3});
       SCOPED_TRACE(testing::Message() << "N = " << size.n << ", cell (" << x << ", " << y << ")");
       const harness::Box box = FindColour(bound.state(), 3);
       ASSERT_FALSE(box.empty());
@@ -95,14 +98,15 @@ TEST(DrawCell, DiscsLandOnTheirPixels) {
 TEST(DrawCell, WholeBoardDiscsStayApart) {
   for (const std::int16_t n : {std::int16_t{18}, std::int16_t{30}}) {
     BoundMachine bound;
-    harness::SetUpBoard(n);
+    Program& program = bound.program;
+    harness::SetUpBoard(program, n);
     const int radius = n == 18 ? 4 : 2;
     auto colourOf = [](int x, int y) { return static_cast<std::int16_t>(((x - y) % 3 + 3) % 3 + 1); };
     int cells = 0;
     for (std::int16_t x = 0; x <= 2 * n; ++x)
       for (std::int16_t y = 0; y <= 2 * n; ++y)
         if (x + y >= n && x + y <= 3 * n) {
-          DrawCell(x, y, colourOf(x, y));
+          DrawCell(program, x, y, colourOf(x, y));
           ++cells;
         }
     EXPECT_EQ(cells, 3 * n * n + 3 * n + 1);
@@ -136,12 +140,13 @@ TEST(DrawCell, RedrawingACellLeavesItsNeighbours) {
   for (const std::int16_t n : {std::int16_t{18}, std::int16_t{30}}) {
     for (const auto& [cx, cy] : {std::pair<int, int>{n, n}, std::pair<int, int>{2 * n, 0}}) {
       BoundMachine bound;
-      harness::SetUpBoard(n);
+      Program& program = bound.program;
+      harness::SetUpBoard(program, n);
       const int dirs[6][2] = {{0, -1}, {1, -1}, {1, 0}, {0, 1}, {-1, 1}, {-1, 0}};
       for (const auto& d : dirs) {
         const auto x = static_cast<std::int16_t>(cx + d[0]), y = static_cast<std::int16_t>(cy + d[1]);
         if (x >= 0 && y >= 0 && x <= 2 * n && y <= 2 * n && x + y >= n && x + y <= 3 * n)
-          DrawCell(x, y, std::int16_t{6});
+          DrawCell(program, x, y, std::int16_t{6});
       }
       const std::vector<std::uint8_t> around = bound.state().display.pages[0];
       const auto x = static_cast<std::int16_t>(cx), y = static_cast<std::int16_t>(cy);
@@ -149,7 +154,7 @@ TEST(DrawCell, RedrawingACellLeavesItsNeighbours) {
       const int ownX = cx == n ? 320 : 476, ownY = cx == n ? 200 : 110;
       for (const std::int16_t colour : {std::int16_t{1}, std::int16_t{4}, std::int16_t{2}, std::int16_t{0},
                                         std::int16_t{0}, std::int16_t{5}, std::int16_t{5}}) {
-        DrawCell(x, y, colour);
+        DrawCell(program, x, y, colour);
         int changed = 0;
         for (int py = 0; py < kScreenHeight; ++py)
           for (int px = 0; px < kScreenWidth; ++px) {
@@ -177,14 +182,16 @@ TEST(DrawCell, DrawingOverADisc) {
       std::vector<std::uint8_t> once;
       {
         BoundMachine bound;
-        harness::SetUpBoard(n);
-        DrawCell(boardRadius, boardRadius, c.second);
+        Program& program = bound.program;
+        harness::SetUpBoard(program, n);
+        DrawCell(program, program.boardRadius, program.boardRadius, c.second);
         once = bound.state().display.pages[0];
       }
       BoundMachine bound;
-      harness::SetUpBoard(n);
-      DrawCell(boardRadius, boardRadius, c.first);
-      DrawCell(boardRadius, boardRadius, c.second);
+      Program& program = bound.program;
+      harness::SetUpBoard(program, n);
+      DrawCell(program, program.boardRadius, program.boardRadius, c.first);
+      DrawCell(program, program.boardRadius, program.boardRadius, c.second);
       EXPECT_TRUE(bound.state().display.pages[0] == once);
       if (c.second == 0) {
         EXPECT_EQ(harness::CountNonZero(bound.state()), 0);
@@ -197,10 +204,11 @@ TEST(DrawCell, DrawingOverADisc) {
 
 TEST(DrawCell, OneVariableForBothCoordinatesIsOnlyRead) {
   BoundMachine bound;
-  harness::SetUpBoard(18);
+  Program& program = bound.program;
+  harness::SetUpBoard(program, 18);
   std::int16_t both = 20;  // the cell (20, 20): x + 2y - 3N = 6, so 30 px below the centre
   const std::int16_t colour = 2;
-  DrawCell(both, both, colour);
+  DrawCell(program, both, both, colour);
   EXPECT_EQ(both, 20);
   EXPECT_EQ(colour, 2);
   harness::ExpectDisc(bound.state(), 337, 230, 4, 2);

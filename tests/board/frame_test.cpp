@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,8 @@ struct FrameCase {
   Point inner[6];
   Point outer[6];
 };
+// Its name in the test listing, the same from run to run.
+void PrintTo(const FrameCase& f, std::ostream* out) { *out << "radius " << f.n; }
 
 const FrameCase kFrames[] = {
     {18,
@@ -56,18 +59,19 @@ std::uint8_t Before(int x, int y) { return static_cast<std::uint8_t>((x * 7 + y 
 
 struct DrawBoardTest : testing::TestWithParam<FrameCase> {
   harness::BoundMachine bound;
+  Program& program = bound.program;
   void SetUp() override {
-    harness::SetUpBoard(GetParam().n);
+    harness::SetUpBoard(program, GetParam().n);
     MachineState& s = bound.state();
     for (int y = 0; y < kScreenHeight; ++y)
       for (int x = 0; x < kScreenWidth; ++x) harness::SetPixel(s, x, y, Before(x, y));
     // The title's texts, and something in the bottom row.
     for (int row = 1; row <= kTextRows; ++row) {
-      SetTextCursor(static_cast<std::int16_t>(row), 16);
-      WriteText("QUOLBRIN", false);
+      SetTextCursor(program, static_cast<std::int16_t>(row), 16);
+      WriteText(program, "QUOLBRIN", false);
     }
-    SetTextColour(7);
-    DrawBoard();
+    SetTextColour(program, 7);
+    DrawBoard(program);
   }
 };
 

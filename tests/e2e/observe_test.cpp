@@ -16,6 +16,7 @@
 
 #include "host/study/study_plan.h"
 #include "host/study/study_run.h"
+#include "services/common/key_record.h"
 #include "services/record/gif_reader.h"
 #include "support/png_reader.h"
 #include "support/program_harness.h"
@@ -292,10 +293,10 @@ TEST(Observe, TheStudyFindsTheSettledAtOfUntilSettled) {
                            {1, 18, {1, 2}, TimeOfDay{0, 0, 0, 0}},
                            {2, 30, {2, 3}, TimeOfDay{18, 0, 0, 50}}};
   for (const StudyRun& run : runs) {
-    SCOPED_TRACE(RunKeys(run) + " at " + FormatClock(run.clock));
+    SCOPED_TRACE(RunKeys(run) + " at " + ClockText(run.clock));
     const StudyOutcome study = RunStudyRun(run, 2000000);
-    const support::Finished native = RunQuolbrin({"--headless", "--clock", FormatClock(run.clock), "--keys",
-                                                  RunKeys(run), "--polls", "2000000", "--until-settled", "--stats"});
+    const support::Finished native = RunQuolbrin({"--headless", "--clock", ClockText(run.clock), "--keys", RunKeys(run),
+                                                  "--polls", "2000000", "--until-settled", "--stats"});
     ASSERT_TRUE(native.exited && native.status == 0) << native.err;
     const std::string said =
         study.settled ? "settled_at=" + std::to_string(study.settledAt) + "\n" : "settled_at=none\n";

@@ -69,7 +69,7 @@ class SameFile : public testing::TestWithParam<ClashCase> {};
 
 // Two names for one run that are one file are refused before anything
 // runs: exit 2, one line, every file as it was and nothing new.
-TEST_P(SameFile, IsAUsageError) {
+TEST_P(SameFile, Refused) {
   const ClashCase& c = GetParam();
   TempDir dir;
   WriteText(dir.file("v.csv"), kStudyCsv);
@@ -94,7 +94,7 @@ TEST_P(SameFile, IsAUsageError) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    OutputFiles, SameFile,
+    Outputs, SameFile,
     testing::Values(
         ClashCase{"PlotOverItsCsv",
                   {"study", "--plot-from", "@v.csv", "--plot", "@v.csv"},
@@ -118,10 +118,10 @@ INSTANTIATE_TEST_SUITE_P(
         ClashCase{"KeysOverTheKeyFile",
                   {"--headless", "--keys-file", "@k.keys", "--save-keys", "@k.keys"},
                   "quolbrin: --keys-file '@k.keys' and --save-keys '@k.keys' are the same file"},
-        ClashCase{"ScreenshotOverAHardLinkOfTheKeyFile",
+        ClashCase{"ShotOverKeyFileHardLink",
                   {"--headless", "--keys-file", "@k.keys", "--screenshot", "@hard.keys"},
                   "quolbrin: --keys-file '@k.keys' and --screenshot '@hard.keys' are the same file"},
-        ClashCase{"KeysOverTheKeyFileOnStandardInput",
+        ClashCase{"KeysOverKeyFileOnStdin",
                   {"--headless", "--keys-file", "-", "--save-keys", "@k.keys"},
                   "quolbrin: --keys-file (standard input) and --save-keys '@k.keys' are the same file",
                   "k.keys"},

@@ -434,6 +434,8 @@ struct ReplayCase {
   std::vector<std::string> ending;  // typed; empty: SIGTERM, as a logout ends it
   const char* last;                 // the file's last key
 };
+// Its name in the test listing, the same from run to run.
+void PrintTo(const ReplayCase& c, std::ostream* out) { *out << c.what; }
 
 class WindowReplay : public WindowTest, public testing::WithParamInterface<ReplayCase> {};
 
@@ -484,13 +486,12 @@ TEST_P(WindowReplay, SavedKeysReplayHeadlessToTheSameScreen) {
   EXPECT_EQ(ReadText(again), saved) << "saving the replay again gives the same bytes";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Endings, WindowReplay,
-    testing::Values(ReplayCase{"QuitPromptAtTheDefaultSpeed", "1000", {"Escape", "Return"}, "enter"},
-                    ReplayCase{"BreakAtFullSpeed", "max", {"ctrl+c"}, "stop"},
-                    ReplayCase{"EndSignalAtFullSpeed", "max", {}, "end"},
-                    ReplayCase{"QuitPromptAtFullSpeed", "max", {"Escape", "Return"}, "enter"}),
-    [](const testing::TestParamInfo<ReplayCase>& param) { return std::string(param.param.what); });
+INSTANTIATE_TEST_SUITE_P(Endings, WindowReplay,
+                         testing::Values(ReplayCase{"PromptAt1000", "1000", {"Escape", "Return"}, "enter"},
+                                         ReplayCase{"BreakAtMax", "max", {"ctrl+c"}, "stop"},
+                                         ReplayCase{"EndSignalAtMax", "max", {}, "end"},
+                                         ReplayCase{"PromptAtMax", "max", {"Escape", "Return"}, "enter"}),
+                         [](const testing::TestParamInfo<ReplayCase>& param) { return std::string(param.param.what); });
 
 // A key file in the window plays at the speed asked, and when its keys run
 // out the keyboard takes over: the keys typed then follow the file's in the

@@ -147,9 +147,20 @@ class StormMachine final : public Machine {
 
   void check() {
     const Expected& e = expected;
+    // What the observers read agrees with the user's model.
+    const ProgramView program(*this);
+    const ProgramPhase phase = e.mode == Mode::Title   ? ProgramPhase::Title
+                               : e.mode == Mode::Board ? ProgramPhase::Board
+                                                       : ProgramPhase::QuitPrompt;
+    if (e.mode != Mode::Ended && program.phase() != phase)
+      fail("phase " + std::to_string(static_cast<int>(program.phase())) + ", expected " +
+           std::to_string(static_cast<int>(phase)));
     if (e.mode == Mode::Title || e.mode == Mode::Ended) return;
-    if (boardRadius != e.radius)
-      fail("radius " + std::to_string(boardRadius) + ", expected " + std::to_string(e.radius));
+    if (program.ruleLow() != e.low || program.ruleHigh() != e.high)
+      fail("the program's window [" + std::to_string(program.ruleLow()) + ", " + std::to_string(program.ruleHigh()) +
+           "]");
+    if (program.boardRadius() != e.radius)
+      fail("radius " + std::to_string(program.boardRadius()) + ", expected " + std::to_string(e.radius));
     // The legend: solid discs, lit inside the window and dark outside it.
     for (int i = 1; i <= 6; ++i) {
       const int want = e.low <= i && i <= e.high ? i : 0;
@@ -162,14 +173,14 @@ class StormMachine final : public Machine {
     }
     // The board: a live cell shows the count it had when last drawn, 1 to 6;
     // a dead one is dark.
-    const std::int16_t n = boardRadius;
+    const std::int16_t n = program.boardRadius();
     for (int x = 0; x <= 2 * n; ++x) {
       for (int y = 0; y <= 2 * n; ++y) {
         if (x + y < n || x + y > 3 * n) continue;
-        const long px = std::lround(320.0 + 3.0 * double{cellHalfSide} * (x - n));
-        const long py = std::lround(200.0 + double{cellApothem} * (x + 2 * y - 3 * n));
+        const long px = std::lround(320.0 + 3.0 * double{program.cellHalfSide()} * (x - n));
+        const long py = std::lround(200.0 + double{program.cellApothem()} * (x + 2 * y - 3 * n));
         const int colour = pixel(px, py);
-        const bool live = cellGrid(static_cast<std::int16_t>(x), static_cast<std::int16_t>(y)) == 1;
+        const bool live = program.cellGrid()(static_cast<std::int16_t>(x), static_cast<std::int16_t>(y)) == 1;
         if (colour > 6 || (colour != 0) != live)
           fail("cell (" + std::to_string(x) + ", " + std::to_string(y) + ") is " + (live ? "live" : "dead") +
                " and shows colour " + std::to_string(colour));

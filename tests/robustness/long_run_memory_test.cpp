@@ -10,8 +10,10 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -75,7 +77,29 @@ class SamplingMachine final : public Machine {
   std::size_t keys_ = 0;
 };
 
+// Reads a byte of every page of this program's own code, so that a routine
+// first run late in the run faults in no code then: the kernel maps code
+// around a fault 64 KiB at a time, which the peak would count as growth.
+std::uint64_t touched = 0;
+void TouchOwnCode() {
+  std::ifstream maps("/proc/self/maps");
+  std::string line;
+  const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+  while (std::getline(maps, line)) {
+    std::istringstream fields(line);
+    std::string range, perms, offset, device, inode, path;
+    fields >> range >> perms >> offset >> device >> inode >> path;
+    if (perms.find('x') == std::string::npos || path != self) continue;
+    const std::size_t dash = range.find('-');
+    const auto from = std::stoull(range.substr(0, dash), nullptr, 16),
+               to = std::stoull(range.substr(dash + 1), nullptr, 16);
+    const auto page = static_cast<std::uint64_t>(sysconf(_SC_PAGESIZE));
+    for (std::uint64_t at = from; at < to; at += page) touched += *reinterpret_cast<const volatile std::uint8_t*>(at);
+  }
+}
+
 void ExpectSamePeakInProcess(std::uint64_t first, std::uint64_t last) {
+  TouchOwnCode();
   SamplingMachine m(first, last);
   ProgramEnd::Reason how = ProgramEnd::Reason::Ended;
   RunProgram(m, &how);

@@ -35,14 +35,9 @@ struct Image {
   }
 };
 
-inline Image ReadPng(const std::string& path) {
+// The image of a png_image begun reading: its pixels, or the error.
+inline Image FinishReadingPng(png_image& png) {
   Image image;
-  png_image png{};
-  png.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_file(&png, path.c_str())) {
-    image.error = png.message;
-    return image;
-  }
   png.format = PNG_FORMAT_RGB;
   image.width = static_cast<int>(png.width);
   image.height = static_cast<int>(png.height);
@@ -53,6 +48,21 @@ inline Image ReadPng(const std::string& path) {
   }
   png_image_free(&png);
   return image;
+}
+
+inline Image ReadPng(const std::string& path) {
+  png_image png{};
+  png.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_file(&png, path.c_str())) return Image{0, 0, {}, png.message};
+  return FinishReadingPng(png);
+}
+
+// The PNG held in `bytes`.
+inline Image ReadPngBytes(const std::string& bytes) {
+  png_image png{};
+  png.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_memory(&png, bytes.data(), bytes.size())) return Image{0, 0, {}, png.message};
+  return FinishReadingPng(png);
 }
 
 }  // namespace support

@@ -1,6 +1,7 @@
 #pragma once
 // Helpers for the tests of the program's own routines: a headless machine
-// bound for direct calls, whole in-process runs, and reading the screen back.
+// and a program on it for direct calls, whole in-process runs, and reading
+// the screen back.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -31,13 +32,14 @@ inline std::vector<ScriptKey> Keys(std::string_view script) {
   return parsed.keys;
 }
 
-// A machine bound to `machine` for calling the program's routines one by one.
-// The poll limit keeps a routine that waits for a key from waiting forever.
+// A machine and a program on it, for calling the program's routines one by
+// one. The poll limit keeps a routine that waits for a key from waiting
+// forever.
 struct BoundMachine {
   HeadlessMachine m;
-  MachineBinding bound;
+  Program program;
   explicit BoundMachine(bool sixteenColour = true, std::vector<ScriptKey> keys = {}, std::uint64_t polls = 1000)
-      : m(MachineSettings{sixteenColour, kClock, std::move(keys), polls}), bound(m) {}
+      : m(MachineSettings{sixteenColour, kClock, std::move(keys), polls}), program(m) {}
   BoundMachine(const BoundMachine&) = delete;
   BoundMachine& operator=(const BoundMachine&) = delete;
   MachineState& state() { return m.state; }
@@ -45,25 +47,29 @@ struct BoundMachine {
 
 // boardRadius, its geometry and an empty cell grid, as the main flow leaves
 // them just before it draws the board.
-inline void SetUpBoard(std::int16_t n) {
-  boardRadius = n;
-  SetUpGeometry();
-  CreateCellGrid(-1, static_cast<std::int16_t>(2 * n + 1));
+inline void SetUpBoard(Program& program, std::int16_t n) {
+  program.boardRadius = n;
+  SetUpGeometry(program);
+  CreateCellGrid(program, -1, static_cast<std::int16_t>(2 * n + 1));
 }
 
-// A whole run of the program in-process; the machine outlives it.
+// A whole run of the program in-process; the machine and the program's
+// state outlive it.
 struct Run {
   std::unique_ptr<HeadlessMachine> m;
+  std::unique_ptr<Program> program;
   ProgramEnd::Reason how = ProgramEnd::Reason::Ended;
   int status = -1;
   const MachineState& state() const { return m->state; }
+  ProgramView view() const { return ProgramView(*program); }
 };
 
 inline Run RunWith(std::vector<ScriptKey> keys, std::uint64_t polls, bool sixteenColour = true,
                    TimeOfDay clock = kClock) {
   Run run;
   run.m = std::make_unique<HeadlessMachine>(MachineSettings{sixteenColour, clock, std::move(keys), polls});
-  run.status = RunProgram(*run.m, &run.how);
+  run.program = std::make_unique<Program>(*run.m);
+  run.status = RunProgram(*run.program, &run.how);
   return run;
 }
 

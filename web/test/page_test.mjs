@@ -285,7 +285,9 @@ const cases = [
         throw new Error(`the key file is called ${download.suggestedFilename()}`);
       const text = readFileSync(await download.path(), 'utf8');
       const lines = text.split('\n');
-      if (lines[2] !== 'clock 12:00:00.00' || lines[3] !== '0' || lines[4] !== '@1000,' + Array(4500).fill('a').join(','))
+      // At most 1000 keys a line, the rest of a poll's keys on the lines after.
+      if (lines[2] !== 'clock 12:00:00.00' || lines[3] !== '0' ||
+          lines.slice(4, 9).join(',') !== '@1000,' + Array(4500).fill('a').join(','))
         throw new Error(`the key file begins ${JSON.stringify(lines.slice(0, 4))}`);
       await page.close();
     },

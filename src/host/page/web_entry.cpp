@@ -2,6 +2,7 @@
 // page_main.cpp calls), and its key events while the program is suspended.
 #include <emscripten/emscripten.h>
 
+#include <memory>
 #include <string>
 #include <utility>
 
@@ -61,7 +62,9 @@ int RunPage(const char* query, const OptionTable& options) {
   endedKeyFile.clear();
   web.waitOutHold();
   ProgramEnd::Reason how = ProgramEnd::Reason::Ended;
-  RunProgram(web, &how);
+  // On the heap: the page's stack is small, and Asyncify saves it at every poll.
+  const auto program = std::make_unique<Program>(web);
+  RunProgram(*program, &how);
   running = nullptr;
   endedLink = LinkQuery(web.record(), web.state.sixteenColour, web.state.schedule.polls);
   endedKeyFile = KeyFileText(web.record());

@@ -1,7 +1,7 @@
 #include "host/page/web_machine.h"
 
-#include <algorithm>
-#include <cmath>
+#include <cstddef>
+#include <cstdint>
 
 #include "host/page/web_page.h"
 
@@ -9,17 +9,36 @@ namespace {
 
 // The longest wait for a key: a wake-up a second costs nothing, and a page
 // that missed a key is never stuck for longer.
-constexpr double kLongestKeyWait = 1000;
+constexpr std::uint64_t kLongestKeyWait = 1000;
 
-BlinkPhase BlinkAt(double now) { return BlinkPhaseAt(static_cast<std::uint64_t>(now < 0 ? 0 : now)); }
+// The blink's clock: whole milliseconds of the page's.
+std::uint64_t BlinkMilliseconds(double now) { return static_cast<std::uint64_t>(now < 0 ? 0 : now); }
+
+// 0xRRGGBB to the canvas's bytes R, G, B, A: on the little-endian machine
+// that wasm is, the word 0xAABBGGRR.
+void ToCanvas(const std::uint32_t* rgb, std::uint32_t* rgba, const ScreenRect& area) {
+  for (int y = area.top; y <= area.bottom; ++y)
+    for (int x = area.left; x <= area.right; ++x) {
+      const std::uint32_t c = rgb[y * kScreenWidth + x];
+      rgba[y * kScreenWidth + x] = 0xFF000000u | ((c & 0xFFu) << 16) | (c & 0xFF00u) | ((c >> 16) & 0xFFu);
+    }
+}
+
+// The whole screen at `blink`, in the canvas's bytes.
+void ComposeCanvas(const MachineState& state, BlinkPhase blink, std::uint32_t* rgba) {
+  ComposeArea(state, rgba, blink, kAllPixels);
+  ToCanvas(rgba, rgba, kAllPixels);
+}
 
 }  // namespace
 
 WebMachine::WebMachine(MachineSettings settings)
     : ScriptedMachine(std::move(settings)),
-      frame_(kScreenWidth * kScreenHeight),
-      next_(kScreenWidth * kScreenHeight),
+      canvas_(kScreenWidth * kScreenHeight),
       rects_(4 * ScreenDamage::kRows * ScreenDamage::kColumns) {
+  // The canvas starts with nothing drawn: every tile goes onto it the first
+  // time it is composed.
+  ForgetShown(presenter_);
   SetPace(pace_, speed_, 0, quolbrin_page_now());
   nextVisit_ = pace_.pollsPerVisit;
   scheduleNextLook();
@@ -66,7 +85,7 @@ TimeOfDay WebMachine::localTime() {
 // the few cells drawn since the last one and not the rectangle around them
 // all; unpaced, the board changes all over between two frames anyway.
 void WebMachine::visit() {
-  if (pace_.pacer.speed != kUnlimitedSpeed) damage_.add(TakeChangedArea(state));
+  if (pace_.pacer.speed != kUnlimitedSpeed) TakeChanges(presenter_, state);
   if (onlyWaited()) {
     sleepUntilKey();
   } else {
@@ -99,13 +118,7 @@ void WebMachine::waitForFrame() {
 void WebMachine::sleepUntilKey() {
   double now = quolbrin_page_now();
   if (framePending(now)) present(now);
-  double timeout = kLongestKeyWait;
-  if (TextBlinks(state)) {
-    const double half = static_cast<double>(kBlinkHalfPeriodMilliseconds);
-    const double intoHalf = now < 0 ? 0 : now - half * std::floor(now / half);
-    timeout = std::min(timeout, half - intoHalf + 1);
-  }
-  quolbrin_page_wait_key(timeout);
+  quolbrin_page_wait_key(static_cast<double>(WaitUntilBlinkTurns(state, BlinkMilliseconds(now), kLongestKeyWait)));
   now = quolbrin_page_now();
   if (framePending(now)) present(now);
   PaceResumed(pace_, now);
@@ -119,45 +132,20 @@ void WebMachine::yieldToBrowser() {
   PaceResumed(pace_, quolbrin_page_now());
 }
 
-bool WebMachine::framePending(double now) const {
-  if (state.display.changes != shownChanges_) return true;
-  return BlinkAt(now) != shownBlink_ && TextBlinks(state);
-}
+bool WebMachine::framePending(double now) { return FramePending(presenter_, state, BlinkMilliseconds(now)); }
 
-void WebMachine::compose(const MachineState& shown, BlinkPhase blink, std::uint32_t* rgba, const ScreenRect& area) {
-  ComposeArea(shown, rgba, blink, area);
-  // 0xRRGGBB to the canvas's bytes R, G, B, A: on the little-endian machine
-  // that wasm is, the word 0xAABBGGRR.
-  for (int y = area.top; y <= area.bottom; ++y)
-    for (int x = area.left; x <= area.right; ++x) {
-      std::uint32_t& p = rgba[y * kScreenWidth + x];
-      const std::uint32_t c = p;
-      p = 0xFF000000u | ((c & 0xFFu) << 16) | (c & 0xFF00u) | ((c >> 16) & 0xFFu);
-    }
-}
-
-// Composes only what changed since the last frame (what the services
-// changed, and the blinking cells when the blink has turned) and hands on
-// only what of it looks different.
+// Only the tiles that look different go onto the canvas.
 void WebMachine::present(double now) {
-  const BlinkPhase blink = BlinkAt(now);
-  damage_.add(TakeChangedArea(state));
-  if (blink != shownBlink_) damage_.add(CellPixels(BlinkingCells(state)));
-  for (const ScreenRect& area : damage_.take()) {
-    compose(state, blink, next_.data(), area);
-    shownDamage_.addDiffering(next_.data(), frame_.data(), area);
-  }
   int count = 0;
-  for (const ScreenRect& area : shownDamage_.take()) {
+  for (const ScreenRect& area : ComposeFrame(presenter_, state, BlinkMilliseconds(now)).changed) {
+    ToCanvas(presenter_.frame.data(), canvas_.data(), area);
     std::int32_t* r = &rects_[static_cast<std::size_t>(4 * count++)];
     r[0] = area.left;
     r[1] = area.top;
     r[2] = area.right - area.left + 1;
     r[3] = area.bottom - area.top + 1;
   }
-  shownBlink_ = blink;
-  shownChanges_ = state.display.changes;
-  quolbrin_page_present(frame_.data(), static_cast<double>(state.schedule.polls), rects_.data(), count);
+  quolbrin_page_present(canvas_.data(), static_cast<double>(state.schedule.polls), rects_.data(), count);
 }
 
 void WebMachine::setSpeed(std::uint64_t speed) {
@@ -195,15 +183,15 @@ bool WebMachine::keyDown(const PageKey& key, bool repeat) {
 }
 
 void WebMachine::showEnd(ProgramEnd::Reason how) {
-  compose(state, BlinkPhase::Shown, frame_.data(), kAllPixels);
+  ComposeCanvas(state, BlinkPhase::Shown, canvas_.data());
   const bool blinking = TextBlinks(state);
   if (blinking) {
-    hidden_.resize(frame_.size());
-    compose(state, BlinkPhase::Hidden, hidden_.data(), kAllPixels);
+    hidden_.resize(canvas_.size());
+    ComposeCanvas(state, BlinkPhase::Hidden, hidden_.data());
   }
   const PageEnd end = how == ProgramEnd::Reason::Break        ? PageEnd::Break
                       : how == ProgramEnd::Reason::PoweredOff ? PageEnd::PoweredOff
                                                               : PageEnd::Ended;
-  quolbrin_page_ended(static_cast<int>(end), frame_.data(), blinking ? hidden_.data() : nullptr,
+  quolbrin_page_ended(static_cast<int>(end), canvas_.data(), blinking ? hidden_.data() : nullptr,
                       static_cast<double>(state.schedule.polls));
 }

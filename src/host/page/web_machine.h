@@ -7,7 +7,7 @@
 #include "screen/compose.h"
 #include "screen/failure.h"
 #include "screen/machine.h"
-#include "services/common/screen_damage.h"
+#include "services/present/presenter.h"
 #include "services/scripted/scripted_machine.h"
 
 // The machine in a web page: the composed screen drawn on the page's canvas
@@ -41,23 +41,17 @@ class WebMachine final : public ScriptedMachine {
   void sleepUntilKey();
   void waitForFrame();
   void yieldToBrowser();
-  bool framePending(double now) const;
+  bool framePending(double now);
   void present(double now);
-  void compose(const MachineState& shown, BlinkPhase blink, std::uint32_t* rgba, const ScreenRect& area);
   void setSpeed(std::uint64_t speed);
 
   WebPace pace_;
   std::uint64_t nextVisit_ = 0;
 
-  // RGBA bytes as the canvas takes them, as composed for the last frame.
-  // Each frame composes again only what changed since, as damage_ gathers
-  // it, into next_, and takes into frame_ and hands on only the tiles that
-  // differ (shownDamage_).
-  std::vector<std::uint32_t> frame_, next_;
-  ScreenDamage damage_, shownDamage_;
-  std::vector<std::int32_t> rects_;    // the changed rectangles, as the page takes them
-  std::vector<std::uint32_t> hidden_;  // the end's screen with blinking text hidden
-  std::uint64_t shownChanges_ = UINT64_MAX;
-  BlinkPhase shownBlink_ = BlinkPhase::Shown;
-  bool shownSettled_ = false;  // as the status line shows it
+  Presenter presenter_;
+  // The canvas's copy of the frame, in the RGBA bytes it takes, kept for
+  // the tiles handed on; and the end's screen with blinking text hidden.
+  std::vector<std::uint32_t> canvas_, hidden_;
+  std::vector<std::int32_t> rects_;  // the changed rectangles, as the page takes them
+  bool shownSettled_ = false;        // as the status line shows it
 };

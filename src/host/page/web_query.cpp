@@ -1,13 +1,8 @@
 #include "host/page/web_query.h"
 
-namespace {
+#include "services/common/hex.h"
 
-int HexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
+namespace {
 
 // A '%' not followed by two hex digits is kept as it is, as browsers do, so
 // that the parser's message shows what was typed.
@@ -18,8 +13,8 @@ std::string Decoded(std::string_view text) {
     const char c = text[i];
     if (c == '+') {
       out.push_back(' ');
-    } else if (c == '%' && i + 2 < text.size() && HexValue(text[i + 1]) >= 0 && HexValue(text[i + 2]) >= 0) {
-      out.push_back(static_cast<char>(HexValue(text[i + 1]) * 16 + HexValue(text[i + 2])));
+    } else if (c == '%' && i + 2 < text.size() && HexDigitValue(text[i + 1]) >= 0 && HexDigitValue(text[i + 2]) >= 0) {
+      out.push_back(static_cast<char>(HexDigitValue(text[i + 1]) * 16 + HexDigitValue(text[i + 2])));
       i += 2;
     } else {
       out.push_back(c);
@@ -69,15 +64,12 @@ bool KeptInQuery(char c) {
 }
 
 void AppendEncoded(std::string& query, std::string_view text) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
   for (const char c : text) {
     if (KeptInQuery(c)) {
       query += c;
     } else {
-      const auto byte = static_cast<unsigned char>(c);
       query += '%';
-      query += kHex[byte >> 4];
-      query += kHex[byte & 15];
+      AppendHexByte(query, static_cast<std::uint8_t>(c));
     }
   }
 }

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "services/common/command_line.h"
+#include "services/common/key_record.h"
 #include "services/common/line_reader.h"
 #include "services/common/printable.h"
 
@@ -16,7 +17,7 @@ const char* StudyCsvHeader() {
 std::string StudyCsvRow(const StudyRun& run, const StudyOutcome& o) {
   std::string row = std::to_string(run.index) + ',' + std::to_string(run.radius) + ',' +
                     std::to_string(run.window.low) + ',' + std::to_string(run.window.high) + ',' +
-                    FormatClock(run.clock) + ",\"" + RunKeys(run) + "\"," + std::to_string(o.settled) + ',' +
+                    ClockText(run.clock) + ",\"" + RunKeys(run) + "\"," + std::to_string(o.settled) + ',' +
                     (o.settled ? std::to_string(o.settledAt) : std::string()) + ',' + std::to_string(o.polls) + ',' +
                     std::to_string(o.live);
   for (const std::int32_t c : o.colours) row += ',' + std::to_string(c);

@@ -15,6 +15,7 @@
 #include "services/common/printable.h"
 #include "services/output/atomic_output.h"
 #include "services/output/temporary_names.h"
+#include "services/screenshot/png_writer.h"
 
 namespace {
 
@@ -58,7 +59,7 @@ bool Finish(AtomicOutput& out, const std::optional<std::string>& path, const std
 // The picture of `rows` into the output begun for `path`.
 bool Plot(AtomicOutput& out, const std::vector<StudyRow>& rows, const std::string& path) {
   std::string bytes;
-  if (!EncodePicturePng(DrawStudyPlot(rows), bytes)) {
+  if (!EncodePng(DrawStudyPlot(rows), bytes)) {
     AbortAtomicOutput(out);
     return CannotWrite(path, "the PNG could not be encoded");
   }

@@ -1,7 +1,5 @@
 #include "host/study/study_plan.h"
 
-#include <cstdio>
-
 std::vector<StudyWindow> AllWindows() {
   std::vector<StudyWindow> windows;
   for (int low = 1; low <= 6; ++low)
@@ -34,13 +32,6 @@ std::vector<TimeOfDay> GeneratedClocks(std::uint64_t count, std::uint64_t seed) 
     clocks.push_back({hundredths / 360'000, hundredths / 6'000 % 60, hundredths / 100 % 60, hundredths % 100});
   }
   return clocks;
-}
-
-std::string FormatClock(const TimeOfDay& clock) {
-  char text[16];
-  std::snprintf(text, sizeof text, "%02d:%02d:%02d.%02d", clock.hour % 100, clock.minute % 100, clock.second % 100,
-                clock.hundredths % 100);
-  return text;
 }
 
 std::string RunKeys(const StudyRun& run) {

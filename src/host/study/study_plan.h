@@ -40,9 +40,6 @@ std::vector<StudyRun> PlanRuns(const StudyPlan& plan, std::uint64_t shard = 1, s
 // taken modulo 8,640,000 as hundredths of a second since midnight.
 std::vector<TimeOfDay> GeneratedClocks(std::uint64_t count, std::uint64_t seed);
 
-// "HH:MM:SS.cc", always with the hundredths.
-std::string FormatClock(const TimeOfDay& clock);
-
 // The --keys script of a run: the board's key at the title ("0" for radius
 // 30, "1" for 18), then the keys that take the window from [1, 2] to the
 // run's: right arrows (low - 1) and up arrows (high - low - 1); a width-one

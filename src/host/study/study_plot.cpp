@@ -1,10 +1,7 @@
 #include "host/study/study_plot.h"
 
-#include <png.h>
-
 #include <algorithm>
 #include <cmath>
-#include <csetjmp>
 #include <cstdio>
 #include <limits>
 
@@ -207,45 +204,4 @@ Picture DrawStudyPlot(const std::vector<StudyRow>& rows) {
   Write(p, lx, ly + 72, "0.42: median live cells / board cells", kInk);
   Write(p, lx, ly + 96, "at the end of the run", kInk);
   return p;
-}
-
-namespace {
-
-extern "C" void StudyPngError(png_structp png, png_const_charp) { png_longjmp(png, 1); }
-extern "C" void StudyPngWarning(png_structp, png_const_charp) {}
-// libpng's output goes to the std::string it was given.
-extern "C" void StudyAppendPng(png_structp png, png_bytep data, png_size_t length) {
-  static_cast<std::string*>(png_get_io_ptr(png))->append(reinterpret_cast<const char*>(data), length);
-}
-extern "C" void StudyFlushNothing(png_structp) {}
-
-}  // namespace
-
-bool EncodePicturePng(const Picture& picture, std::string& bytes) {
-  std::vector<std::uint8_t> row(static_cast<std::size_t>(picture.width) * 3);
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, StudyPngError, StudyPngWarning);
-  if (!png) return false;
-  png_infop info = png_create_info_struct(png);
-  if (!info || setjmp(png_jmpbuf(png))) {
-    png_destroy_write_struct(&png, &info);
-    return false;
-  }
-  png_set_write_fn(png, &bytes, StudyAppendPng, StudyFlushNothing);
-  png_set_IHDR(png, info, static_cast<png_uint_32>(picture.width), static_cast<png_uint_32>(picture.height), 8,
-               PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  png_write_info(png, info);
-  for (int y = 0; y < picture.height; ++y) {
-    for (int x = 0; x < picture.width; ++x) {
-      const std::uint32_t c =
-          picture
-              .rgb[static_cast<std::size_t>(y) * static_cast<std::size_t>(picture.width) + static_cast<std::size_t>(x)];
-      row[3 * static_cast<std::size_t>(x)] = static_cast<std::uint8_t>(c >> 16);
-      row[3 * static_cast<std::size_t>(x) + 1] = static_cast<std::uint8_t>(c >> 8);
-      row[3 * static_cast<std::size_t>(x) + 2] = static_cast<std::uint8_t>(c);
-    }
-    png_write_row(png, row.data());
-  }
-  png_write_end(png, nullptr);
-  png_destroy_write_struct(&png, &info);
-  return true;
 }

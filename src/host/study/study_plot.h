@@ -1,15 +1,8 @@
 #pragma once
-#include <cstdint>
-#include <string>
 #include <vector>
 
 #include "host/study/study_csv.h"
-
-// An RGB picture, 0xRRGGBB row by row.
-struct Picture {
-  int width = 0, height = 0;
-  std::vector<std::uint32_t> rgb;
-};
+#include "services/screenshot/png_writer.h"
 
 // The study's picture of `rows`: for each board that has rows, the 21
 // windows as a triangle (low across, high down), each coloured by the
@@ -20,6 +13,3 @@ struct Picture {
 // below. Medians of an even count are the lower middle value. Depends only
 // on the rows' content, not on their order.
 Picture DrawStudyPlot(const std::vector<StudyRow>& rows);
-
-// The picture as the bytes of an 8-bit RGB PNG; false when libpng fails.
-bool EncodePicturePng(const Picture& picture, std::string& bytes);

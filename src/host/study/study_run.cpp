@@ -3,7 +3,6 @@
 #include "host/study/study_run.h"
 
 #include "app/main_flow.h"
-#include "automaton/grid.h"
 #include "screen/failure.h"
 #include "services/common/key_script.h"
 #include "services/observe/board_watch.h"
@@ -24,10 +23,10 @@ class StudyMachine final : public HeadlessMachine {
 
   // The board's counts now; an empty row before the board is drawn.
   TraceRow count() {
-    RuleWindow window;
-    if (cellGrid.high < cellGrid.low || !ShownRuleWindow(state, window)) return TraceRow{};
-    if (watch_.radius == 0) WatchBoard(watch_);
-    return CountTraceRow(watch_, state, state.schedule.polls, window);
+    const ProgramView program(*this);
+    if (!program.loaded() || !program.hasGrid() || !program.hasRuleWindow()) return TraceRow{};
+    if (watch_.radius == 0) WatchBoard(watch_, program);
+    return CountTraceRow(watch_, program, state, state.schedule.polls, RuleWindowOf(program));
   }
 
  private:
@@ -45,7 +44,8 @@ StudyOutcome RunStudyRun(const StudyRun& run, std::uint64_t pollsMax) {
   o.polls = pollsMax;
   MachineSettings settings = RunSettings(o);
   StudyMachine runMachine(std::move(settings));
-  RunProgram(runMachine);
+  Program program(runMachine);
+  RunProgram(program);
   runMachine.finishObserving();
   StudyOutcome outcome;
   outcome.run = run.index;

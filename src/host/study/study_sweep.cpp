@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "services/common/key_record.h"
 #include "services/system/signals.h"
 
 namespace {
@@ -79,8 +80,8 @@ std::string DescribeStatus(int status) {
 // The run by index, board, window, clock and keys, for a message.
 std::string Named(const StudyRun& run) {
   return "run " + std::to_string(run.index) + " (radius " + std::to_string(run.radius) + ", window [" +
-         std::to_string(run.window.low) + ", " + std::to_string(run.window.high) + "], clock " +
-         FormatClock(run.clock) + ", keys " + RunKeys(run) + ")";
+         std::to_string(run.window.low) + ", " + std::to_string(run.window.high) + "], clock " + ClockText(run.clock) +
+         ", keys " + RunKeys(run) + ")";
 }
 
 // The terminal's width, asked anew at each redraw so that a resized

@@ -1,7 +1,6 @@
 #pragma once
 #include <chrono>
 #include <cstdint>
-#include <string>
 
 // The SDL machine's times: nanoseconds of the steady clock.
 inline constexpr std::int64_t kMillisecond = 1000000;
@@ -13,7 +12,3 @@ inline std::int64_t Now() {
 }
 inline double Milliseconds(std::int64_t time) { return static_cast<double>(time) / static_cast<double>(kMillisecond); }
 inline std::uint64_t BlinkMilliseconds(std::int64_t now) { return static_cast<std::uint64_t>(now / kMillisecond); }
-
-// "Quolbrin (speed 1000)": the title says the speed that PageUp and
-// PageDown change.
-std::string WindowTitle(std::uint64_t speed);

@@ -1,9 +1,15 @@
+#include "host/window/sdl_keys.h"
+
 #include <SDL.h>
 
 #include <cstdio>
 
 #include "host/window/sdl_clock.h"
 #include "host/window/sdl_machine.h"
+#include "host/window/sdl_pacing.h"
+#include "host/window/sdl_picture.h"
+#include "host/window/sdl_recording.h"
+#include "host/window/sdl_window.h"
 #include "host/window/window_view.h"
 #include "services/common/file_message.h"
 #include "services/common/typed_text.h"
@@ -66,11 +72,11 @@ void SdlMachine::handleEvent(const SDL_Event& event) {
       if (event.window.event == SDL_WINDOWEVENT_CLOSE) {
         requestEnd();
       } else {
-        exposed_ = true;
+        picture_.presenter.exposed = true;
       }
       break;
     case SDL_KEYDOWN: keyDown(event.key); break;
-    case SDL_KEYUP: dropText_ = false; break;
+    case SDL_KEYUP: keys_.dropText = false; break;
     case SDL_TEXTINPUT: textTyped(event.text.text); break;
     default: break;
   }
@@ -80,7 +86,7 @@ void SdlMachine::keyDown(const SDL_KeyboardEvent& key) {
   const SDL_Keycode code = key.keysym.sym;
   const bool repeat = key.repeat != 0;
   const bool ctrl = (key.keysym.mod & KMOD_CTRL) != 0;
-  dropText_ = false;
+  keys_.dropText = false;
   // The window's own keys never reach the program.
   switch (code) {
     case SDLK_F11:
@@ -104,19 +110,19 @@ void SdlMachine::keyDown(const SDL_KeyboardEvent& key) {
   }
   if (code == SDLK_PAUSE || key.keysym.scancode == SDL_SCANCODE_PAUSE || (ctrl && code == SDLK_c)) {
     typeBreak();
-    dropText_ = true;
+    keys_.dropText = true;
     return;
   }
   if (ctrl && code == SDLK_s) {
     if (!repeat) typePause();
-    dropText_ = true;
+    keys_.dropText = true;
     return;
   }
   if (state.input.holdPending && !state.input.holdReleased) {
     // Whatever key ends the hold is consumed, also one that types nothing.
     if (!repeat && !IsModifierKey(key.keysym.scancode)) {
       typeKey(KeyString{});
-      dropText_ = true;
+      keys_.dropText = true;
     }
     return;
   }
@@ -125,8 +131,8 @@ void SdlMachine::keyDown(const SDL_KeyboardEvent& key) {
 }
 
 void SdlMachine::textTyped(const char* utf8) {
-  if (dropText_) {
-    dropText_ = false;
+  if (keys_.dropText) {
+    keys_.dropText = false;
     return;
   }
   // Ctrl with a letter is a command, not a character; AltGr reports Ctrl and
@@ -138,8 +144,7 @@ void SdlMachine::textTyped(const char* utf8) {
 
 void SdlMachine::setSpeed(std::uint64_t speed) {
   speed_ = speed;
-  pollsPerVisit_ = PollsPerVisit(speed_);
-  pacer_.speed = speed_;
+  SetPaceSpeed(pace_, speed_);
   lookAgainLater();
   restartPace();
   scheduleNextLook();
@@ -147,15 +152,8 @@ void SdlMachine::setSpeed(std::uint64_t speed) {
 }
 
 void SdlMachine::toggleFullscreen() {
-  if (SDL_SetWindowFullscreen(window_, fullscreen_ ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) == 0)
-    fullscreen_ = !fullscreen_;
-  exposed_ = true;
-  // SDL waits for the window system to answer (about 75 ms without a
-  // window manager): the F11 presses that came meanwhile are dropped, so
-  // that one toggle at a time is in flight however fast they come.
-  SDL_PumpEvents();
-  SDL_FilterEvents(
-      [](void*, SDL_Event* e) -> int { return !(e->type == SDL_KEYDOWN && e->key.keysym.sym == SDLK_F11); }, nullptr);
+  picture_.presenter.exposed = true;
+  ToggleFullscreen(window_);
 }
 
 void SdlMachine::takeScreenshot() {

@@ -1,22 +1,19 @@
 #pragma once
 #include <cstdint>
 #include <memory>
-#include <optional>
-#include <span>
 #include <string>
-#include <vector>
 
+#include "host/window/sdl_keys.h"
+#include "host/window/sdl_pacing.h"
+#include "host/window/sdl_picture.h"
+#include "host/window/sdl_recording.h"
+#include "host/window/sdl_window.h"
+#include "host/window/sdl_x11.h"
 #include "screen/compose.h"
 #include "screen/machine.h"
-#include "services/common/pacer.h"
-#include "services/common/screen_damage.h"
 #include "services/record/streamed_file.h"
 #include "services/scripted/scripted_machine.h"
 
-struct SDL_Window;
-struct SDL_Renderer;
-struct SDL_Texture;
-struct SDL_Surface;
 union SDL_Event;
 struct SDL_KeyboardEvent;
 
@@ -30,7 +27,10 @@ struct WindowSettings : MachineSettings {
 // The machine in an SDL window: the composed screen shown at the display's
 // refresh, the PC keyboard typing the machine's keys, and the run paced to
 // a number of polls per second. While the program only waits for a key it
-// sleeps until an event comes.
+// sleeps until an event comes. Its state is kept by job, a part for each:
+// set-up (sdl_window.h), presenting (sdl_picture.h), keys (sdl_keys.h),
+// pacing (sdl_pacing.h), recording and title (sdl_recording.h), and the X
+// connection (sdl_x11.h); its methods are in the part's .cpp.
 class SdlMachine final : public ScriptedMachine {
  public:
   // Nothing, with SDL's reason in `error`, when no window can be opened.
@@ -46,7 +46,7 @@ class SdlMachine final : public ScriptedMachine {
 
   // Shows the screen as it is now, without waiting for the next frame.
   void redraw();
-  SDL_Window* window() const { return window_; }
+  SDL_Window* window() const { return window_.window; }
 
   // Records the frames presented from now on into `recording` (--record),
   // with their real delays.
@@ -54,23 +54,24 @@ class SdlMachine final : public ScriptedMachine {
   // Ends the recording, if any, and completes its file; false when the
   // recording failed (said on stderr).
   bool stopRecording();
-  bool recording() const { return recording_ != nullptr; }
+  bool recording() const { return recording_.file != nullptr; }
   // What ends the run once the connection to the display is lost (a line
   // on stderr has said so): nothing of SDL's may be used again, so it ends
   // the process itself. Without one, or if it returns, the exit status is 1.
-  void onDisplayLost(void (*action)(const SdlMachine&)) { displayLost_ = action; }
+  void onDisplayLost(void (*action)(const SdlMachine&)) { loss_.displayLost = action; }
 
   std::uint64_t speed() const { return speed_; }
-  std::uint64_t frames() const { return frames_; }
+  std::uint64_t frames() const { return picture_.frames; }
   // The frame as presented: the whole screen as the window shows it since
   // the last present, kScreenWidth x kScreenHeight pixels of 0xRRGGBB.
-  const std::uint32_t* presentedFrame() const { return frame_.data(); }
-  bool fullscreen() const { return fullscreen_; }
+  const std::uint32_t* presentedFrame() const { return picture_.presenter.frame.data(); }
+  bool fullscreen() const { return window_.fullscreen; }
 
  private:
   explicit SdlMachine(WindowSettings settings);
+
+  // sdl_window.cpp
   bool openWindow(int scale, std::string& error);
-  bool createWindow(int scale, std::string& error);
 
   // sdl_pacing.cpp
   void polled() override;
@@ -85,18 +86,11 @@ class SdlMachine final : public ScriptedMachine {
   void waitForEvent();
   void restartPace();
 
-  // sdl_present.cpp
-  bool framePending(std::int64_t now);
+  // sdl_picture.cpp
   void present(std::int64_t now);
-  void takeChanges();
-  bool presentRendered(std::span<const ScreenRect> changed);
-  bool presentSurface(std::span<const ScreenRect> changed);
 
   // sdl_x11.cpp
   friend struct X11Watch;
-  static void installX11Handlers();
-  void watchX11();
-  void unwatchX11();
 
   // sdl_keys.cpp
   void keyDown(const SDL_KeyboardEvent& key);
@@ -107,48 +101,16 @@ class SdlMachine final : public ScriptedMachine {
   // F5: the record so far into quolbrin-YYYYMMDD-HHMMSS.keys here, named on stdout.
   void saveKeysSoFar();
 
-  // sdl_record.cpp
+  // sdl_recording.cpp
   void toggleRecording();
   void recordFrame(BlinkPhase blink, std::int64_t now);
   void showTitle();
   void noteSettled();
 
-  bool fourByThree_;
-  bool fullscreen_;
-
-  SDL_Window* window_ = nullptr;
-  SDL_Renderer* renderer_ = nullptr;
-  SDL_Texture* texture_ = nullptr;  // with a renderer
-  // Without one: the window's surface, drawn from source_, which shows frame_.
-  SDL_Surface* source_ = nullptr;
-  SDL_Surface* drawnSurface_ = nullptr;
-  int drawnWidth_ = 0, drawnHeight_ = 0;
-  // The screen as composed for the last frame. Each frame composes again
-  // only what changed since, as damage_ gathers it, into next_, and takes
-  // into frame_ and hands on only the tiles that differ (shownDamage_).
-  std::vector<std::uint32_t> frame_ = std::vector<std::uint32_t>(kScreenWidth * kScreenHeight);
-  std::vector<std::uint32_t> next_ = std::vector<std::uint32_t>(kScreenWidth * kScreenHeight);
-  ScreenDamage damage_, shownDamage_;
-
-  Pacer pacer_;
-  std::uint64_t pollsPerVisit_ = 1;
-  std::int64_t nextEvents_ = 0;
-
-  std::int64_t frameInterval_ = 0, nextFrame_ = 0;
-  std::uint64_t shownChanges_ = UINT64_MAX;
-  BlinkPhase shownBlink_ = BlinkPhase::Shown;
-  bool exposed_ = true;  // the window needs drawing whatever changed
-  std::uint64_t frames_ = 0;
-
-  // The key press just taken had a meaning of its own; the text it also
-  // typed is dropped.
-  bool dropText_ = false;
-
-  std::unique_ptr<GifFile> recording_;
-  bool announced_ = false;     // F9's: its name is said when it starts and ends
-  bool titleSettled_ = false;  // the title says the board has settled
-  // The window was destroyed from outside; the run ends as by its close
-  // button.
-  bool windowGone_ = false;
-  void (*displayLost_)(const SdlMachine&) = nullptr;
+  SdlWindow window_;
+  WindowPicture picture_;
+  WindowPace pace_;
+  WindowKeys keys_;
+  WindowRecording recording_;
+  WindowLoss loss_;
 };

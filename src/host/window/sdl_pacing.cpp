@@ -1,3 +1,5 @@
+#include "host/window/sdl_pacing.h"
+
 #include <SDL.h>
 
 #include <algorithm>
@@ -6,6 +8,8 @@
 
 #include "host/window/sdl_clock.h"
 #include "host/window/sdl_machine.h"
+#include "host/window/sdl_picture.h"
+#include "host/window/sdl_recording.h"
 #include "services/system/local_time.h"
 #include "services/system/signals.h"
 
@@ -20,13 +24,18 @@ constexpr std::int64_t kLongestWait = 100 * kMillisecond;
 
 }  // namespace
 
-// While paced, every pollsPerVisit_ polls.
+void SetPaceSpeed(WindowPace& pace, std::uint64_t speed) {
+  pace.pacer.speed = speed;
+  pace.pollsPerVisit = PollsPerVisit(speed);
+}
+
+// While paced, every pollsPerVisit polls.
 std::uint64_t SdlMachine::nextVisitPoll() const {
-  return speed_ == kUnlimitedSpeed ? UINT64_MAX : state.schedule.polls + pollsPerVisit_;
+  return speed_ == kUnlimitedSpeed ? UINT64_MAX : state.schedule.polls + pace_.pollsPerVisit;
 }
 
 void SdlMachine::polled() {
-  if (observer().settled != titleSettled_) noteSettled();
+  if (observer().settled != recording_.settled) noteSettled();
   if (speed_ == kUnlimitedSpeed) {
     visit(Now());
   } else if (onlyWaited()) {
@@ -66,18 +75,13 @@ void SdlMachine::idle() {
 // up for.
 void SdlMachine::waitForEvent() {
   std::int64_t now = Now();
-  if (framePending(now)) present(now);
-  std::int64_t timeout = kLongestWait / kMillisecond;
-  if (TextBlinks(state)) {
-    const std::uint64_t untilTurn =
-        kBlinkHalfPeriodMilliseconds - BlinkMilliseconds(now) % kBlinkHalfPeriodMilliseconds;
-    timeout = std::min(timeout, static_cast<std::int64_t>(untilTurn) + 1);
-  }
+  if (FramePending(picture_, state, now)) present(now);
+  const std::uint64_t timeout = WaitUntilBlinkTurns(state, BlinkMilliseconds(now), kLongestWait / kMillisecond);
   SDL_Event event;
   if (SDL_WaitEventTimeout(&event, static_cast<int>(timeout))) handleEvent(event);
   takeEvents();
   now = Now();
-  if (framePending(now)) present(now);
+  if (FramePending(picture_, state, now)) present(now);
   restartPace();
 }
 
@@ -86,19 +90,19 @@ void SdlMachine::waitForEvent() {
 // poll, which at the default pace was most of what the window cost.
 void SdlMachine::pace(std::int64_t now) {
   const std::int64_t due =
-      now + static_cast<std::int64_t>(PaceSleep(pacer_, state.schedule.polls, Milliseconds(now)) * kMillisecond);
+      now + static_cast<std::int64_t>(PaceSleep(pace_.pacer, state.schedule.polls, Milliseconds(now)) * kMillisecond);
   for (;;) {
     visit(now);
     // A break, pause or end typed during the wait acts at once.
-    if (now >= due || due < nextFrame_ || state.input.breakPending || state.input.holdPending ||
+    if (now >= due || due < picture_.nextFrame || state.input.breakPending || state.input.holdPending ||
         state.input.endRequested || stopKeyWaiting())
       break;
-    sleepUntil(framePending(now) ? std::min(due, nextFrame_) : due);
+    sleepUntil(FramePending(picture_, state, now) ? std::min(due, picture_.nextFrame) : due);
     now = Now();
   }
 }
 
-void SdlMachine::restartPace() { RestartPace(pacer_, state.schedule.polls, Milliseconds(Now())); }
+void SdlMachine::restartPace() { RestartPace(pace_.pacer, state.schedule.polls, Milliseconds(Now())); }
 
 // Paced, the changes are gathered at every visit, so that a frame redraws
 // the few cells drawn since the last one and not the rectangle around them
@@ -106,16 +110,16 @@ void SdlMachine::restartPace() { RestartPace(pacer_, state.schedule.polls, Milli
 // all over between two frames anyway.
 void SdlMachine::visit(std::int64_t now) {
   DeliverSignals(*this);
-  if (speed_ != kUnlimitedSpeed) takeChanges();
-  if (now >= nextEvents_) takeEvents();
-  if (now >= nextFrame_ && framePending(now)) present(now);
+  if (speed_ != kUnlimitedSpeed) TakeChanges(picture_.presenter, state);
+  if (now >= pace_.nextEvents) takeEvents();
+  if (FrameDue(picture_, state, now)) present(now);
 }
 
 void SdlMachine::takeEvents() {
   SDL_PumpEvents();
   SDL_Event event;
   while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) handleEvent(event);
-  nextEvents_ = Now() + kEventInterval;
+  pace_.nextEvents = Now() + kEventInterval;
 }
 
 void SdlMachine::sleepUntil(std::int64_t deadline) {

@@ -2,6 +2,8 @@
 // (xdotool windowclose) ends the run as the close button does; a connection
 // that is gone (windowkill, the server ended) ends it through the action
 // that main gives, since Xlib would exit at once.
+#include "host/window/sdl_x11.h"
+
 #include <SDL.h>
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>
@@ -23,8 +25,8 @@ struct X11Watch {
 
   // Typed once, like the close button, so that the run's record keeps one end.
   static void lost(SdlMachine& m) {
-    if (m.windowGone_) return;
-    m.windowGone_ = true;
+    if (m.loss_.windowGone) return;
+    m.loss_.windowGone = true;
     m.requestEnd();
   }
 
@@ -32,7 +34,7 @@ struct X11Watch {
   // other connection and as it quits, and would end the process with
   // Xlib's message: once it is gone they mean nothing.
   static int onError(Display* display, XErrorEvent* e) {
-    if (watched && (watched->windowGone_ ||
+    if (watched && (watched->loss_.windowGone ||
                     ((e->error_code == BadWindow || e->error_code == BadDrawable) && e->resourceid == window))) {
       lost(*watched);
       return 0;
@@ -45,7 +47,7 @@ struct X11Watch {
     const char* name = std::getenv("DISPLAY");
     std::fprintf(stderr, "quolbrin: lost the connection to the X display '%s'; the run ends here\n",
                  Printable(name ? name : "").c_str());
-    if (watched && watched->displayLost_) watched->displayLost_(*watched);
+    if (watched && watched->loss_.displayLost) watched->loss_.displayLost(*watched);
     std::exit(1);
   }
 
@@ -62,30 +64,26 @@ struct X11Watch {
   }
 };
 
-// Before SDL_Init: SDL puts its own error handler in front, passes the
-// errors it does not want on to the one it found, and puts that back when
-// it quits.
-void SdlMachine::installX11Handlers() {
+void InstallX11Handlers() {
   if (X11Watch::installed) return;
   X11Watch::previousError = XSetErrorHandler(X11Watch::onError);
   X11Watch::previousIOError = XSetIOErrorHandler(X11Watch::onIOError);
   X11Watch::installed = true;
 }
 
-void SdlMachine::watchX11() {
+void WatchX11(SdlMachine& on, SDL_Window* window) {
   if (std::strcmp(SDL_GetCurrentVideoDriver(), "x11") != 0) return;
   SDL_SysWMinfo info;
   SDL_VERSION(&info.version);
-  if (!SDL_GetWindowWMInfo(window_, &info) || info.subsystem != SDL_SYSWM_X11) return;
-  X11Watch::watched = this;
+  if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return;
+  X11Watch::watched = &on;
   X11Watch::window = info.info.x11.window;
   SDL_SetEventFilter(X11Watch::onEvent, nullptr);
   SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
 }
 
-// After SDL_Quit, which has closed the connections.
-void SdlMachine::unwatchX11() {
-  if (X11Watch::watched == this) {
+void UnwatchX11(const SdlMachine& on) {
+  if (X11Watch::watched == &on) {
     SDL_SetEventFilter(nullptr, nullptr);
     X11Watch::watched = nullptr;
   }

@@ -1,5 +1,6 @@
 #include "services/common/key_script.h"
 
+#include "services/common/hex.h"
 #include "services/common/printable.h"
 
 #include <charconv>
@@ -32,19 +33,12 @@ constexpr Name kNames[] = {
     {"off", ScriptKey::Kind::PowerOff, {}},
 };
 
-int HexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
 // "0xHH" or "0xHHHH": a key by its one or two bytes, as PollKey returns it.
 bool ReadCodeToken(std::string_view token, KeyString& key) {
   if ((token.size() != 4 && token.size() != 6) || token[0] != '0' || (token[1] != 'x' && token[1] != 'X')) return false;
   key.length = static_cast<std::uint8_t>((token.size() - 2) / 2);
   for (std::size_t i = 0; i < key.length; ++i) {
-    const int high = HexDigit(token[2 + 2 * i]), low = HexDigit(token[3 + 2 * i]);
+    const int high = HexDigitValue(token[2 + 2 * i]), low = HexDigitValue(token[3 + 2 * i]);
     if (high < 0 || low < 0) return false;
     key.bytes[i] = static_cast<std::uint8_t>(high * 16 + low);
   }
@@ -119,11 +113,7 @@ std::string KeyToken(const ScriptKey& key) {
     if (name.kind == ScriptKey::Kind::Key && !name.key.empty() && name.key == key.key) return std::string(name.name);
   const std::uint8_t first = key.key.bytes[0];
   if (key.key.length == 1 && first > ' ' && first <= '~') return std::string(1, static_cast<char>(first));
-  static constexpr char kHex[] = "0123456789ABCDEF";
   std::string code = "0x";
-  for (std::size_t i = 0; i < key.key.length; ++i) {
-    code += kHex[key.key.bytes[i] >> 4];
-    code += kHex[key.key.bytes[i] & 15];
-  }
+  for (std::size_t i = 0; i < key.key.length; ++i) AppendHexByte(code, key.key.bytes[i]);
   return code;
 }

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "services/common/hex.h"
+
 namespace {
 
 // Code points that a terminal would not show as one character of their own:
@@ -57,7 +59,6 @@ std::string Quoted(std::string_view token) {
 }
 
 std::string Printable(std::string_view text) {
-  static constexpr char kHex[] = "0123456789abcdef";
   std::string line;
   for (std::size_t i = 0; i < text.size();) {
     const auto byte = static_cast<unsigned char>(text[i]);
@@ -68,8 +69,7 @@ std::string Printable(std::string_view text) {
       i += n;
     } else {
       line += "\\x";
-      line.push_back(kHex[byte >> 4]);
-      line.push_back(kHex[byte & 15]);
+      AppendHexByte(line, byte, HexCase::Lower);
       ++i;
     }
   }

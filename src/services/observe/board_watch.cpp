@@ -1,19 +1,14 @@
 #include "services/observe/board_watch.h"
 
-#include "automaton/grid.h"
 #include "board/cell.h"
-#include "board/geometry.h"
 #include "screen/graphics.h"
 
 namespace {
 
-// The legend's discs are centred on (20 i + 140, 385).
-constexpr int kLegendY = 385;
-
 // DrawCell's centre of cell (x, y), in the same single-precision steps, as
 // the pixel that the drawing services round it to.
-std::int32_t CentrePixel(std::int16_t x, std::int16_t y) {
-  const CellCentre centre = CentreOfCell(x, y);
+std::int32_t CentrePixel(const ProgramView& program, std::int16_t x, std::int16_t y) {
+  const CellCentre centre = CentreOfCell(program.boardRadius(), program.cellApothem(), program.cellHalfSide(), x, y);
   return RoundToPixel(centre.y) * kScreenWidth + RoundToPixel(centre.x);
 }
 
@@ -69,28 +64,9 @@ int CountColumn(BoardWatch& watch, const BoardColumn& column, const std::int16_t
 
 }  // namespace
 
-bool ShownRuleWindow(const MachineState& state, RuleWindow& window) {
-  const std::uint8_t* row = state.shownPlane() + kLegendY * kScreenWidth;
-  int low = 0, high = 0;
-  for (int i = 1; i <= 6; ++i) {
-    const std::uint8_t c = row[20 * i + 140];
-    if (c == i) {
-      if (low == 0)
-        low = i;
-      else if (high != i - 1)
-        return false;
-      high = i;
-    } else if (c != 0) {
-      return false;
-    }
-  }
-  if (low == 0) return false;
-  window = RuleWindow{low, high};
-  return true;
-}
-
-void WatchBoard(BoardWatch& watch) {
-  const std::int16_t n = boardRadius;
+void WatchBoard(BoardWatch& watch, const ProgramView& program) {
+  const CellGrid& cellGrid = program.cellGrid();
+  const std::int16_t n = program.boardRadius();
   watch.radius = n;
   watch.columns.clear();
   watch.pixelIndex.clear();
@@ -102,7 +78,7 @@ void WatchBoard(BoardWatch& watch) {
       if (x + y < n || x + y > 3 * n) continue;
       if (column.length == 0) column.gridStart = static_cast<std::int32_t>(&cellGrid(x, y) - base);
       ++column.length;
-      watch.pixelIndex.push_back(CentrePixel(x, y));
+      watch.pixelIndex.push_back(CentrePixel(program, x, y));
     }
     watch.columns.push_back(column);
   }
@@ -121,8 +97,8 @@ void WatchBoard(BoardWatch& watch) {
         centre;
 }
 
-bool BoardSettled(BoardWatch& watch, const MachineState& state, RuleWindow window) {
-  const std::int16_t* cells = cellGrid.cells.data();
+bool BoardSettled(BoardWatch& watch, const ProgramView& program, const MachineState& state, RuleWindow window) {
+  const std::int16_t* cells = program.cellGrid().cells.data();
   const std::uint8_t* plane = state.shownPlane();
   // Column by column from where the last check found a cell that could
   // change: such a cell stays changeable until it is picked, so an unsettled
@@ -138,11 +114,12 @@ bool BoardSettled(BoardWatch& watch, const MachineState& state, RuleWindow windo
   return true;
 }
 
-TraceRow CountTraceRow(BoardWatch& watch, const MachineState& state, std::uint64_t polls, RuleWindow window) {
+TraceRow CountTraceRow(BoardWatch& watch, const ProgramView& program, const MachineState& state, std::uint64_t polls,
+                       RuleWindow window) {
   TraceRow row;
   row.polls = polls;
   row.window = window;
-  const std::int16_t* cells = cellGrid.cells.data();
+  const std::int16_t* cells = program.cellGrid().cells.data();
   const std::uint8_t* plane = state.shownPlane();
   int changeable = 0;
   for (const BoardColumn& column : watch.columns)

@@ -2,19 +2,13 @@
 #include <cstdint>
 #include <vector>
 
+#include "app/program.h"
 #include "screen/machine.h"
 
-// The rule window as a host sees it: the program keeps it to its update
-// loop, and the legend shows it at every poll.
+// The rule window as a host sees it (ProgramView's ruleLow and ruleHigh).
 struct RuleWindow {
   int low = 0, high = 0;
 };
-
-// The window that the six legend discs show on the displayed page: discs low
-// to high lit in their own colours, the others dark. False (and `window`
-// untouched) when the lit discs are not one unbroken run, as before the
-// board is drawn.
-bool ShownRuleWindow(const MachineState& state, RuleWindow& window);
 
 // One column of the board, the cells of one x, which lie side by side in
 // cellGrid.
@@ -24,8 +18,8 @@ struct BoardColumn {
   std::int32_t length = 0;
 };
 
-// Where every board cell is, worked out once per run from boardRadius, the
-// geometry and cellGrid, and what each showed at the last trace row. Cells
+// Where every board cell is, worked out once per run from the program's
+// boardRadius, geometry and cellGrid, and what each showed at the last trace row. Cells
 // go column by column, x and then y ascending.
 struct BoardWatch {
   int radius = 0;
@@ -42,7 +36,7 @@ inline constexpr std::int16_t kLiveBit = 0x80;
 // Fills `watch` for the board that the program has now (boardRadius 18 or
 // 30): call after the cell grid is created, once per run. The previous row is
 // an empty board, dead and dark.
-void WatchBoard(BoardWatch& watch);
+void WatchBoard(BoardWatch& watch, const ProgramView& program);
 
 // True when no pick can change the grid or the screen under `window`: every
 // live cell's live-neighbour count lies inside the window and equals the
@@ -52,7 +46,7 @@ void WatchBoard(BoardWatch& watch);
 // settled until a key reaches the program (only the arrows move the window),
 // so a host that knows no key came may keep the last answer; an unchanged grid
 // alone does not show that the discs are unchanged.
-bool BoardSettled(BoardWatch& watch, const MachineState& state, RuleWindow window);
+bool BoardSettled(BoardWatch& watch, const ProgramView& program, const MachineState& state, RuleWindow window);
 
 // One row of the trace. colour[k - 1] counts the live cells whose centre
 // shows colour k on the displayed page; `changed` the cells whose state or
@@ -68,4 +62,5 @@ struct TraceRow {
 
 // The row for the board as it is now, after `polls` polls; makes it the
 // previous row of the next call. Allocates nothing.
-TraceRow CountTraceRow(BoardWatch& watch, const MachineState& state, std::uint64_t polls, RuleWindow window);
+TraceRow CountTraceRow(BoardWatch& watch, const ProgramView& program, const MachineState& state, std::uint64_t polls,
+                       RuleWindow window);

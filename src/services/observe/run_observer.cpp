@@ -1,9 +1,5 @@
 #include "services/observe/run_observer.h"
 
-#include "app/texts.h"
-#include "automaton/grid.h"
-#include "board/geometry.h"
-
 namespace {
 
 // The first multiple of `every` at or above `polls`, plus one.
@@ -12,20 +8,10 @@ std::uint64_t PollAfterMultiple(std::uint64_t polls, std::uint64_t every) {
   return multiple == UINT64_MAX ? UINT64_MAX : multiple + 1;
 }
 
-// The Shift-JIS code of the quit prompt's first character, which stands at
-// row 25, column 55 while the prompt is shown.
-constexpr std::uint16_t kQuitPromptCode = static_cast<std::uint16_t>((static_cast<unsigned char>(kQuitPrompt[0]) << 8) |
-                                                                     static_cast<unsigned char>(kQuitPrompt[1]));
-
-bool QuitPromptShown(const MachineState& state) {
-  const TextCell& cell = state.display.text[24][54];
-  return cell.code == kQuitPromptCode && cell.half == 1;
-}
-
 // Finds the board's cells once its grid exists: false before that.
-bool Watching(RunObserver& o) {
-  if (cellGrid.high < cellGrid.low || boardRadius == 0) return false;
-  if (o.watch.radius != boardRadius) WatchBoard(o.watch);
+bool Watching(RunObserver& o, const ProgramView& program) {
+  if (!program.hasGrid()) return false;
+  if (o.watch.radius != program.boardRadius()) WatchBoard(o.watch, program);
   return true;
 }
 
@@ -40,17 +26,26 @@ bool CheckDue(const RunObserver& o, std::uint64_t polls) {
   return o.settings.checks && o.settings.checkEvery && polls != 0 && polls % o.settings.checkEvery == 0;
 }
 
+// The board runs, or ran when the run ended: the update loop, not the
+// title nor the quit prompt.
+bool BoardRunning(const ProgramView& program) {
+  if (!program.loaded()) return false;
+  const ProgramPhase phase = program.phase() == ProgramPhase::Ended ? program.endedIn() : program.phase();
+  return phase == ProgramPhase::Board;
+}
+
 // The check (and row) for the board after `polls` polls; `scheduled` for
 // the checks at the multiples, which alone can be settledAt: an end that
 // falls between them would otherwise make settled_at depend on where the
 // run happened to stop.
-void Check(RunObserver& o, const MachineState& state, std::uint64_t polls, RuleWindow window, bool scheduled) {
+void Check(RunObserver& o, const MachineState& state, const ProgramView& program, std::uint64_t polls, bool scheduled) {
+  const RuleWindow window = RuleWindowOf(program);
   if (o.settings.trace) {
-    const TraceRow row = CountTraceRow(o.watch, state, polls, window);
+    const TraceRow row = CountTraceRow(o.watch, program, state, polls, window);
     o.settled = row.settled;
     WriteTraceRow(*o.settings.trace, row);
   } else {
-    o.settled = BoardSettled(o.watch, state, window);
+    o.settled = BoardSettled(o.watch, program, state, window);
   }
   o.lastCheck = polls;
   if (scheduled && o.settled && !o.settledAt) o.settledAt = polls;
@@ -58,10 +53,7 @@ void Check(RunObserver& o, const MachineState& state, std::uint64_t polls, RuleW
 
 }  // namespace
 
-bool BoardRunning(const MachineState& state, RuleWindow& window) {
-  if (cellGrid.high < cellGrid.low || boardRadius == 0) return false;
-  return ShownRuleWindow(state, window) && !QuitPromptShown(state);
-}
+RuleWindow RuleWindowOf(const ProgramView& program) { return RuleWindow{program.ruleLow(), program.ruleHigh()}; }
 
 std::uint64_t NextObservePoll(const RunObserver& o, std::uint64_t polls) {
   if (o.settings.endNow && *o.settings.endNow) return polls + 1;
@@ -74,33 +66,31 @@ std::uint64_t NextObservePoll(const RunObserver& o, std::uint64_t polls) {
   return at;
 }
 
-bool ObservePoll(RunObserver& o, const MachineState& state) {
+bool ObservePoll(RunObserver& o, const MachineState& state, const ProgramView& program) {
   if (state.schedule.polls == 0) return false;
   const std::uint64_t polls = state.schedule.polls - 1;
   if (o.settings.frames.every && polls % o.settings.frames.every == 0) TakeFrame(o, state, polls);
-  RuleWindow window;
-  if (CheckDue(o, polls) && BoardRunning(state, window) && Watching(o)) {
-    Check(o, state, polls, window, true);
+  if (CheckDue(o, polls) && BoardRunning(program) && Watching(o, program)) {
+    Check(o, state, program, polls, true);
     if (o.settled && o.settings.untilSettled) return true;
   }
   return o.settings.endNow && *o.settings.endNow;
 }
 
-void FinishObserving(RunObserver& o, const MachineState& state) {
+void FinishObserving(RunObserver& o, const MachineState& state, const ProgramView& program) {
   const std::uint64_t polls = state.schedule.polls;
   TakeFrame(o, state, polls);
   if (o.lastCheck == polls) return;
-  RuleWindow window;
   // The check due at these polls would come at the next poll, which a run
   // that ends here never makes; it is the same board, so it counts as that
   // check, and a run cut at a multiple (--polls, a replay's "off", a study's
   // --polls-max) finds what a longer one finds there.
-  if (CheckDue(o, polls) && BoardRunning(state, window) && Watching(o)) {
-    Check(o, state, polls, window, true);
+  if (CheckDue(o, polls) && BoardRunning(program) && Watching(o, program)) {
+    Check(o, state, program, polls, true);
     return;
   }
   if (!o.settings.trace) return;
-  // At the quit prompt the legend still shows the board's window.
-  if (cellGrid.high < cellGrid.low || boardRadius == 0 || !ShownRuleWindow(state, window) || !Watching(o)) return;
-  Check(o, state, polls, window, false);
+  // Also when the run ended at the quit prompt: the window is still the board's.
+  if (!program.hasRuleWindow() || !Watching(o, program)) return;
+  Check(o, state, program, polls, false);
 }

@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "app/program.h"
 #include "screen/machine.h"
 #include "services/observe/board_watch.h"
 #include "services/observe/trace_csv.h"
@@ -50,20 +51,20 @@ std::uint64_t NextObservePoll(const RunObserver& o, std::uint64_t polls);
 // (state.schedule.polls == P + 1) before any key due then is typed, so that
 // it sees the board that a --polls P run ends with. At a multiple of
 // frames.every it takes the frame for P; at a multiple of checkEvery above 0,
-// while the board runs (not at the title, not at the quit prompt), the
-// settled check and the trace row for P. True when the machine is to power off now,
-// as --until-settled asks once the board is settled, or endNow once it is
-// true: the poll is then not answered, and the run ends after P polls. Allocates nothing after the
+// while the board runs (the program's phase Board), the settled check and
+// the trace row for P. True when the machine is to power off now, as
+// --until-settled asks once the board is settled, or endNow once it is
+// true: the poll is then not answered, and the run ends after P polls.
+// Allocates nothing after the
 // first check.
-bool ObservePoll(RunObserver& o, const MachineState& state);
+bool ObservePoll(RunObserver& o, const MachineState& state, const ProgramView& program);
 
 // The run has ended after state.schedule.polls polls, whatever ended it: the
 // last frame and the last trace row, unless they were taken at these polls
 // already. At a multiple of checkEvery, while the board runs, that is the
 // settled check of these polls, as ObservePoll would have made it at the
-// next poll. No row while no board has been drawn.
-void FinishObserving(RunObserver& o, const MachineState& state);
+// next poll. No row before the update loop has started.
+void FinishObserving(RunObserver& o, const MachineState& state, const ProgramView& program);
 
-// Whether the program shows its running board: the grid exists, the legend
-// shows a rule window (into `window`) and the quit prompt is not shown.
-bool BoardRunning(const MachineState& state, RuleWindow& window);
+// The program's rule window.
+RuleWindow RuleWindowOf(const ProgramView& program);

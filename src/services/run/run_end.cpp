@@ -25,7 +25,9 @@ bool WriteWhole(StreamedFile& file, const std::string& bytes) {
 
 void RunToEnd(ScriptedMachine& on) {
   ProgramEnd::Reason how = ProgramEnd::Reason::Ended;
-  RunProgram(on, &how);
+  // Alive while the observing completes, which reads the program's view.
+  Program program(on);
+  RunProgram(program, &how);
   on.finishObserving();
   if (how == ProgramEnd::Reason::Break) {
     std::fputs("*Break*\n", ProgramLines());

@@ -1,7 +1,7 @@
 #pragma once
 #include <cstdint>
 
-#include "automaton/random.h"
+#include "app/program.h"
 #include "screen/machine.h"
 #include "services/scripted/script_player.h"
 
@@ -11,19 +11,21 @@
 // buffer stays empty and nothing shown changes. A script still to type
 // keeps the polls going, since its keys come by their count.
 struct IdleWatch {
-  std::uint64_t seenPolls = 0, seenChanges = 0;  // what the last look saw
-  std::uint32_t seenRandom = 0;
+  std::uint64_t seenPolls = 0, seenChanges = 0, seenDraws = 0;  // what the last look saw
 
-  void look(const MachineState& state) {
+  void look(const MachineState& state, const ProgramView& program) {
     seenPolls = state.schedule.polls;
     seenChanges = state.display.changes;
-    seenRandom = randomState;
+    seenDraws = Draws(program);
   }
   // Whether the program has only waited since the last look; looks again.
-  bool waiting(const MachineState& state, const ScriptPlayer& script) {
+  bool waiting(const MachineState& state, const ProgramView& program, const ScriptPlayer& script) {
     const bool idle = state.input.keys.empty() && !KeysLeft(script) && state.schedule.polls != seenPolls &&
-                      randomState == seenRandom && state.display.changes == seenChanges;
-    look(state);
+                      Draws(program) == seenDraws && state.display.changes == seenChanges;
+    look(state, program);
     return idle;
   }
+
+ private:
+  static std::uint64_t Draws(const ProgramView& program) { return program.loaded() ? program.randomDraws() : 0; }
 };

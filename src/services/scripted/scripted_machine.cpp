@@ -2,34 +2,24 @@
 
 #include "screen/failure.h"
 
-ScriptedMachine::ScriptedMachine(MachineSettings settings)
-    : Machine(settings.sixteenColour),
-      speed_(settings.speed),
-      script_{std::move(settings.keys), settings.polls, 0},
-      clock_(settings.clock),
-      liveSpeed_(settings.speed) {
-  if (settings.fastUntil && *settings.fastUntil > 0) {
-    fastUntil_ = settings.fastUntil;
-    speed_ = kUnlimitedSpeed;
-  }
-  observer_.settings = settings.observe;
-  observeAt_ = NextObservePoll(observer_, 0);
-  FoldPowerOff(script_);
-  TypeDueKeys(script_, state, 0);
-  scheduleNextLook();
+ScriptedMachine::ScriptedMachine(MachineSettings settings) : Machine(settings.sixteenColour) {
+  powerOn(std::move(settings));
 }
 
 void ScriptedMachine::powerOnAgain(MachineSettings settings) {
   // Copied over the state in place: its pages keep their memory.
   static const MachineState kSixteenColour(true), kEightColour(false);
   state = settings.sixteenColour ? kSixteenColour : kEightColour;
-  speed_ = settings.speed;
+  powerOn(std::move(settings));
+}
+
+void ScriptedMachine::powerOn(MachineSettings settings) {
+  speed_ = liveSpeed_ = settings.speed;
   script_ = ScriptPlayer{std::move(settings.keys), settings.polls, 0};
   clock_ = settings.clock;
   idle_ = IdleWatch{};
   seenClock_.reset();
   poweredOffAt_.reset();
-  liveSpeed_ = settings.speed;
   fastUntil_.reset();
   if (settings.fastUntil && *settings.fastUntil > 0) {
     fastUntil_ = settings.fastUntil;
@@ -44,19 +34,11 @@ void ScriptedMachine::powerOnAgain(MachineSettings settings) {
 }
 
 void ScriptedMachine::keyboardPolled() {
-  if (PastPollLimit(script_, state)) {
-    --state.schedule.polls;  // that poll was never answered
-    poweredOffAt_ = state.schedule.polls;
-    throw ProgramEnd{ProgramEnd::Reason::PoweredOff};
-  }
+  if (PastPollLimit(script_, state)) powerOffAtThisPoll();
   if (state.schedule.polls >= observeAt_) {
-    const bool powerOff = ObservePoll(observer_, state);
+    const bool powerOff = ObservePoll(observer_, state, ProgramView(*this));
     observeAt_ = NextObservePoll(observer_, state.schedule.polls);
-    if (powerOff) {
-      --state.schedule.polls;  // that poll was never answered
-      poweredOffAt_ = state.schedule.polls;
-      throw ProgramEnd{ProgramEnd::Reason::PoweredOff};
-    }
+    if (powerOff) powerOffAtThisPoll();
   }
   TypeDueKeys(script_, state, state.schedule.polls - 1);
   if (fastUntil_ && state.schedule.polls >= *fastUntil_) {
@@ -65,6 +47,12 @@ void ScriptedMachine::keyboardPolled() {
   }
   polled();
   scheduleNextLook();
+}
+
+void ScriptedMachine::powerOffAtThisPoll() {
+  --state.schedule.polls;  // that poll was never answered
+  poweredOffAt_ = state.schedule.polls;
+  throw ProgramEnd{ProgramEnd::Reason::PoweredOff};
 }
 
 TimeOfDay ScriptedMachine::timeOfDay() {

@@ -61,7 +61,7 @@ class ScriptedMachine : public Machine {
   // What the run's observing has found so far (ObservePoll).
   const RunObserver& observer() const { return observer_; }
   // The run has ended: the last frame and trace row (FinishObserving).
-  void finishObserving() { FinishObserving(observer_, state); }
+  void finishObserving() { FinishObserving(observer_, state, ProgramView(*this)); }
 
  protected:
   explicit ScriptedMachine(MachineSettings settings);
@@ -94,12 +94,18 @@ class ScriptedMachine : public Machine {
   // The hold is released, or a break or the end makes it moot.
   bool holdOver() const { return state.input.holdReleased || state.input.breakPending || state.input.endRequested; }
   // The program has only waited for a key since the last look (IdleWatch).
-  bool onlyWaited() { return idle_.waiting(state, script_); }
-  void lookAgainLater() { idle_.look(state); }
+  bool onlyWaited() { return idle_.waiting(state, ProgramView(*this), script_); }
+  void lookAgainLater() { idle_.look(state, ProgramView(*this)); }
 
   std::uint64_t speed_;
 
  private:
+  // The constructor's and powerOnAgain's share: every member but the state
+  // set from `settings`, the keys due at once typed.
+  void powerOn(MachineSettings settings);
+  // The power goes off at the poll being made: the run ends with the polls
+  // answered before it, as the record keeps them.
+  [[noreturn]] void powerOffAtThisPoll();
   void typeLive(ScriptKey::Kind kind, KeyString key);
 
   ScriptPlayer script_;

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "host/study/clock_list.h"
-#include "host/study/study_plan.h"
+#include "services/common/key_record.h"
 
 namespace {
 
@@ -20,7 +20,7 @@ std::string CaseName(const Info& info) {
 struct ClockListCase {
   const char* name;
   std::string text;
-  std::vector<std::string> clocks;  // FormatClock of each, when it reads
+  std::vector<std::string> clocks;  // ClockText of each, when it reads
   std::string error;
 };
 
@@ -62,7 +62,7 @@ TEST_P(ClockListReads, ClocksOrWhyNot) {
   EXPECT_EQ(read, c.error.empty());
   if (!read) return;
   std::vector<std::string> got;
-  for (const TimeOfDay& t : clocks) got.push_back(FormatClock(t));
+  for (const TimeOfDay& t : clocks) got.push_back(ClockText(t));
   EXPECT_EQ(got, c.clocks);
 }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "host/study/study_csv.h"
+#include "services/common/key_record.h"
 
 namespace {
 
@@ -99,9 +100,9 @@ const CsvCase kCsvCases[] = {
 // Shown by its name when it fails.
 void PrintTo(const CsvCase& c, std::ostream* os) { *os << c.name; }
 
-class StudyCsvReads : public ::testing::TestWithParam<CsvCase> {};
+class StudyCsv : public ::testing::TestWithParam<CsvCase> {};
 
-TEST_P(StudyCsvReads, RowsOrTheLineThatIsNotOne) {
+TEST_P(StudyCsv, ReadsOrRefuses) {
   const CsvCase& c = GetParam();
   std::vector<StudyRow> rows;
   std::string error;
@@ -113,8 +114,7 @@ TEST_P(StudyCsvReads, RowsOrTheLineThatIsNotOne) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, StudyCsvReads, ::testing::ValuesIn(kCsvCases),
-                         CaseName<testing::TestParamInfo<CsvCase>>);
+INSTANTIATE_TEST_SUITE_P(Rows, StudyCsv, ::testing::ValuesIn(kCsvCases), CaseName<testing::TestParamInfo<CsvCase>>);
 
 // What a row says is what the plot gets, the last field before a CRLF too.
 TEST(StudyCsv, ARowReadsBackAsWritten) {
@@ -142,7 +142,7 @@ TEST(StudyCsv, ARowReadsBackAsWritten) {
   EXPECT_EQ(r.outcome.run, 41u);
   EXPECT_EQ(r.run.radius, 30);
   EXPECT_EQ(r.run.window, (StudyWindow{2, 5}));
-  EXPECT_EQ(FormatClock(r.run.clock), "20:04:45.19");
+  EXPECT_EQ(ClockText(r.run.clock), "20:04:45.19");
   EXPECT_EQ(r.outcome.settled, 1);
   EXPECT_EQ(r.outcome.settledAt, 61000u);
   EXPECT_EQ(r.outcome.polls, 61000u);

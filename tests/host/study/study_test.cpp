@@ -20,6 +20,7 @@
 #include <thread>
 
 #include "app/main_flow.h"
+#include "app/program.h"
 #include "host/study/study_plan.h"
 #include "host/study/study_sweep.h"
 #include "screen/graphics.h"
@@ -456,9 +457,10 @@ TEST(Study, WindowPollsAreThePollsTheKeysNeed) {
       SCOPED_TRACE(RunKeys(run));
       for (const std::uint64_t polls : {WindowPolls(w) - 1, WindowPolls(w)}) {
         HeadlessMachine m(MachineSettings{true, run.clock, ParseKeyScript(RunKeys(run)).keys, polls});
-        RunProgram(m);
-        RuleWindow shown;
-        const bool reached = ShownRuleWindow(m.state, shown) && shown.low == w.low && shown.high == w.high;
+        Program program(m);
+        RunProgram(program);
+        const ProgramView view(program);
+        const bool reached = view.hasRuleWindow() && view.ruleLow() == w.low && view.ruleHigh() == w.high;
         EXPECT_EQ(reached, polls == WindowPolls(w)) << "after " << polls << " polls";
       }
     }

@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "app/main_flow.h"
 #include "screen/compose.h"
 #include "screen/failure.h"
+#include "services/common/command_line.h"
 #include "services/common/key_file.h"
 #include "services/common/key_record.h"
 #include "services/scripted/headless_machine.h"
@@ -128,6 +130,28 @@ TEST(KeyFile, AClockLineGivesTheClockAndBadOnesSayWhere) {
     const KeyScriptResult read = ParseKeyFile(c.text);
     EXPECT_EQ(read.error, c.error);
     EXPECT_EQ(read.clock ? ClockText(*read.clock) : "", c.clock);
+  }
+}
+
+struct ClockTextCase {
+  TimeOfDay clock;
+  const char* text;
+};
+
+// The first and the last hundredth of a day, and every field's digits
+// apart, so that a field written in another's place shows.
+const ClockTextCase kClockTexts[] = {
+    {{0, 0, 0, 0}, "00:00:00.00"},     {{23, 59, 59, 99}, "23:59:59.99"}, {{1, 2, 3, 4}, "01:02:03.04"},
+    {{12, 34, 56, 78}, "12:34:56.78"}, {{9, 10, 0, 90}, "09:10:00.90"},
+};
+
+TEST(ClockText, TwoDigitsAFieldAndReadsBack) {
+  for (const ClockTextCase& c : kClockTexts) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(ClockText(c.clock), c.text);
+    const std::optional<TimeOfDay> read = ParseClock(c.text);
+    ASSERT_TRUE(read);
+    EXPECT_EQ(ClockText(*read), c.text);
   }
 }
 

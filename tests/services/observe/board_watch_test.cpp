@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "services/observe/run_observer.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -29,35 +31,37 @@ class BoardFixture : public ::testing::Test {
  public:
   static constexpr std::int16_t kN = 18;
   harness::BoundMachine bound;
+  Program& program = bound.program;
   BoardWatch watch;
 
   BoardFixture() {
-    harness::SetUpBoard(kN);
-    WatchBoard(watch);
+    harness::SetUpBoard(program, kN);
+    WatchBoard(watch, view());
   }
-  static int Count(int x, int y) {
-    const auto at = [](int a, int b) {
-      return int{cellGrid(static_cast<std::int16_t>(a), static_cast<std::int16_t>(b))};
+  ProgramView view() const { return ProgramView(program); }
+  int Count(int x, int y) {
+    const auto at = [this](int a, int b) {
+      return int{program.cellGrid(static_cast<std::int16_t>(a), static_cast<std::int16_t>(b))};
     };
     return at(x, y - 1) + at(x + 1, y - 1) + at(x + 1, y) + at(x, y + 1) + at(x - 1, y + 1) + at(x - 1, y);
   }
-  static void Draw(int x, int y, int colour) {
-    DrawCell(static_cast<std::int16_t>(x), static_cast<std::int16_t>(y), static_cast<std::int16_t>(colour));
+  void Draw(int x, int y, int colour) {
+    DrawCell(program, static_cast<std::int16_t>(x), static_cast<std::int16_t>(y), static_cast<std::int16_t>(colour));
   }
   // Makes the cells live, then draws every live cell in its count.
   void Live(const std::vector<Cell>& cells) {
-    for (const Cell c : cells) cellGrid(static_cast<std::int16_t>(c.x), static_cast<std::int16_t>(c.y)) = 1;
+    for (const Cell c : cells) program.cellGrid(static_cast<std::int16_t>(c.x), static_cast<std::int16_t>(c.y)) = 1;
     Redraw();
   }
   void Kill(Cell c) {
-    cellGrid(static_cast<std::int16_t>(c.x), static_cast<std::int16_t>(c.y)) = 0;
+    program.cellGrid(static_cast<std::int16_t>(c.x), static_cast<std::int16_t>(c.y)) = 0;
     Draw(c.x, c.y, 0);
     Redraw();
   }
   void Redraw() {
     for (int x = 0; x <= 2 * kN; ++x)
       for (int y = 0; y <= 2 * kN; ++y)
-        if (OnBoard(kN, x, y) && cellGrid(static_cast<std::int16_t>(x), static_cast<std::int16_t>(y)) == 1)
+        if (OnBoard(kN, x, y) && program.cellGrid(static_cast<std::int16_t>(x), static_cast<std::int16_t>(y)) == 1)
           Draw(x, y, Count(x, y));
   }
   // The live cells within `r` steps of the centre.
@@ -77,9 +81,10 @@ TEST(BoardWatchGeometry, CentresAreWhereTheDiscsAre) {
   for (const std::int16_t n : {std::int16_t{18}, std::int16_t{30}}) {
     SCOPED_TRACE(n);
     harness::BoundMachine bound;
-    harness::SetUpBoard(n);
+    Program& program = bound.program;
+    harness::SetUpBoard(program, n);
     BoardWatch watch;
-    WatchBoard(watch);
+    WatchBoard(watch, ProgramView(program));
     ASSERT_EQ(watch.pixelIndex.size(), static_cast<std::size_t>(3 * n * n + 3 * n + 1));
     ASSERT_EQ(watch.columns.size(), static_cast<std::size_t>(2 * n + 1));
     std::size_t i = 0, wrong = 0;
@@ -91,10 +96,10 @@ TEST(BoardWatchGeometry, CentresAreWhereTheDiscsAre) {
         if (!OnBoard(n, x, y)) continue;
         const auto [px, py] = harness::CellPixel(n, x, y);
         wrong += watch.pixelIndex[i] != py * kScreenWidth + px;
-        wrong += column.gridStart + k != &cellGrid(x, y) - cellGrid.cells.data();
-        DrawCell(x, y, 4);
+        wrong += column.gridStart + k != &program.cellGrid(x, y) - program.cellGrid.cells.data();
+        DrawCell(program, x, y, 4);
         wrong += bound.state().display.pages[0][static_cast<std::size_t>(watch.pixelIndex[i])] != 4;
-        DrawCell(x, y, 0);
+        DrawCell(program, x, y, 0);
         ++i, ++k;
       }
       wrong += k != column.length;
@@ -104,15 +109,33 @@ TEST(BoardWatchGeometry, CentresAreWhereTheDiscsAre) {
   }
 }
 
-TEST_F(BoardFixture, TheLegendTellsTheWindow) {
-  RuleWindow w;
-  EXPECT_FALSE(ShownRuleWindow(state(), w)) << "no legend yet";
-  for (const RuleWindow want : {RuleWindow{1, 2}, RuleWindow{1, 1}, RuleWindow{3, 6}, RuleWindow{6, 6}}) {
-    const auto high = static_cast<std::int16_t>(want.high), low = static_cast<std::int16_t>(want.low);
-    ShowRuleLegend(high, low);
-    ASSERT_TRUE(ShownRuleWindow(state(), w));
-    EXPECT_EQ(w.low, want.low);
-    EXPECT_EQ(w.high, want.high);
+// The window the observers read from the program is the one its legend
+// shows, before the board, while it runs, at the quit prompt and after it.
+TEST(ObservedRuleWindow, IsTheOneTheLegendShows) {
+  const struct {
+    const char* script;
+    std::uint64_t polls;
+    ProgramPhase phase;
+    int low, high;  // 0, 0: no window yet
+  } cases[] = {
+      {"", 5, ProgramPhase::Ended, 0, 0},
+      {"1", 100, ProgramPhase::Ended, 1, 2},
+      {"1,@10,down", 100, ProgramPhase::Ended, 1, 1},
+      {"0,@10,up,up,up,up,up,right", 100, ProgramPhase::Ended, 1, 6},
+      {"0,@10,right,right,right,@20,up,left", 100, ProgramPhase::Ended, 3, 5},
+      {"1,@10,right,esc", 100, ProgramPhase::Ended, 2, 3},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.script);
+    const harness::Run run = harness::RunScript(c.script, c.polls);
+    const ProgramView view = run.view();
+    EXPECT_EQ(view.phase(), c.phase);
+    EXPECT_EQ(view.hasRuleWindow(), c.low != 0);
+    if (c.low == 0) continue;
+    const RuleWindow w = RuleWindowOf(view);
+    EXPECT_EQ(w.low, c.low);
+    EXPECT_EQ(w.high, c.high);
+    harness::ExpectLegend(run.state(), w.low, w.high);
   }
 }
 
@@ -146,54 +169,54 @@ TEST_F(BoardFixture, SettledAndEachWayOfNotBeingSettled) {
        },
        {3, 6},
        false},
-      {"a live cell shown in the wrong colour", [](BoardFixture&) { Draw(kN + 1, kN, 5); }, {3, 6}, false},
-      {"a dead cell that shows a colour", [](BoardFixture&) { Draw(2, 2 * kN - 2, 2); }, {3, 6}, false},
+      {"a live cell shown in the wrong colour", [](BoardFixture& f) { f.Draw(kN + 1, kN, 5); }, {3, 6}, false},
+      {"a dead cell that shows a colour", [](BoardFixture& f) { f.Draw(2, 2 * kN - 2, 2); }, {3, 6}, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     for (std::int16_t x = -1; x <= 2 * kN + 1; ++x)
-      for (std::int16_t y = -1; y <= 2 * kN + 1; ++y) cellGrid(x, y) = 0;
+      for (std::int16_t y = -1; y <= 2 * kN + 1; ++y) program.cellGrid(x, y) = 0;
     std::fill(bound.state().display.pages[0].begin(), bound.state().display.pages[0].end(), 0);
     Live(Hexagon(2));
     c.change(*this);
-    WatchBoard(watch);  // a board of its own, not one the watch remembers
+    WatchBoard(watch, view());  // a board of its own, not one the watch remembers
     const std::vector<std::uint8_t> page = state().display.pages[0];
-    const std::vector<std::int16_t> grid = cellGrid.cells;
-    EXPECT_EQ(BoardSettled(watch, state(), c.window), c.settled);
-    EXPECT_EQ(CountTraceRow(watch, state(), 0, c.window).settled, c.settled);
-    EXPECT_TRUE(page == state().display.pages[0] && grid == cellGrid.cells) << "the check changes nothing";
+    const std::vector<std::int16_t> grid = program.cellGrid.cells;
+    EXPECT_EQ(BoardSettled(watch, view(), state(), c.window), c.settled);
+    EXPECT_EQ(CountTraceRow(watch, view(), state(), 0, c.window).settled, c.settled);
+    EXPECT_TRUE(page == state().display.pages[0] && grid == program.cellGrid.cells) << "the check changes nothing";
   }
 }
 
 // live, colour1-6 and changed of a hand-made board, row after row.
 TEST_F(BoardFixture, TraceRowsCountShownColoursAndChanges) {
   Live(Hexagon(1));  // the centre counts 6, the ring cells 3 each
-  TraceRow row = CountTraceRow(watch, state(), 1000, {1, 2});
+  TraceRow row = CountTraceRow(watch, view(), state(), 1000, {1, 2});
   EXPECT_EQ(row.polls, 1000u);
   EXPECT_EQ(row.live, 7);
   EXPECT_EQ(std::vector<int>(row.colour, row.colour + 6), (std::vector<int>{0, 0, 6, 0, 0, 1}));
   EXPECT_EQ(row.changed, 7) << "against the empty board before the first row";
   EXPECT_FALSE(row.settled);
 
-  row = CountTraceRow(watch, state(), 2000, {1, 2});
+  row = CountTraceRow(watch, view(), state(), 2000, {1, 2});
   EXPECT_EQ(row.changed, 0);
 
   // One cell dies; the centre keeps its colour 6 until it is drawn again; one
   // ring cell is drawn in colour 2 and one is redrawn in its colour 3.
-  cellGrid(kN, kN - 1) = 0;
+  program.cellGrid(kN, kN - 1) = 0;
   Draw(kN, kN - 1, 0);
   Draw(kN + 1, kN, 2);
   Draw(kN - 1, kN + 1, 3);
   // A live cell whose disc was wiped counts in no colour.
   Draw(kN - 1, kN, 0);
-  row = CountTraceRow(watch, state(), 3000, {1, 2});
+  row = CountTraceRow(watch, view(), state(), 3000, {1, 2});
   EXPECT_EQ(row.live, 6);
   EXPECT_EQ(std::vector<int>(row.colour, row.colour + 6), (std::vector<int>{0, 1, 3, 0, 0, 1}));
   EXPECT_EQ(row.changed, 3);
 }
 
 // Rows of real runs, against the reference's account of the same runs: the
-// window from the legend, the counts of cells and colours, and the changes
+// window the program keeps, the counts of cells and colours, and the changes
 // between two rows.
 TEST(TraceRowsOfRuns, AgreeWithTheReference) {
   struct Case {
@@ -209,10 +232,9 @@ TEST(TraceRowsOfRuns, AgreeWithTheReference) {
     for (int i = 0; i < 2; ++i) {
       const std::uint64_t polls = i == 0 ? c.first : c.second;
       const harness::Run run = harness::RunScript(c.script, polls);
-      if (i == 0) WatchBoard(watch);
-      RuleWindow window;
-      ASSERT_TRUE(ShownRuleWindow(run.state(), window));
-      rows[i] = CountTraceRow(watch, run.state(), run.state().schedule.polls, window);
+      if (i == 0) WatchBoard(watch, run.view());
+      ASSERT_TRUE(run.view().hasRuleWindow());
+      rows[i] = CountTraceRow(watch, run.view(), run.state(), run.state().schedule.polls, RuleWindowOf(run.view()));
       refs[i] = harness::ReferenceProgram(harness::Keys(c.script), polls, harness::kClock);
     }
     for (int i = 0; i < 2; ++i) {

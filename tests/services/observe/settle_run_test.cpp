@@ -14,6 +14,7 @@
 #include "screen/failure.h"
 #include "screen/keyboard.h"
 #include "services/observe/board_watch.h"
+#include "services/observe/run_observer.h"
 #include "support/program_harness.h"
 
 namespace {
@@ -39,11 +40,13 @@ class CheckingMachine final : public Machine {
   // The row against the board read cell by cell, and the settled check
   // worked out from the rule itself.
   bool RowAsRead(const TraceRow& row) {
-    const int n = boardRadius;
+    const ProgramView program(*this);
+    const int n = program.boardRadius();
     std::vector<int> now;
     int live = 0, colour[7] = {}, canChange = 0;
-    const auto at = [](int x, int y) {
-      return int{cellGrid(static_cast<std::int16_t>(x), static_cast<std::int16_t>(y))};
+    const CellGrid& grid = program.cellGrid();
+    const auto at = [&grid](int x, int y) {
+      return int{grid(static_cast<std::int16_t>(x), static_cast<std::int16_t>(y))};
     };
     for (int x = 0; x <= 2 * n; ++x)
       for (int y = 0; y <= 2 * n; ++y) {
@@ -75,20 +78,22 @@ class CheckingMachine final : public Machine {
   void keyboardPolled() override {
     if (state.schedule.polls >= polls_) throw ProgramEnd{ProgramEnd::Reason::PoweredOff};
     state.schedule.pollAttention = state.schedule.polls + kEvery;
+    const ProgramView program(*this);
+    if (program.phase() != ProgramPhase::Board) return;
     if (watch_.pixelIndex.empty()) {
-      WatchBoard(watch_);
-      WatchBoard(rows_);
+      WatchBoard(watch_, program);
+      WatchBoard(rows_, program);
     }
-    if (!ShownRuleWindow(state, window)) return;
-    const bool settled = BoardSettled(watch_, state, window);
-    lastRow = CountTraceRow(rows_, state, state.schedule.polls, window);
+    window = RuleWindowOf(program);
+    const bool settled = BoardSettled(watch_, program, state, window);
+    lastRow = CountTraceRow(rows_, program, state, state.schedule.polls, window);
     if (lastRow.settled != settled) ++rowsDisagreeing;
     if (settledAt && lastRow.changed != 0) ++rowsChangedAfterSettling;
     rowsWrong += !RowAsRead(lastRow);
     if (settled && !settledAt) {
       settledAt = state.schedule.polls;
       pageAtSettle = state.display.pages[0];
-      gridAtSettle = cellGrid.cells;
+      gridAtSettle = program.cellGrid().cells;
       polls_ = state.schedule.polls + afterSettling_;
     }
     if (settledAt && !settled) ++unsettledAfterSettling;
@@ -110,7 +115,8 @@ class CheckingMachine final : public Machine {
 // neither the grid nor a pixel, and every later check agrees.
 TEST(SettleRun, TheLargeBoardSettlesAndThenNothingChanges) {
   CheckingMachine m('0', UINT64_MAX, TimeOfDay{12, 34, 56, 78}, 1'000'000);
-  ASSERT_EQ(RunProgram(m), 0);
+  Program program(m);
+  ASSERT_EQ(RunProgram(program), 0);
   ASSERT_TRUE(m.settledAt.has_value()) << "not settled after " << m.state.schedule.polls << " polls";
   RecordProperty("settled_at", std::to_string(*m.settledAt));
   std::printf("settled_at=%llu\n", static_cast<unsigned long long>(*m.settledAt));
@@ -121,16 +127,16 @@ TEST(SettleRun, TheLargeBoardSettlesAndThenNothingChanges) {
   EXPECT_EQ(m.state.schedule.polls, *m.settledAt + 1'000'000);
   EXPECT_EQ(m.unsettledAfterSettling, 0);
   EXPECT_TRUE(m.pageAtSettle == m.state.display.pages[0]) << "a pixel changed after settling";
-  EXPECT_TRUE(m.gridAtSettle == cellGrid.cells) << "a cell changed after settling";
+  EXPECT_TRUE(m.gridAtSettle == program.cellGrid.cells) << "a cell changed after settling";
   EXPECT_EQ(m.rowsDisagreeing, 0);
   EXPECT_EQ(m.rowsChangedAfterSettling, 0);
   EXPECT_EQ(m.rowsWrong, 0) << "of " << m.rowsChecked;
   // The last row, which the watches took without reading the board, against
   // one that reads it all.
   BoardWatch fresh;
-  WatchBoard(fresh);
-  EXPECT_TRUE(BoardSettled(fresh, m.state, m.window));
-  const TraceRow full = CountTraceRow(fresh, m.state, m.state.schedule.polls, m.window);
+  WatchBoard(fresh, ProgramView(program));
+  EXPECT_TRUE(BoardSettled(fresh, ProgramView(program), m.state, m.window));
+  const TraceRow full = CountTraceRow(fresh, ProgramView(program), m.state, m.state.schedule.polls, m.window);
   EXPECT_EQ(full.live, m.lastRow.live);
   for (int k = 0; k < 6; ++k) EXPECT_EQ(full.colour[k], m.lastRow.colour[k]) << "colour " << k + 1;
   std::printf("live=%d colours=%d,%d,%d,%d,%d,%d\n", full.live, full.colour[0], full.colour[1], full.colour[2],

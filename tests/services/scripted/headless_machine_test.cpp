@@ -8,29 +8,31 @@
 
 #include "app/main_flow.h"
 #include "screen/keyboard.h"
+#include "services/common/key_record.h"
 #include "services/scripted/headless_machine.h"
 
 namespace {
 
-// A machine bound for direct polling, as the program's own loops poll it.
+// A machine and a program on it for direct polling, as the program's own
+// loops poll it.
 struct Bound {
   HeadlessMachine m;
-  MachineBinding bound;
+  Program program;
   Bound(const char* script, std::optional<std::uint64_t> polls)
-      : m(MachineSettings{true, TimeOfDay{12, 0, 0, 0}, ParseKeyScript(script).keys, polls}), bound(m) {}
+      : m(MachineSettings{true, TimeOfDay{12, 0, 0, 0}, ParseKeyScript(script).keys, polls}), program(m) {}
   Bound(const Bound&) = delete;
   Bound& operator=(const Bound&) = delete;
 };
 
 // What one poll returned, as text: "" for no key, the character otherwise.
-std::string Poll() {
-  const KeyString k = PollKey();
+std::string Poll(Program& program) {
+  const KeyString k = PollKey(program);
   return k.empty() ? std::string() : std::string(1, static_cast<char>(k.bytes[0]));
 }
 
-std::optional<ProgramEnd::Reason> EndOfPoll() {
+std::optional<ProgramEnd::Reason> EndOfPoll(Program& program) {
   try {
-    PollKey();
+    PollKey(program);
   } catch (const ProgramEnd& end) {
     return end.reason;
   }
@@ -42,7 +44,7 @@ TEST(HeadlessMachine, KeysAtNAreSeenByPollNPlusOne) {
   const char* expected[] = {"a", "", "", "b", "", "c", "d", "", ""};
   for (std::size_t i = 0; i < std::size(expected); ++i) {
     SCOPED_TRACE(i + 1);
-    EXPECT_EQ(Poll(), expected[i]);
+    EXPECT_EQ(Poll(b.program), expected[i]);
     EXPECT_EQ(b.m.state.schedule.polls, i + 1);
   }
 }
@@ -56,8 +58,8 @@ TEST(HeadlessMachine, AnswersExactlyTheGivenPollsThenPowersOff) {
     script += std::to_string(n);
     script += ",a";
     Bound b{script.c_str(), n};
-    for (std::uint64_t i = 0; i < n; ++i) ASSERT_EQ(Poll(), "");
-    EXPECT_EQ(EndOfPoll(), ProgramEnd::Reason::PoweredOff);
+    for (std::uint64_t i = 0; i < n; ++i) ASSERT_EQ(Poll(b.program), "");
+    EXPECT_EQ(EndOfPoll(b.program), ProgramEnd::Reason::PoweredOff);
     EXPECT_EQ(b.m.state.schedule.polls, n);
   }
 }
@@ -76,18 +78,18 @@ TEST(HeadlessMachine, WholeProgramPowersOffAfterItsPolls) {
 TEST(HeadlessMachine, HoldConsumesTheNextKeyWhateverItsCount) {
   {
     Bound b{"ctrl-s,@1000,a,b", std::nullopt};
-    EXPECT_EQ(Poll(), "");  // "a" ended the hold and was consumed
+    EXPECT_EQ(Poll(b.program), "");  // "a" ended the hold and was consumed
     EXPECT_EQ(b.m.state.schedule.polls, 1u);
-    for (int i = 2; i <= 1000; ++i) ASSERT_EQ(Poll(), "") << i;
-    EXPECT_EQ(Poll(), "b");
+    for (int i = 2; i <= 1000; ++i) ASSERT_EQ(Poll(b.program), "") << i;
+    EXPECT_EQ(Poll(b.program), "b");
   }
   {
     Bound b{"a,@2,ctrl-s,@50,b,c", std::nullopt};
-    EXPECT_EQ(Poll(), "a");
-    EXPECT_EQ(Poll(), "");
-    EXPECT_EQ(Poll(), "");  // the pause key comes with poll 3 and holds the next step
-    for (int i = 4; i <= 50; ++i) ASSERT_EQ(Poll(), "") << i;
-    EXPECT_EQ(Poll(), "c");
+    EXPECT_EQ(Poll(b.program), "a");
+    EXPECT_EQ(Poll(b.program), "");
+    EXPECT_EQ(Poll(b.program), "");  // the pause key comes with poll 3 and holds the next step
+    for (int i = 4; i <= 50; ++i) ASSERT_EQ(Poll(b.program), "") << i;
+    EXPECT_EQ(Poll(b.program), "c");
     EXPECT_EQ(b.m.state.schedule.polls, 51u);
   }
 }
@@ -96,9 +98,9 @@ TEST(HeadlessMachine, BreakKeys) {
   for (const char* script : {"a,@5,stop", "a,@5,ctrl-c", "a,@5,ctrl-s,@9,ctrl-c,b", "a,@5,ctrl-s,@9,stop"}) {
     SCOPED_TRACE(script);
     Bound b{script, std::nullopt};
-    EXPECT_EQ(Poll(), "a");
-    for (int i = 2; i <= 6; ++i) ASSERT_EQ(Poll(), "") << i;
-    EXPECT_EQ(EndOfPoll(), ProgramEnd::Reason::Break);
+    EXPECT_EQ(Poll(b.program), "a");
+    for (int i = 2; i <= 6; ++i) ASSERT_EQ(Poll(b.program), "") << i;
+    EXPECT_EQ(EndOfPoll(b.program), ProgramEnd::Reason::Break);
     EXPECT_EQ(b.m.state.schedule.polls, 6u);
   }
 }
@@ -106,14 +108,14 @@ TEST(HeadlessMachine, BreakKeys) {
 TEST(HeadlessMachine, HoldWithNoKeyLeftPowersOff) {
   {
     Bound b{"ctrl-s", std::nullopt};
-    EXPECT_EQ(EndOfPoll(), ProgramEnd::Reason::PoweredOff);
+    EXPECT_EQ(EndOfPoll(b.program), ProgramEnd::Reason::PoweredOff);
     EXPECT_EQ(b.m.state.schedule.polls, 0u);
   }
   {
     Bound b{"a,@3,ctrl-s", std::nullopt};
-    EXPECT_EQ(Poll(), "a");
-    for (int i = 2; i <= 4; ++i) ASSERT_EQ(Poll(), "") << i;
-    EXPECT_EQ(EndOfPoll(), ProgramEnd::Reason::PoweredOff);
+    EXPECT_EQ(Poll(b.program), "a");
+    for (int i = 2; i <= 4; ++i) ASSERT_EQ(Poll(b.program), "") << i;
+    EXPECT_EQ(EndOfPoll(b.program), ProgramEnd::Reason::PoweredOff);
     EXPECT_EQ(b.m.state.schedule.polls, 4u);
   }
 }
@@ -196,6 +198,9 @@ TEST(HeadlessMachine, RestartRunsAsANewMachine) {
     EXPECT_EQ(
         std::memcmp(reused.state.display.palette, fresh.state.display.palette, sizeof fresh.state.display.palette), 0);
     EXPECT_EQ(reused.state.input.keys.count, fresh.state.input.keys.count);
+    // The record too: the clock it read, its keys, the power-off at the
+    // limit, the colours, none of them the run before's.
+    EXPECT_EQ(KeyFileText(reused.record()), KeyFileText(fresh.record()));
   }
 }
 
@@ -203,7 +208,7 @@ TEST(HeadlessMachine, LastCountsNeverWrapRound) {
   // A key or an end due after 2^64 - 1 polls must not make every poll call
   // the machine.
   Bound b{"a,@18446744073709551615,b", UINT64_MAX};
-  EXPECT_EQ(Poll(), "a");
+  EXPECT_EQ(Poll(b.program), "a");
   EXPECT_EQ(b.m.state.schedule.pollAttention, UINT64_MAX);
 }
 

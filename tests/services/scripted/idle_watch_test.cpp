@@ -32,24 +32,23 @@ TEST(IdleWatch, WaitingOnlyWhenNothingButPollsHappened) {
       {"a settled board runs", false, false, true, false, 2000, false},
       {"one number drawn", false, false, true, false, 1, false},
   };
-  const std::uint32_t randomBefore = randomState;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.why);
     screen_test::FakeMachine m(true);
-    const MachineBinding bound(m);
+    Program program(m);
+    const ProgramView view(m);
     MachineState& state = m.state;
     ScriptPlayer script{c.scriptLeft ? ParseKeyScript("@100,a").keys : std::vector<ScriptKey>{}, {}, 0};
     IdleWatch watch;
-    watch.look(state);
+    watch.look(state, view);
     if (c.keyTyped) TypeKey(state, KeyString::Char('a'));
     if (c.polled) state.schedule.polls += 10;
     if (c.changed) ++state.display.changes;
-    for (int i = 0; i < c.drawn; ++i) NextRandom();
-    EXPECT_EQ(watch.waiting(state, script), c.waiting);
+    for (int i = 0; i < c.drawn; ++i) NextRandom(program);
+    EXPECT_EQ(watch.waiting(state, view, script), c.waiting);
     // Each answer looks again: with nothing new since, there were no polls.
-    EXPECT_FALSE(watch.waiting(state, script));
+    EXPECT_FALSE(watch.waiting(state, view, script));
   }
-  randomState = randomBefore;
 }
 
 }  // namespace

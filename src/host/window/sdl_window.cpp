@@ -1,3 +1,5 @@
+#include "host/window/sdl_window.h"
+
 #include <SDL.h>
 #include <sys/stat.h>
 
@@ -8,6 +10,9 @@
 
 #include "host/window/sdl_clock.h"
 #include "host/window/sdl_machine.h"
+#include "host/window/sdl_pacing.h"
+#include "host/window/sdl_recording.h"
+#include "host/window/sdl_x11.h"
 #include "host/window/window_view.h"
 #include "services/common/printable.h"
 
@@ -74,11 +79,22 @@ std::string KnownDrivers() {
   return known;
 }
 
+// Hidden until OpenWindow has settled how to draw: a window shown and then
+// made anew would flash on the screen, and whoever gave the first one the
+// keyboard, a person or a window manager, would type into a window that is
+// gone. Those keys were lost.
+bool CreateWindow(SdlWindow& w, int scale, const std::string& title, std::string& error) {
+  Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN;
+  if (w.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+  w.window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kWindowWidth * scale,
+                              WindowHeight(w.fourByThree) * scale, flags);
+  if (!w.window) error = SDL_GetError();
+  return w.window != nullptr;
+}
+
 }  // namespace
 
-std::string WindowTitle(std::uint64_t speed) { return "Quolbrin (speed " + SpeedText(speed) + ")"; }
-
-std::unique_ptr<SdlMachine> SdlMachine::Open(WindowSettings settings, std::string& error) {
+std::string ChooseVideoDriver() {
   // The signals are the host's own (the break key, the end of the run); SDL
   // would make them a close request.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
@@ -112,7 +128,101 @@ std::unique_ptr<SdlMachine> SdlMachine::Open(WindowSettings settings, std::strin
     drivers += "KMSDRM";
     SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
   }
-  installX11Handlers();
+  return failure;
+}
+
+bool OpenWindow(SdlWindow& w, int scale, const std::string& title, std::uint32_t* frame, std::string& error) {
+  SDL_Rect usable{};
+  const bool bounded = SDL_GetDisplayUsableBounds(0, &usable) == 0;
+  if (scale == 0) {
+    scale = bounded ? DefaultScale(usable.w, usable.h, w.fourByThree) : 1;
+  } else if (bounded && LargestFittingScale(usable.w, usable.h, w.fourByThree) < scale) {
+    // Asked for, so opened as asked: the window system may still show it
+    // whole, on a larger display or scaled down.
+    const int fits = LargestFittingScale(usable.w, usable.h, w.fourByThree);
+    const std::string largest =
+        fits > 0 ? "the largest scale that fits is " + std::to_string(fits) : std::string("not even scale 1 fits");
+    std::fprintf(stderr,
+                 "quolbrin: warning: the window at --scale %d (%dx%d) is larger than the display's usable %dx%d; %s\n",
+                 scale, kWindowWidth * scale, WindowHeight(w.fourByThree) * scale, usable.w, usable.h, largest.c_str());
+  }
+  if (!CreateWindow(w, scale, title, error)) return false;
+  w.renderer = SDL_CreateRenderer(w.window, -1, 0);
+  // A renderer asked for by name (SDL_RENDER_DRIVER) is kept whatever it costs.
+  const bool chosen = SDL_GetHint(SDL_HINT_RENDER_DRIVER) != nullptr;
+  if (!w.renderer || (!chosen && RendersInSoftware(w.renderer))) {
+    // Without a graphics card SDL's renderers draw the whole window through
+    // a software OpenGL, at a cost of several times the program's own work;
+    // the window's plain surface takes only what changed. The
+    // window is made anew, without the OpenGL visual.
+    if (w.renderer) {
+      SDL_DestroyRenderer(w.renderer);
+      w.renderer = nullptr;
+      SDL_DestroyWindow(w.window);
+      w.window = nullptr;
+      if (!CreateWindow(w, scale, title, error)) return false;
+    }
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    if (SDL_GetWindowSurface(w.window)) {
+      w.source = SDL_CreateRGBSurfaceWithFormatFrom(frame, kScreenWidth, kScreenHeight, 32, kScreenWidth * 4,
+                                                    SDL_PIXELFORMAT_RGB888);
+      if (!w.source) {
+        error = SDL_GetError();
+        return false;
+      }
+    } else {
+      w.renderer = SDL_CreateRenderer(w.window, -1, 0);
+    }
+  }
+  if (w.renderer) {
+    w.texture =
+        SDL_CreateTexture(w.renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, kScreenWidth, kScreenHeight);
+    if (!w.texture) {
+      error = SDL_GetError();
+      return false;
+    }
+  }
+  return true;
+}
+
+int RefreshRate(const SdlWindow& w) {
+  SDL_DisplayMode mode{};
+  if (SDL_GetWindowDisplayMode(w.window, &mode) == 0 && mode.refresh_rate > 0) return mode.refresh_rate;
+  return 60;
+}
+
+void ShowWindow(SdlWindow& w) {
+  SDL_ShowWindow(w.window);
+  SDL_StartTextInput();
+  // The mouse means nothing to the program; its motion would only wake the
+  // waits.
+  for (const Uint32 type : {SDL_MOUSEMOTION, SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP, SDL_MOUSEWHEEL})
+    SDL_EventState(type, SDL_IGNORE);
+}
+
+void ToggleFullscreen(SdlWindow& w) {
+  if (SDL_SetWindowFullscreen(w.window, w.fullscreen ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) == 0)
+    w.fullscreen = !w.fullscreen;
+  // SDL waits for the window system to answer (about 75 ms without a
+  // window manager): the F11 presses that came meanwhile are dropped, so
+  // that one toggle at a time is in flight however fast they come.
+  SDL_PumpEvents();
+  SDL_FilterEvents(
+      [](void*, SDL_Event* e) -> int { return !(e->type == SDL_KEYDOWN && e->key.keysym.sym == SDLK_F11); }, nullptr);
+}
+
+void CloseWindow(SdlWindow& w) {
+  if (w.source) SDL_FreeSurface(w.source);
+  if (w.texture) SDL_DestroyTexture(w.texture);
+  if (w.renderer) SDL_DestroyRenderer(w.renderer);
+  if (w.window) SDL_DestroyWindow(w.window);
+  w = SdlWindow{};
+  SDL_Quit();
+}
+
+std::unique_ptr<SdlMachine> SdlMachine::Open(WindowSettings settings, std::string& error) {
+  const std::string failure = ChooseVideoDriver();
+  InstallX11Handlers();
   if (SDL_Init(SDL_INIT_VIDEO) != 0) {
     error = failure;
     SDL_Quit();
@@ -124,100 +234,24 @@ std::unique_ptr<SdlMachine> SdlMachine::Open(WindowSettings settings, std::strin
   return m;
 }
 
-SdlMachine::SdlMachine(WindowSettings settings)
-    : ScriptedMachine(static_cast<MachineSettings&&>(settings)),
-      fourByThree_(settings.fourByThree),
-      fullscreen_(settings.fullscreen) {
-  pacer_.speed = speed_;
-  pollsPerVisit_ = PollsPerVisit(speed_);
+SdlMachine::SdlMachine(WindowSettings settings) : ScriptedMachine(static_cast<MachineSettings&&>(settings)) {
+  window_.fourByThree = settings.fourByThree;
+  window_.fullscreen = settings.fullscreen;
+  SetPaceSpeed(pace_, speed_);
   restartPace();
   scheduleNextLook();
 }
 
 SdlMachine::~SdlMachine() {
-  if (source_) SDL_FreeSurface(source_);
-  if (texture_) SDL_DestroyTexture(texture_);
-  if (renderer_) SDL_DestroyRenderer(renderer_);
-  if (window_) SDL_DestroyWindow(window_);
-  SDL_Quit();
-  unwatchX11();
-}
-
-// Hidden until openWindow has settled how to draw: a window shown and then
-// made anew would flash on the screen, and whoever gave the first one the
-// keyboard, a person or a window manager, would type into a window that is
-// gone. Those keys were lost.
-bool SdlMachine::createWindow(int scale, std::string& error) {
-  Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN;
-  if (fullscreen_) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-  window_ = SDL_CreateWindow(WindowTitle(speed_).c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                             kWindowWidth * scale, WindowHeight(fourByThree_) * scale, flags);
-  if (!window_) error = SDL_GetError();
-  return window_ != nullptr;
+  CloseWindow(window_);
+  UnwatchX11(*this);
 }
 
 bool SdlMachine::openWindow(int scale, std::string& error) {
-  SDL_Rect usable{};
-  const bool bounded = SDL_GetDisplayUsableBounds(0, &usable) == 0;
-  if (scale == 0) {
-    scale = bounded ? DefaultScale(usable.w, usable.h, fourByThree_) : 1;
-  } else if (bounded && LargestFittingScale(usable.w, usable.h, fourByThree_) < scale) {
-    // Asked for, so opened as asked: the window system may still show it
-    // whole, on a larger display or scaled down.
-    const int fits = LargestFittingScale(usable.w, usable.h, fourByThree_);
-    const std::string largest =
-        fits > 0 ? "the largest scale that fits is " + std::to_string(fits) : std::string("not even scale 1 fits");
-    std::fprintf(stderr,
-                 "quolbrin: warning: the window at --scale %d (%dx%d) is larger than the display's usable %dx%d; %s\n",
-                 scale, kWindowWidth * scale, WindowHeight(fourByThree_) * scale, usable.w, usable.h, largest.c_str());
-  }
-  if (!createWindow(scale, error)) return false;
-  renderer_ = SDL_CreateRenderer(window_, -1, 0);
-  // A renderer asked for by name (SDL_RENDER_DRIVER) is kept whatever it costs.
-  const bool chosen = SDL_GetHint(SDL_HINT_RENDER_DRIVER) != nullptr;
-  if (!renderer_ || (!chosen && RendersInSoftware(renderer_))) {
-    // Without a graphics card SDL's renderers draw the whole window through
-    // a software OpenGL, at a cost of several times the program's own work;
-    // the window's plain surface takes only what changed. The
-    // window is made anew, without the OpenGL visual.
-    if (renderer_) {
-      SDL_DestroyRenderer(renderer_);
-      renderer_ = nullptr;
-      SDL_DestroyWindow(window_);
-      window_ = nullptr;
-      if (!createWindow(scale, error)) return false;
-    }
-    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    if (SDL_GetWindowSurface(window_)) {
-      source_ = SDL_CreateRGBSurfaceWithFormatFrom(frame_.data(), kScreenWidth, kScreenHeight, 32, kScreenWidth * 4,
-                                                   SDL_PIXELFORMAT_RGB888);
-      if (!source_) {
-        error = SDL_GetError();
-        return false;
-      }
-    } else {
-      renderer_ = SDL_CreateRenderer(window_, -1, 0);
-    }
-  }
-  if (renderer_) {
-    texture_ =
-        SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, kScreenWidth, kScreenHeight);
-    if (!texture_) {
-      error = SDL_GetError();
-      return false;
-    }
-  }
-  int refresh = 60;
-  SDL_DisplayMode mode{};
-  if (SDL_GetWindowDisplayMode(window_, &mode) == 0 && mode.refresh_rate > 0) refresh = mode.refresh_rate;
-  frameInterval_ = kSecond / refresh;
-  watchX11();
-  SDL_ShowWindow(window_);
-  SDL_StartTextInput();
-  // The mouse means nothing to the program; its motion would only wake the
-  // waits.
-  for (const Uint32 type : {SDL_MOUSEMOTION, SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP, SDL_MOUSEWHEEL})
-    SDL_EventState(type, SDL_IGNORE);
+  if (!OpenWindow(window_, scale, WindowTitle(speed_), picture_.presenter.frame.data(), error)) return false;
+  StartFrames(picture_, RefreshRate(window_));
+  WatchX11(*this, window_.window);
+  ShowWindow(window_);
   present(Now());
   restartPace();
   return true;

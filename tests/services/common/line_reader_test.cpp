@@ -60,13 +60,13 @@ const SplitCase kSplitCases[] = {
     {"CrLfAsLf", "a\r\nb\r\n", {"a", "b"}, ""},
     {"MixedEnds", "a\r\n\nb\n", {"a", "", "b"}, ""},
     {"OnlyTheCrBeforeTheEnd", "a\rb\r\r\n", {"a\rb\r"}, ""},
-    {"ByteOrderMarkSkipped",
+    {"BomSkipped",
      "\xEF\xBB\xBF"
      "a\n",
      {"a"},
      ""},
-    {"ByteOrderMarkAloneIsAnEmptyLine", "\xEF\xBB\xBF", {""}, ""},
-    {"ByteOrderMarkOnlyAtTheStart",
+    {"BomAloneIsAnEmptyLine", "\xEF\xBB\xBF", {""}, ""},
+    {"BomOnlyAtTheStart",
      "a\n\xEF\xBB\xBF"
      "b",
      {"a",
@@ -96,9 +96,9 @@ const SplitCase kSplitCases[] = {
 // Shown by its name when it fails.
 void PrintTo(const SplitCase& c, std::ostream* os) { *os << c.name; }
 
-class LineReaderSplits : public ::testing::TestWithParam<SplitCase> {};
+class LineSplit : public ::testing::TestWithParam<SplitCase> {};
 
-TEST_P(LineReaderSplits, InMemoryAndFromAFileAlike) {
+TEST_P(LineSplit, Alike) {
   const SplitCase& c = GetParam();
   LineReader memory;
   OpenTextLines(memory, c.text, kSmall);
@@ -117,7 +117,7 @@ TEST_P(LineReaderSplits, InMemoryAndFromAFileAlike) {
   EXPECT_EQ(fromFile.error, c.error);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, LineReaderSplits, ::testing::ValuesIn(kSplitCases),
+INSTANTIATE_TEST_SUITE_P(Lines, LineSplit, ::testing::ValuesIn(kSplitCases),
                          CaseName<testing::TestParamInfo<SplitCase>>);
 
 // A pipe that gives a byte at a time: lines and the byte order mark span
