@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "check.h"
+#include "main/option_table.h"
 #include "script_text.h"
 #include "services/common/command_line.h"
 #include "services/common/key_record.h"
@@ -66,7 +67,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(text == a || text == a + ".00", "'%s' read as %s", a.c_str(), text.c_str());
   }
 
-  const ParsedCommandLine parsed = ParseCommandLine(arguments);
+  const ParsedCommandLine parsed = ParseCommandLine(QuolbrinOptions(), arguments);
   if (parsed.action == ParsedCommandLine::Action::UsageError) {
     FUZZ_CHECK(!parsed.error.empty(), "a usage error without a message");
     return 0;
@@ -78,7 +79,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FUZZ_CHECK(!o.saveKeys || !o.saveKeys->empty(), "an empty key file name accepted");
 
   if (parsed.action != ParsedCommandLine::Action::Run) return 0;
-  const ParsedCommandLine again = ParseCommandLine(WrittenBack(o));
+  const ParsedCommandLine again = ParseCommandLine(QuolbrinOptions(), WrittenBack(o));
   FUZZ_CHECK(again.action == ParsedCommandLine::Action::Run, "written back: %s", again.error.c_str());
   const Options& p = again.options;
   FUZZ_CHECK(p.headless == o.headless && p.eightColour == o.eightColour && p.stats == o.stats);

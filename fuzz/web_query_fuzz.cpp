@@ -12,6 +12,7 @@
 
 #include "check.h"
 #include "host/page/web_query.h"
+#include "main/option_table.h"
 #include "script_text.h"
 #include "services/common/command_line.h"
 #include "services/common/key_record.h"
@@ -45,7 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   FUZZ_CHECK(taken == arguments.size(), "%zu arguments from %zu pairs", arguments.size(), taken);
 
-  const ParsedCommandLine parsed = ParseCommandLine(arguments);
+  const ParsedCommandLine parsed = ParseCommandLine(QuolbrinOptions(), arguments);
   if (parsed.action == ParsedCommandLine::Action::UsageError) {
     FUZZ_CHECK(!parsed.error.empty(), "a usage error without a message");
     return 0;
@@ -56,7 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::uint64_t polls = o.fastUntil.value_or(0);
   const KeyRecord record{o.clock, o.keys.data(), o.keys.size(), {}, !o.eightColour};
   const std::string link = LinkQuery(record, !o.eightColour, polls);
-  const ParsedCommandLine again = ParseCommandLine(QueryArguments("?" + link));
+  const ParsedCommandLine again = ParseCommandLine(QuolbrinOptions(), QueryArguments("?" + link));
   FUZZ_CHECK(again.action == ParsedCommandLine::Action::Run, "the link '%s': %s", link.c_str(), again.error.c_str());
   const Options& p = again.options;
   FUZZ_CHECK((p.clock ? ClockText(*p.clock) : "") == (o.clock ? ClockText(*o.clock) : ""), "the link '%s'",

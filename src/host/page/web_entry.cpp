@@ -1,5 +1,5 @@
-// The page's way in: the run started from its query string, and its key
-// events while the program is suspended.
+// The page's way in: the run started from its query string (RunPage, which
+// page_main.cpp calls), and its key events while the program is suspended.
 #include <emscripten/emscripten.h>
 
 #include <memory>
@@ -7,11 +7,13 @@
 #include <utility>
 
 #include "app/main_flow.h"
+#include "host/page/web_entry.h"
 #include "host/page/web_keys.h"
 #include "host/page/web_machine.h"
 #include "host/page/web_page.h"
 #include "host/page/web_query.h"
 #include "services/common/command_line.h"
+#include "services/scripted/run_settings.h"
 
 namespace {
 
@@ -27,18 +29,16 @@ void Fail(const std::string& message) {
 
 }  // namespace
 
-// 0 once the run has ended, 2 for options that are wrong. `query` is on the
-// heap: the page's longest is far more than the stack holds.
-extern "C" EMSCRIPTEN_KEEPALIVE int quolbrin_web_run(const char* query) {
+int RunPage(const char* query, const OptionTable& options) {
   if (const std::string tooLong = QueryLengthError(query); !tooLong.empty()) {
     Fail(tooLong);
     return 2;
   }
-  const ParsedCommandLine parsed = ParseCommandLine(QueryArguments(query));
+  const ParsedCommandLine parsed = ParseCommandLine(options, QueryArguments(query));
   switch (parsed.action) {
     case ParsedCommandLine::Action::UsageError: Fail(parsed.error); return 2;
     case ParsedCommandLine::Action::Help:
-      quolbrin_page_message(static_cast<int>(PageMessage::Help), HelpText().c_str());
+      quolbrin_page_message(static_cast<int>(PageMessage::Help), HelpText(options).c_str());
       return 0;
     case ParsedCommandLine::Action::Version:
       quolbrin_page_message(static_cast<int>(PageMessage::Help), VersionText());
@@ -53,7 +53,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE int quolbrin_web_run(const char* query) {
     return 2;
   }
   quolbrin_page_options(o.scale, o.stats ? 1 : 0);
-  MachineSettings settings = MachineSettingsOf(o);
+  MachineSettings settings = RunSettings(o);
   // The status line tells when the board has settled, whatever the options.
   settings.observe.checks = true;
   WebMachine web(std::move(settings));

@@ -11,6 +11,7 @@
 #include "host/study/study_options.h"
 #include "host/study/study_plot.h"
 #include "host/study/study_sweep.h"
+#include "services/common/file_message.h"
 #include "services/common/printable.h"
 #include "services/output/atomic_output.h"
 #include "services/output/temporary_names.h"
@@ -31,10 +32,7 @@ bool ToStdout(const std::optional<std::string>& path) { return !path || *path ==
 // "cannot write 'FILE': reason", or "cannot write to standard output:
 // reason"; false.
 bool CannotWrite(const std::optional<std::string>& path, const std::string& error) {
-  if (ToStdout(path))
-    std::fprintf(stderr, "quolbrin study: cannot write to standard output: %s\n", error.c_str());
-  else
-    std::fprintf(stderr, "quolbrin study: cannot write '%s': %s\n", Printable(*path).c_str(), error.c_str());
+  SayCannot("quolbrin study", "write", FileNamed(nullptr, path.value_or("-"), ToStdout(path)), error);
   return false;
 }
 

@@ -7,17 +7,19 @@
 #include "services/common/key_script.h"
 #include "services/observe/board_watch.h"
 #include "services/scripted/headless_machine.h"
+#include "services/scripted/run_settings.h"
 
 namespace {
 
-// The headless machine of `quolbrin --headless --until-settled`: the
-// settled check is the one every machine runs (ObservePoll, every
-// kSettleCheckEvery polls), and powers off at the first check that finds
-// the board settled; the script, the limit and the waits are the headless
-// machine's own, so that a row is the single run of its keys.
+// The headless machine of `quolbrin --headless --until-settled`, set as
+// that command line sets it (RunSettings): the settled check is the one
+// every machine runs (ObservePoll, every kSettleCheckEvery polls), and
+// powers off at the first check that finds the board settled; the script,
+// the limit and the waits are the headless machine's own, so that a row is
+// the single run of its keys.
 class StudyMachine final : public HeadlessMachine {
  public:
-  explicit StudyMachine(MachineSettings settings) : HeadlessMachine(Observing(std::move(settings))) {}
+  explicit StudyMachine(MachineSettings settings) : HeadlessMachine(std::move(settings)) {}
 
   // The board's counts now; an empty row before the board is drawn.
   TraceRow count() {
@@ -28,23 +30,19 @@ class StudyMachine final : public HeadlessMachine {
   }
 
  private:
-  static MachineSettings Observing(MachineSettings settings) {
-    settings.observe.checks = true;
-    settings.observe.checkEvery = kSettleCheckEvery;
-    settings.observe.untilSettled = true;
-    return settings;
-  }
-
   BoardWatch watch_;
 };
 
 }  // namespace
 
 StudyOutcome RunStudyRun(const StudyRun& run, std::uint64_t pollsMax) {
-  MachineSettings settings;
-  settings.clock = run.clock;
-  settings.keys = ParseKeyScript(RunKeys(run)).keys;
-  settings.polls = pollsMax;
+  // quolbrin --headless --until-settled --clock C --keys K --polls N.
+  Options o;
+  o.headless = o.untilSettled = true;
+  o.clock = run.clock;
+  o.keys = ParseKeyScript(RunKeys(run)).keys;
+  o.polls = pollsMax;
+  MachineSettings settings = RunSettings(o);
   StudyMachine runMachine(std::move(settings));
   Program program(runMachine);
   RunProgram(program);

@@ -18,6 +18,7 @@
 #include <cstring>
 
 #include "services/common/key_record.h"
+#include "services/system/signals.h"
 
 namespace {
 
@@ -28,20 +29,11 @@ constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP};
 // Which of kStopSignals were ignored when the study started.
 bool ignoredAtStart[3] = {};
 
-// The stop signals set stopSignal and interrupt the wait for children. One
-// ignored at start (nohup, a background job of a shell without job control)
-// was ignored on purpose and stays ignored, as in a run of the program: a
-// sweep under nohup outlives the terminal.
+// The stop signals set stopSignal and interrupt the wait for children
+// (poll() returns at once). One ignored at start stays ignored, as in a run
+// of the program: a sweep under nohup outlives the terminal.
 void CatchStopSignals() {
-  struct sigaction action {};
-  action.sa_handler = OnStop;
-  sigemptyset(&action.sa_mask);
-  action.sa_flags = 0;  // no SA_RESTART: poll() returns at once
-  for (int i = 0; i < 3; ++i) {
-    struct sigaction old {};
-    ignoredAtStart[i] = sigaction(kStopSignals[i], nullptr, &old) == 0 && old.sa_handler == SIG_IGN;
-    if (!ignoredAtStart[i]) sigaction(kStopSignals[i], &action, nullptr);
-  }
+  for (int i = 0; i < 3; ++i) ignoredAtStart[i] = !CatchUnlessIgnored(kStopSignals[i], OnStop, true);
 }
 
 struct Job {

@@ -11,7 +11,7 @@
 #include "host/window/sdl_recording.h"
 #include "host/window/sdl_window.h"
 #include "host/window/window_view.h"
-#include "services/common/printable.h"
+#include "services/common/file_message.h"
 #include "services/common/typed_text.h"
 #include "services/output/save_keys.h"
 #include "services/record/streamed_file.h"
@@ -163,7 +163,7 @@ void SdlMachine::takeScreenshot() {
     std::fprintf(ProgramLines(), "%s\n", name.c_str());
     std::fflush(ProgramLines());
   } else {
-    std::fprintf(stderr, "quolbrin: cannot write the screenshot '%s': %s\n", Printable(name).c_str(), error.c_str());
+    SayCannot("quolbrin", "write", FileNamed("screenshot", name), error);
   }
 }
 
@@ -174,6 +174,6 @@ void SdlMachine::saveKeysSoFar() {
     std::fprintf(ProgramLines(), "%s\n", name.c_str());
     std::fflush(ProgramLines());
   } else {
-    std::fprintf(stderr, "quolbrin: cannot write the keys '%s': %s\n", name.c_str(), error.c_str());
+    SayCannot("quolbrin", "write", FileNamed("keys", name), error);
   }
 }

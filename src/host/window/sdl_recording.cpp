@@ -8,7 +8,7 @@
 #include "host/window/sdl_machine.h"
 #include "host/window/sdl_picture.h"
 #include "host/window/window_view.h"
-#include "services/common/printable.h"
+#include "services/common/file_message.h"
 #include "services/common/speed.h"
 #include "services/record/streamed_file.h"
 
@@ -53,7 +53,7 @@ void SdlMachine::toggleRecording() {
   std::string error;
   std::unique_ptr<GifFile> recording = StartGifFile(name, error);
   if (!recording) {
-    std::fprintf(stderr, "quolbrin: cannot create the recording '%s': %s\n", Printable(name).c_str(), error.c_str());
+    SayCannot("quolbrin", "create", FileNamed("recording", name), error);
     return;
   }
   std::fprintf(ProgramLines(), "recording: %s\n", name.c_str());

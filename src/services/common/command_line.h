@@ -1,13 +1,14 @@
 #pragma once
 #include <cstdint>
+#include <initializer_list>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "screen/machine.h"
 #include "services/common/key_script.h"
 #include "services/common/speed.h"
-#include "services/scripted/scripted_machine.h"
 
 // The settings of the machine that the command line chooses; the program
 // itself reads nothing.
@@ -43,12 +44,12 @@ struct ParsedCommandLine {
   std::vector<const OptionRow*> given;  // the options given, in their order
 };
 
-// The hosts an option is for, as a set of bits.
+// The front ends an option is for, as a set of bits.
 enum : unsigned { kHeadlessHost = 1, kWindowHost = 2, kPageHost = 4, kEveryHost = 7 };
 
-// One option of the command line (and of the page's query string). The
-// parser, --help, the conflict with --headless and the options that the page
-// refuses are all read from the table of these.
+// One option of the command line (and of the page's query string), as the
+// front end that takes it declares it in its own folder; the rows that more
+// than one takes are common's (SharedOptionRows).
 struct OptionRow {
   const char* name;   // "--speed"
   const char* value;  // what it takes, as --help names it; nullptr for a flag
@@ -56,10 +57,23 @@ struct OptionRow {
   const char* help;   // its lines in --help, joined by '\n'
   // Applies the value ("" for a flag); returns what was wrong, or "".
   std::string (*apply)(ParsedCommandLine& parsed, const std::string& value);
+  // The row that --help lists this one after, for one that qualifies
+  // another front end's option ("--record-every" after "--record");
+  // nullptr: in its own front end's order.
+  const char* follows = nullptr;
 };
 
+// The one table of options, read by the parser, --help, the conflict with
+// --headless and the page's refusals: every front end's rows, in the order
+// --help lists them.
+using OptionTable = std::vector<const OptionRow*>;
+
+// The table of `parts` in their order, each row that follows another moved
+// to just after it.
+OptionTable JoinOptionRows(std::initializer_list<std::span<const OptionRow>> parts);
+
 // GNU-style: "--polls 5", "--polls=5", "--" ends the options.
-ParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments);
+ParsedCommandLine ParseCommandLine(const OptionTable& table, const std::vector<std::string>& arguments);
 
 // The first option given that `host` does not take; nullptr when there is none.
 const OptionRow* FirstOptionNotFor(const ParsedCommandLine& parsed, unsigned host);
@@ -71,13 +85,8 @@ std::optional<std::uint64_t> ParseCount(const std::string& text);
 // "HH:MM:SS" or "HH:MM:SS.cc".
 std::optional<TimeOfDay> ParseClock(const std::string& text);
 
-// The settings of every machine, as the options give them. The settled
-// check runs when --stats, --until-settled or --trace asks for it, every
-// --trace-every polls with a trace and every 1000 without; the trace's CSV
-// and the frames are the host's to attach.
-MachineSettings MachineSettingsOf(const Options& o);
-
-// --help. `withStudy`: the native program's, which has the study subcommand
-// too; the page has none.
-std::string HelpText(bool withStudy = false);
+// --help: the options of the window (those that the headless machine does
+// not take), then the others. `withStudy`: the native program's, which has
+// the study subcommand too; the page has none.
+std::string HelpText(const OptionTable& table, bool withStudy = false);
 const char* VersionText();

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "services/common/printable.h"
+#include "services/common/file_message.h"
 
 namespace {
 
@@ -15,13 +15,12 @@ bool stdoutTaken = false;
 void GiveUp(StreamedFile& f) {
   f.failed = true;
   if (f.toStdout) {
-    std::fprintf(stderr, "quolbrin: cannot write the %s to standard output: %s%s\n", f.what, f.error.c_str(),
-                 f.readerGone && *f.readerGone ? "; the run ends" : "");
+    SayCannot("quolbrin", "write", StreamedFileName(f),
+              f.error + (f.readerGone && *f.readerGone ? "; the run ends" : ""));
     return;
   }
   AbortAtomicOutput(f.out);
-  std::fprintf(stderr, "quolbrin: cannot write %s: %s%s\n", StreamedFileName(f).c_str(), f.error.c_str(),
-               f.toStdout ? "" : " (nothing is left of it)");
+  SayCannot("quolbrin", "write", StreamedFileName(f), f.error + " (nothing is left of it)");
 }
 
 bool Write(void* user, const void* data, std::size_t size) {
@@ -71,10 +70,7 @@ bool OpenStreamedFile(StreamedFile& f, const std::string& path, std::string& err
   return BeginAtomicOutput(f.out, path, error);
 }
 
-std::string StreamedFileName(const StreamedFile& f) {
-  if (f.toStdout) return std::string("the ") + f.what + " on standard output";
-  return std::string("the ") + f.what + " '" + Printable(f.path) + "'";
-}
+std::string StreamedFileName(const StreamedFile& f) { return FileNamed(f.what, f.path, f.toStdout); }
 
 std::FILE* ProgramLines() { return stdoutTaken ? stderr : stdout; }
 

@@ -28,8 +28,8 @@ struct StreamedFile {
 // the file cannot be created.
 bool OpenStreamedFile(StreamedFile& f, const std::string& path, std::string& error);
 
-// The file as messages name it: "the trace 'run.csv'" (escaped), "the trace
-// on standard output".
+// The file as messages name it (FileNamed): "the trace 'run.csv'", "the
+// trace to standard output".
 std::string StreamedFileName(const StreamedFile& f);
 
 // Where the program's own lines for standard output go ("*Break*", the

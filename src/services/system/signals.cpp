@@ -10,21 +10,23 @@ volatile std::sig_atomic_t endSignalled = 0;
 namespace {
 extern "C" void OnInterrupt(int) { interruptSignalled = 1; }
 extern "C" void OnEnd(int) { endSignalled = 1; }
-
-// A signal ignored when the program starts (nohup, a background job of a
-// shell without job control) was ignored on purpose, and stays ignored.
-void CatchUnlessIgnored(int signal, void (*handler)(int)) {
-  struct sigaction old {};
-  if (sigaction(signal, nullptr, &old) == 0 && old.sa_handler == SIG_IGN) return;
-  std::signal(signal, handler);
-}
 }  // namespace
+
+bool CatchUnlessIgnored(int signal, void (*handler)(int), bool interrupts) {
+  struct sigaction old {};
+  if (sigaction(signal, nullptr, &old) == 0 && old.sa_handler == SIG_IGN) return false;
+  struct sigaction action {};
+  action.sa_handler = handler;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = interrupts ? 0 : SA_RESTART;
+  sigaction(signal, &action, nullptr);
+  return true;
+}
 
 void InstallSignalHandlers() {
   CatchUnlessIgnored(SIGINT, OnInterrupt);
   CatchUnlessIgnored(SIGTERM, OnEnd);
   CatchUnlessIgnored(SIGHUP, OnEnd);
-  std::signal(SIGPIPE, SIG_IGN);
 }
 
 void DeliverSignals(ScriptedMachine& on) {

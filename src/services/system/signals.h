@@ -5,10 +5,16 @@
 extern volatile std::sig_atomic_t interruptSignalled;  // SIGINT: the break key
 extern volatile std::sig_atomic_t endSignalled;        // SIGTERM, SIGHUP: end the run
 
-// SIGINT, SIGTERM and SIGHUP as above, each unless it was ignored at start;
-// SIGPIPE ignored, so that a closed
-// stdout or stderr shows as a failed write instead of killing the run.
+// SIGINT, SIGTERM and SIGHUP as above, each unless it was ignored at start
+// (CatchUnlessIgnored); SIGPIPE is StartUp's.
 void InstallSignalHandlers();
+
+// Catches `signal` with `handler` unless it is ignored: one ignored when the
+// program starts (nohup, a background job of a shell without job control)
+// was ignored on purpose, and stays ignored. A call that the signal
+// interrupts goes on unless `interrupts` (it fails with EINTR then). False
+// when the signal was left ignored.
+bool CatchUnlessIgnored(int signal, void (*handler)(int), bool interrupts = false);
 
 class ScriptedMachine;
 // Types the signals received on the machine as its break key or end, each

@@ -9,6 +9,7 @@
 #include "host/page/web_keys.h"
 #include "host/page/web_pace.h"
 #include "host/page/web_query.h"
+#include "main/option_table.h"
 #include "services/common/command_line.h"
 
 namespace {
@@ -44,7 +45,8 @@ TEST(QueryArguments, PairsBecomeLongOptions) {
 
 // The page and the command line read the same options with the same words.
 TEST(QueryArguments, ParsedAsTheCommandLine) {
-  const ParsedCommandLine run = ParseCommandLine(QueryArguments("?clock=07:08:09&keys=0,up&polls=9&speed=max"));
+  const ParsedCommandLine run =
+      ParseCommandLine(QuolbrinOptions(), QueryArguments("?clock=07:08:09&keys=0,up&polls=9&speed=max"));
   ASSERT_EQ(run.action, ParsedCommandLine::Action::Run) << run.error;
   EXPECT_EQ(run.options.polls, std::optional<std::uint64_t>(9));
   EXPECT_EQ(run.options.speed, kUnlimitedSpeed);
@@ -55,8 +57,8 @@ TEST(QueryArguments, ParsedAsTheCommandLine) {
   };
   for (const QueryCase& c : kWrong) {
     SCOPED_TRACE(c.query);
-    const ParsedCommandLine page = ParseCommandLine(QueryArguments(c.query));
-    const ParsedCommandLine commandLine = ParseCommandLine(c.arguments);
+    const ParsedCommandLine page = ParseCommandLine(QuolbrinOptions(), QueryArguments(c.query));
+    const ParsedCommandLine commandLine = ParseCommandLine(QuolbrinOptions(), c.arguments);
     EXPECT_EQ(page.action, ParsedCommandLine::Action::UsageError);
     EXPECT_FALSE(page.error.empty());
     EXPECT_EQ(page.error, commandLine.error);
@@ -79,7 +81,7 @@ TEST(LinkQuery, GivesBackTheClockTheKeysAndThePoint) {
     const std::size_t from = query.find("keys=") + 5;
     const std::string value = query.substr(from, query.find('&', from) - from);
     EXPECT_EQ(value.find_first_of("#&?+= %"), value.find('%')) << value;
-    const ParsedCommandLine page = ParseCommandLine(QueryArguments("?" + query));
+    const ParsedCommandLine page = ParseCommandLine(QuolbrinOptions(), QueryArguments("?" + query));
     ASSERT_EQ(page.action, ParsedCommandLine::Action::Run) << page.error;
     EXPECT_EQ(FirstOptionNotFor(page, kPageHost), nullptr);
     EXPECT_EQ(KeyScriptText(KeyRecord{page.options.clock, page.options.keys.data(), page.options.keys.size(), {}}),

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "main/option_table.h"
 #include "services/common/command_line.h"
 #include "support/arguments.h"
 
@@ -12,7 +13,7 @@ namespace {
 using Action = ParsedCommandLine::Action;
 
 TEST(WindowOptions, DefaultsAreTheWindowAtAThousandPollsASecond) {
-  const ParsedCommandLine parsed = ParseCommandLine({});
+  const ParsedCommandLine parsed = ParseCommandLine(QuolbrinOptions(), {});
   ASSERT_EQ(parsed.action, Action::Run);
   EXPECT_FALSE(parsed.options.headless);
   EXPECT_EQ(parsed.options.speed, 1000u);
@@ -31,14 +32,15 @@ TEST(WindowOptions, AreReadInBothForms) {
     add("--scale", "3");
     add("--aspect", "4:3");
     add("--speed", "max");
-    const ParsedCommandLine parsed = ParseCommandLine(arguments);
+    const ParsedCommandLine parsed = ParseCommandLine(QuolbrinOptions(), arguments);
     ASSERT_EQ(parsed.action, Action::Run) << parsed.error;
     EXPECT_EQ(parsed.options.scale, 3);
     EXPECT_TRUE(parsed.options.fourByThree);
     EXPECT_EQ(parsed.options.speed, kUnlimitedSpeed);
     EXPECT_TRUE(parsed.options.fullscreen);
   }
-  const ParsedCommandLine later = ParseCommandLine({"--aspect", "4:3", "--aspect", "16:10", "--speed", "7"});
+  const ParsedCommandLine later =
+      ParseCommandLine(QuolbrinOptions(), {"--aspect", "4:3", "--aspect", "16:10", "--speed", "7"});
   ASSERT_EQ(later.action, Action::Run) << later.error;
   EXPECT_FALSE(later.options.fourByThree) << "the last one counts";
   EXPECT_EQ(later.options.speed, 7u);
@@ -66,7 +68,7 @@ TEST(WindowOptions, BadValuesAndTheHeadlessMachineAreUsageErrors) {
       {{"--headless", "--aspect", "4:3"}, "--aspect"},
   };
   for (const Bad& b : bad) {
-    const ParsedCommandLine parsed = ParseCommandLine(b.arguments);
+    const ParsedCommandLine parsed = ParseCommandLine(QuolbrinOptions(), b.arguments);
     std::string shown;
     for (const std::string& a : b.arguments) shown += a + " ";
     EXPECT_EQ(parsed.action, Action::UsageError) << shown;
@@ -94,15 +96,15 @@ TEST(WindowOptions, SpeedsAboveTheFastestPacedStepAreMax) {
       {"max", kUnlimitedSpeed},
   };
   for (const auto& c : cases) {
-    const ParsedCommandLine parsed = ParseCommandLine({"--speed", c.given});
+    const ParsedCommandLine parsed = ParseCommandLine(QuolbrinOptions(), {"--speed", c.given});
     ASSERT_EQ(parsed.action, Action::Run) << c.given << ": " << parsed.error;
     EXPECT_EQ(parsed.options.speed, c.speed) << c.given;
   }
-  EXPECT_NE(HelpText().find("any N above 1048576"), std::string::npos);
+  EXPECT_NE(HelpText(QuolbrinOptions()).find("any N above 1048576"), std::string::npos);
 }
 
 TEST(WindowOptions, HelpNamesThemAndTheWindowsKeys) {
-  const std::string help = HelpText();
+  const std::string help = HelpText(QuolbrinOptions());
   for (const char* text : {"--speed", "--scale", "--aspect", "--fullscreen", "F11", "F12", "F5", "PageUp", "PageDown"})
     EXPECT_NE(help.find(text), std::string::npos) << text;
 }

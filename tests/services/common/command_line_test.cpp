@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "main/option_table.h"
 #include "services/common/command_line.h"
 #include "support/arguments.h"
 
@@ -22,7 +23,7 @@ TEST(CommandLine, ValuesSeparateOrAfterEquals) {
     add("--keys", "0,@5,right");
     add("--polls", "18446744073709551615");
     add("--screenshot", "a=b.png");
-    const ParsedCommandLine parsed = ParseCommandLine(arguments);
+    const ParsedCommandLine parsed = ParseCommandLine(QuolbrinOptions(), arguments);
     ASSERT_EQ(parsed.action, Action::Run) << parsed.error;
     const Options& o = parsed.options;
     EXPECT_TRUE(o.headless);
@@ -41,7 +42,7 @@ TEST(CommandLine, ValuesSeparateOrAfterEquals) {
 }
 
 TEST(CommandLine, Defaults) {
-  const ParsedCommandLine parsed = ParseCommandLine({});
+  const ParsedCommandLine parsed = ParseCommandLine(QuolbrinOptions(), {});
   EXPECT_EQ(parsed.action, Action::Run);
   EXPECT_FALSE(parsed.options.eightColour);
   EXPECT_FALSE(parsed.options.stats);
@@ -51,39 +52,13 @@ TEST(CommandLine, Defaults) {
   EXPECT_TRUE(parsed.options.keys.empty());
 }
 
-// The settled check runs only when something reads it: --stats, a trace,
-// --until-settled; every --trace-every polls with a trace, 1000 without.
-TEST(CommandLine, ObservingFollowsTheOptions) {
-  struct Case {
-    std::vector<std::string> arguments;
-    bool checks;
-    std::uint64_t every;
-    bool untilSettled;
-  };
-  const Case cases[] = {
-      {{}, false, 1000, false},
-      {{"--trace-every", "50"}, false, 1000, false},
-      {{"--stats"}, true, 1000, false},
-      {{"--until-settled"}, true, 1000, true},
-      {{"--trace", "-", "--trace-every", "50"}, true, 50, false},
-  };
-  for (const Case& c : cases) {
-    const ParsedCommandLine parsed = ParseCommandLine(c.arguments);
-    ASSERT_EQ(parsed.action, Action::Run) << parsed.error;
-    const MachineSettings settings = MachineSettingsOf(parsed.options);
-    EXPECT_EQ(settings.observe.checks, c.checks);
-    EXPECT_EQ(settings.observe.checkEvery, c.every);
-    EXPECT_EQ(settings.observe.untilSettled, c.untilSettled);
-  }
-}
-
 TEST(CommandLine, PollsZeroAndClockLimits) {
-  ParsedCommandLine parsed = ParseCommandLine({"--polls", "0", "--clock", "23:59:59.99"});
+  ParsedCommandLine parsed = ParseCommandLine(QuolbrinOptions(), {"--polls", "0", "--clock", "23:59:59.99"});
   ASSERT_EQ(parsed.action, Action::Run) << parsed.error;
   EXPECT_EQ(parsed.options.polls, std::optional<std::uint64_t>(0));
   EXPECT_EQ(parsed.options.clock->hour, 23);
   EXPECT_EQ(parsed.options.clock->hundredths, 99);
-  parsed = ParseCommandLine({"--clock=00:00:00"});
+  parsed = ParseCommandLine(QuolbrinOptions(), {"--clock=00:00:00"});
   ASSERT_EQ(parsed.action, Action::Run) << parsed.error;
   EXPECT_EQ(parsed.options.clock->hour + parsed.options.clock->minute + parsed.options.clock->second +
                 parsed.options.clock->hundredths,
@@ -91,23 +66,23 @@ TEST(CommandLine, PollsZeroAndClockLimits) {
 }
 
 TEST(CommandLine, HelpAndVersion) {
-  EXPECT_EQ(ParseCommandLine({"--help"}).action, Action::Help);
-  EXPECT_EQ(ParseCommandLine({"--version"}).action, Action::Version);
-  EXPECT_EQ(ParseCommandLine({"--version", "--help"}).action, Action::Help);
-  EXPECT_EQ(ParseCommandLine({"--polls", "5", "--help"}).action, Action::Help);
+  EXPECT_EQ(ParseCommandLine(QuolbrinOptions(), {"--help"}).action, Action::Help);
+  EXPECT_EQ(ParseCommandLine(QuolbrinOptions(), {"--version"}).action, Action::Version);
+  EXPECT_EQ(ParseCommandLine(QuolbrinOptions(), {"--version", "--help"}).action, Action::Help);
+  EXPECT_EQ(ParseCommandLine(QuolbrinOptions(), {"--polls", "5", "--help"}).action, Action::Help);
   // The GNU programs' short names, shown in --help beside the long ones.
-  EXPECT_EQ(ParseCommandLine({"-h"}).action, Action::Help);
-  EXPECT_EQ(ParseCommandLine({"-V"}).action, Action::Version);
-  EXPECT_EQ(ParseCommandLine({"-V", "-h"}).action, Action::Help);
-  EXPECT_EQ(ParseCommandLine({"-h=1"}).action, Action::UsageError);
-  const std::string help = HelpText();
+  EXPECT_EQ(ParseCommandLine(QuolbrinOptions(), {"-h"}).action, Action::Help);
+  EXPECT_EQ(ParseCommandLine(QuolbrinOptions(), {"-V"}).action, Action::Version);
+  EXPECT_EQ(ParseCommandLine(QuolbrinOptions(), {"-V", "-h"}).action, Action::Help);
+  EXPECT_EQ(ParseCommandLine(QuolbrinOptions(), {"-h=1"}).action, Action::UsageError);
+  const std::string help = HelpText(QuolbrinOptions());
   for (const char* option : {"--headless", "--clock", "--eight-colour", "--keys", "--polls", "--screenshot", "--stats",
                              "--help", "--version"})
     EXPECT_NE(help.find(option), std::string::npos) << option;
   // Only the native program has the study; the page, which shows this help
   // too, must not offer it.
   EXPECT_EQ(help.find("study"), std::string::npos);
-  EXPECT_NE(HelpText(true).find("\n  or:  quolbrin study [OPTION]...\n"), std::string::npos);
+  EXPECT_NE(HelpText(QuolbrinOptions(), true).find("\n  or:  quolbrin study [OPTION]...\n"), std::string::npos);
   EXPECT_EQ(std::string(VersionText()).rfind("quolbrin ", 0), 0u);
   EXPECT_NE(help.find("\n  -h, --help "), std::string::npos) << help;
   EXPECT_NE(help.find("\n  -V, --version "), std::string::npos) << help;
@@ -180,7 +155,7 @@ TEST(CommandLine, KeysFileIsNamedForTheRunToRead) {
   for (const bool joined : {false, true}) {
     std::vector<std::string> arguments{"--headless"};
     support::AddOption(arguments, "--keys-file", "-", joined);
-    const ParsedCommandLine parsed = ParseCommandLine(arguments);
+    const ParsedCommandLine parsed = ParseCommandLine(QuolbrinOptions(), arguments);
     ASSERT_EQ(parsed.action, Action::Run) << parsed.error;
     EXPECT_EQ(parsed.options.keysFile, std::optional<std::string>("-"));
   }
@@ -191,7 +166,7 @@ TEST(CommandLine, UsageErrorsNameTheBadArgument) {
     std::string shown;
     for (const std::string& a : c.arguments) shown += "[" + a + "]";
     SCOPED_TRACE(shown);
-    const ParsedCommandLine parsed = ParseCommandLine(c.arguments);
+    const ParsedCommandLine parsed = ParseCommandLine(QuolbrinOptions(), c.arguments);
     EXPECT_EQ(parsed.action, Action::UsageError);
     EXPECT_NE(parsed.error.find(c.named), std::string::npos) << parsed.error;
   }

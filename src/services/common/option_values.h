@@ -1,0 +1,25 @@
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "services/common/command_line.h"
+
+// What the option rows of every front end read their values with, so that
+// their errors are worded alike; each returns the error, or "".
+
+// The flag `field` set.
+std::string SetFlag(bool Options::*field, ParsedCommandLine& p);
+
+// A file name into `field`: anything but the empty string.
+std::string SetFileName(std::optional<std::string> Options::*field, const char* name, ParsedCommandLine& p,
+                        const std::string& v);
+
+// A count of polls of at least 1 into `field`.
+std::string SetEvery(std::uint64_t Options::*field, const char* name, ParsedCommandLine& p, const std::string& v);
+
+// Digits only, and more than `largest`: a number the user meant, too large.
+bool TooLarge(const std::string& text, std::uint64_t largest);
+
+// "--scale: too large: at most 16: '99'".
+std::string TooLargeError(const std::string& option, std::uint64_t largest, const std::string& text);

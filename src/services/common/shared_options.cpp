@@ -1,0 +1,106 @@
+#include "services/common/shared_options.h"
+
+#include <utility>
+
+#include "services/common/option_values.h"
+#include "services/common/printable.h"
+
+namespace {
+
+// The machine's settings, the run's files and its end, as --help lists
+// them after the chosen front end's.
+const OptionRow kSharedRows[] = {
+    {"--clock", "HH:MM:SS[.cc]", kEveryHost,
+     "the time of day the machine reports (standing\n"
+     "still); default: the real local time",
+     [](ParsedCommandLine& p, const std::string& v) -> std::string {
+       p.options.clock = ParseClock(v);
+       if (!p.options.clock) return "--clock: not a time of day HH:MM:SS[.cc]: " + Quoted(v);
+       return "";
+     }},
+    {"--eight-colour", nullptr, kEveryHost, "a machine without the 16-colour capability",
+     [](ParsedCommandLine& p, const std::string&) { return SetFlag(&Options::eightColour, p); }},
+    {"--keys", "SCRIPT", kEveryHost,
+     "keys typed on the machine's keyboard: a\n"
+     "comma-separated list of printable characters, the\n"
+     "names enter, esc, space, comma, hash, up, down,\n"
+     "left, right, stop, ctrl-c, ctrl-s, 0xHH or 0xHHHH\n"
+     "(a key by its code), none (a key that types\n"
+     "nothing), end (the close button), off (the power,\n"
+     "as --polls), and @N: the keys after it are typed\n"
+     "once the program has made N keyboard polls",
+     [](ParsedCommandLine& p, const std::string& v) -> std::string {
+       KeyScriptResult script = ParseKeyScript(v);
+       if (!script.error.empty()) return "--keys: " + script.error;
+       p.options.keys = std::move(script.keys);
+       return "";
+     }},
+    {"--keys-file", "FILE", kHeadlessHost | kWindowHost,
+     "the script read from FILE (-: standard input), in\n"
+     "lines if need be, with # comments; its lines\n"
+     "'clock HH:MM:SS.cc' (unless --clock is given) and\n"
+     "'eight-colour' set the machine as those options do;\n"
+     "at most 64 MiB, a line at most 1 MiB",
+     [](ParsedCommandLine& p, const std::string& v) { return SetFileName(&Options::keysFile, "--keys-file", p, v); }},
+    {"--save-keys", "FILE", kHeadlessHost | kWindowHost,
+     "when the run ends, write the keys it got as a key\n"
+     "file, which --keys-file replays (-: standard output)",
+     [](ParsedCommandLine& p, const std::string& v) { return SetFileName(&Options::saveKeys, "--save-keys", p, v); }},
+    {"--polls", "N", kEveryHost, "answer N keyboard polls, then power off (exit 0)",
+     [](ParsedCommandLine& p, const std::string& v) -> std::string {
+       p.options.polls = ParseCount(v);
+       if (!p.options.polls && TooLarge(v, UINT64_MAX)) return TooLargeError("--polls", UINT64_MAX, v);
+       if (!p.options.polls) return "--polls: not a count of polls: " + Quoted(v);
+       return "";
+     }},
+    {"--screenshot", "FILE", kHeadlessHost | kWindowHost,
+     "when the run ends, write the screen as a PNG\n"
+     "(-: standard output)",
+     [](ParsedCommandLine& p, const std::string& v) {
+       return SetFileName(&Options::screenshot, "--screenshot", p, v);
+     }},
+    {"--record", "FILE.gif", kHeadlessHost | kWindowHost,
+     "record the screen as an animated GIF, to the end\n"
+     "of the run: headless a frame every --record-every\n"
+     "polls, in the window the frames shown, in real time\n"
+     "(-: standard output)",
+     [](ParsedCommandLine& p, const std::string& v) { return SetFileName(&Options::record, "--record", p, v); }},
+    {"--trace", "FILE.csv", kHeadlessHost | kWindowHost,
+     "write the population as CSV (polls, rule window,\n"
+     "live cells, cells of each colour, cells changed,\n"
+     "settled): a row every --trace-every polls and one\n"
+     "at the end; - writes to standard output",
+     [](ParsedCommandLine& p, const std::string& v) -> std::string {
+       if (v.empty()) return "--trace: needs a file name, or - for standard output";
+       p.options.trace = v;
+       return "";
+     }},
+    {"--trace-every", "N", kHeadlessHost | kWindowHost, "a --trace row every N polls (default 1000)",
+     [](ParsedCommandLine& p, const std::string& v) { return SetEvery(&Options::traceEvery, "--trace-every", p, v); }},
+    {"--until-settled", nullptr, kEveryHost,
+     "power off (exit 0) at the first check, every 1000\n"
+     "polls or at the --trace rows, that finds the board\n"
+     "settled: no pick can change it until the rule\n"
+     "window moves",
+     [](ParsedCommandLine& p, const std::string&) { return SetFlag(&Options::untilSettled, p); }},
+    {"--stats", nullptr, kEveryHost,
+     "on exit, print polls and polls per second (and in\n"
+     "the window frames and frames per second) on\n"
+     "stderr, and settled_at: the first check that found\n"
+     "the board settled, or none",
+     [](ParsedCommandLine& p, const std::string&) { return SetFlag(&Options::stats, p); }},
+    {"--help", nullptr, kEveryHost, "show this help and exit",
+     [](ParsedCommandLine& p, const std::string&) -> std::string {
+       p.action = ParsedCommandLine::Action::Help;
+       return "";
+     }},
+    {"--version", nullptr, kEveryHost, "show the version and exit",
+     [](ParsedCommandLine& p, const std::string&) -> std::string {
+       if (p.action != ParsedCommandLine::Action::Help) p.action = ParsedCommandLine::Action::Version;
+       return "";
+     }},
+};
+
+}  // namespace
+
+std::span<const OptionRow> SharedOptionRows() { return kSharedRows; }

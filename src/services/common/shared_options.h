@@ -1,0 +1,10 @@
+#pragma once
+#include <span>
+
+#include "services/common/command_line.h"
+
+// The options that more than one front end takes: the machine's settings
+// (--clock, --eight-colour, --keys, --polls), the run's files (--keys-file,
+// --save-keys, --screenshot, --record, --trace, --trace-every), its end
+// (--until-settled, --stats), --help and --version.
+std::span<const OptionRow> SharedOptionRows();

@@ -1,0 +1,21 @@
+#pragma once
+#include <chrono>
+#include <cstdint>
+#include <optional>
+
+#include "services/common/command_line.h"
+#include "services/run/run_files.h"
+#include "services/scripted/scripted_machine.h"
+
+// Runs the program on `on` from power-on to its end and completes what its
+// observing found; says "*Break*" on the program's lines when a break ended
+// it.
+void RunToEnd(ScriptedMachine& on);
+
+double SecondsSince(std::chrono::steady_clock::time_point start);
+
+// What the options ask for at the end of a run: the screenshot, the keys,
+// the --stats line (with the window's `frames` shown, if given); 0, or 1
+// when a file is not written whole (said on stderr).
+int ReportRun(const ScriptedMachine& on, const Options& o, RunFiles& files, std::optional<std::uint64_t> frames,
+              double seconds);

@@ -1,0 +1,32 @@
+#pragma once
+#include <cstdint>
+#include <memory>
+
+#include "screen/machine.h"
+#include "services/common/command_line.h"
+#include "services/observe/trace_csv.h"
+#include "services/record/streamed_file.h"
+#include "services/scripted/scripted_machine.h"
+
+// The files that a run of the headless or the window front end writes, every
+// one created before the run starts.
+struct RunFiles {
+  std::unique_ptr<GifFile> recording;  // headless --record; the window takes it over
+  std::uint64_t recordEvery = 0;
+  StreamedFile trace;
+  TraceCsv csv;
+  bool tracing = false;
+  StreamedFile screenshot, keys;  // written at the end of the run
+  bool shooting = false, saving = false;
+  bool readerGone = false;  // a headless run's streamed output lost its reader
+};
+
+// Creates the files that the options name, so that one that cannot be made
+// fails before the run instead of after it, and attaches the trace and, for
+// a `headless` run, the recording's frames to `settings`; false, having said
+// why in one line, when one cannot be created.
+bool OpenRunFiles(const Options& o, RunFiles& files, MachineSettings& settings, bool headless);
+
+// Completes the trace and the headless recording at the end of the run;
+// false when either is not complete (said on stderr).
+bool CloseRunFiles(RunFiles& files, const MachineState& state);
