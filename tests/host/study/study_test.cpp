@@ -192,15 +192,12 @@ TEST(Study, JobsDoNotChangeTheBytes) {
 }
 
 // GNU parallel runs the shards; their files merged as the README says are
-// the whole sweep, and the picture drawn from the merge is the sweep's own.
+// the whole sweep, and both figures drawn from the merge are the sweep's
+// own, byte for byte, in each of the three formats (the PDF has no date).
 TEST(Study, ShardsThroughGnuParallelMergeIntoTheWholeSweep) {
   TempDir dir;
   const std::string options = " --windows 1-1,1-2,1-3,2-2,3-5 --clocks 3 --polls-max 30000 --quiet";
   const std::string binary = QUOLBRIN_BINARY;
-  const Finished whole =
-      RunQuolbrin({"study", "--windows", "1-1,1-2,1-3,2-2,3-5", "--clocks", "3", "--polls-max", "30000", "--quiet",
-                   "--out", dir.file("whole.csv"), "--plot", dir.file("whole.png")});
-  ASSERT_TRUE(whole.exited && whole.status == 0) << support::Describe(whole);
   const std::string script = "cd '" + dir.path.string() + "' && parallel --halt now,fail=1 '" + binary +
                              "' study --shard {}/4" + options +
                              " --out shard{}.csv ::: 1 2 3 4 && { head -n 1 shard1.csv; tail -q -n +2 shard*.csv | "
@@ -209,21 +206,31 @@ TEST(Study, ShardsThroughGnuParallelMergeIntoTheWholeSweep) {
   ASSERT_GT(shell.pid, 0) << shell.spawnError;
   const Finished merged = support::Wait(shell, support::kRunTimeout);
   ASSERT_TRUE(merged.exited && merged.status == 0) << support::Describe(merged);
-  const std::string wholeCsv = Slurp(dir.file("whole.csv"));
-  EXPECT_EQ(Lines(wholeCsv).size(), 31u);
-  EXPECT_EQ(Slurp(dir.file("merged.csv")), wholeCsv);
+  for (const std::string ext : {"png", "svg", "pdf"}) {
+    SCOPED_TRACE(ext);
+    const std::string whole = dir.file("whole-" + ext + ".csv");
+    const Finished sweep = RunQuolbrin({"study", "--windows", "1-1,1-2,1-3,2-2,3-5", "--clocks", "3", "--polls-max",
+                                        "30000", "--quiet", "--out", whole, "--plot", dir.file("whole." + ext),
+                                        "--plot-clocks", dir.file("whole-clocks." + ext)});
+    ASSERT_TRUE(sweep.exited && sweep.status == 0) << support::Describe(sweep);
+    const std::string wholeCsv = Slurp(whole);
+    EXPECT_EQ(Lines(wholeCsv).size(), 31u);
+    EXPECT_EQ(Slurp(dir.file("merged.csv")), wholeCsv);
+    const Finished plot = RunQuolbrin({"study", "--plot-from", dir.file("merged.csv"), "--plot",
+                                       dir.file("merged." + ext), "--plot-clocks", dir.file("merged-clocks." + ext)});
+    ASSERT_TRUE(plot.exited && plot.status == 0) << support::Describe(plot);
+    for (const std::string figure : {"", "-clocks"}) {
+      const std::string picture = Slurp(dir.file("whole" + figure + "." + ext));
+      EXPECT_GT(picture.size(), 1000u) << figure;
+      EXPECT_EQ(Slurp(dir.file("merged" + figure + "." + ext)), picture) << figure;
+    }
+  }
   // Each shard holds exactly its own runs.
   for (int s = 1; s <= 4; ++s)
     for (const std::string& line : Lines(Slurp(dir.file("shard" + std::to_string(s) + ".csv"))))
       if (line != kHeader) {
         EXPECT_EQ(std::stoi(Fields(line)[0]) % 4, s - 1) << line;
       }
-
-  const Finished plot = RunQuolbrin({"study", "--plot-from", dir.file("merged.csv"), "--plot", dir.file("merged.png")});
-  ASSERT_TRUE(plot.exited && plot.status == 0) << support::Describe(plot);
-  const std::string picture = Slurp(dir.file("whole.png"));
-  EXPECT_FALSE(picture.empty());
-  EXPECT_EQ(Slurp(dir.file("merged.png")), picture);
   const support::Image image = support::ReadPng(dir.file("merged.png"));
   EXPECT_TRUE(image.ok()) << image.error;
 }
@@ -402,6 +409,9 @@ TEST(Study, BadOptionsAreOneLineAndExitTwo) {
       {{"--plot-from", dir.file("missing.csv"), "--plot", png}, "missing.csv"},
       {{"--plot-from", dir.file("settled-at-0.csv"), "--plot", png}, "line 2: settled_at"},
       {{"--plot-from", dir.file("not-a-study.csv")}, "--plot"},
+      {{"--plot-from", dir.file("not-a-study.csv"), "--plot", dir.file("never.gif")}, "not a .png, .svg or .pdf"},
+      {{"--out", out, "--plot-clocks", dir.file("never")}, "--plot-clocks: not a .png, .svg or .pdf file"},
+      {{"--out", out, "--plot", dir.file("never.png.txt")}, "--plot: not a .png, .svg or .pdf file"},
       {{"--plot-from", dir.file("not-a-study.csv"), "--plot", png, "--jobs", "2"}, "--jobs"},
       {{"--out", out, "--windows", "1-2", "--bo\ngus"}, "--bo\\x0agus"},
       {{"--windows", "1-6", "--polls-max", "4"}, "4 is below the 5 polls that the keys of the window [1, 6] need"},
