@@ -403,6 +403,20 @@ double FigureHeight(const StudySummary& s, FigureKind kind) {
 
 }  // namespace
 
+#if defined(__SANITIZE_ADDRESS__)
+#define QUOLBRIN_LSAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QUOLBRIN_LSAN 1
+#endif
+#endif
+#ifdef QUOLBRIN_LSAN
+// fontconfig links the patterns that pango's font map keeps for the life of
+// the process by offsets rather than pointers, which LeakSanitizer cannot
+// follow, so it takes them for leaks when a figure's process exits.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+#endif
+
 Fate FateOf(const StudyRow& row) { return row.outcome.settled ? Fate::Settled : Fate::NotSettled; }
 
 double SettleSweeps(const StudyRow& row) {
