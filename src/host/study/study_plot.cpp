@@ -228,7 +228,7 @@ double Legend(cairo_t* cr, double x, double y, bool markers) {
 }
 
 // Figure 1: a panel a board, a row a window.
-constexpr double kRowH = 15, kLabelW = 44, kShareW = 90, kShareGap = 24, kTimeW = 210, kNumbersW = 104, kPanelGap = 26;
+constexpr double kRowH = 15, kLabelW = 44, kShareW = 90, kShareGap = 24, kTimeW = 210, kNumbersW = 136, kPanelGap = 26;
 constexpr double kPanelW = kLabelW + kShareW + kShareGap + kTimeW + 8 + kNumbersW;
 
 void WindowsPanel(cairo_t* cr, const BoardSummary& b, double x, double y) {
@@ -238,7 +238,7 @@ void WindowsPanel(cairo_t* cr, const BoardSummary& b, double x, double y) {
   // Axes: shares and sweeps above, polls (the secondary label) below.
   Text(cr, "share of runs", sx + kShareW / 2, y + 18, 8, Align::Centre);
   Text(cr, "time to settle, sweeps", tx + kTimeW / 2, y + 18, 8, Align::Centre);
-  Text(cr, "median (IQR)", nx, y + 18, 8);
+  Text(cr, "settled: median (IQR)", nx, y + 18, 8);
   for (int p = 0; p <= 100; p += 50) {
     const double px = sx + kShareW * p / 100.0;
     Text(cr, std::to_string(p) + "%", px, top - 12, 7, Align::Centre);
@@ -269,9 +269,10 @@ void WindowsPanel(cairo_t* cr, const BoardSummary& b, double x, double y) {
       at += width;
     }
     Outline(cr, sx, ry + 2, kShareW, kRowH - 4);
+    const std::string count = std::to_string(w.settled) + "/" + std::to_string(w.runs);
     if (w.settled == 0) {
       TextMid(cr, "none settled", tx + kTimeW / 2, mid, 8, Align::Centre);
-      TextMid(cr, "–", nx, mid, 8);
+      TextMid(cr, count, nx, mid, 8);
       continue;
     }
     Line(cr, LogX(w.lower, tx, kTimeW), mid, LogX(w.upper, tx, kTimeW), mid, 1.5);
@@ -283,7 +284,7 @@ void WindowsPanel(cairo_t* cr, const BoardSummary& b, double x, double y) {
     cairo_set_source_rgb(cr, 0, 0, 0);
     cairo_set_line_width(cr, 0.6);
     cairo_stroke(cr);
-    TextMid(cr, Decimal(w.median) + " (" + Decimal(w.lower) + "–" + Decimal(w.upper) + ")", nx, mid, 8);
+    TextMid(cr, count + ": " + Decimal(w.median) + " (" + Decimal(w.lower) + "–" + Decimal(w.upper) + ")", nx, mid, 8);
   }
 }
 

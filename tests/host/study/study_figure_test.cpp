@@ -174,7 +174,7 @@ TEST_F(StudyFigureFiles, SvgIsXmlAndThePdfHoldsTheWords) {
        {"Quolbrin study: the fate of runs and their time to settle, by rule window", "radius 18, 1027 cells",
         "radius 30, 2791 cells", "settled", "not settled by polls_max",
         "median and interquartile range of the runs that settled", "3 windows", "5 clocks", "10 runs",
-        "--polls-max 10,000 to 30,000", "3.00 (1.75–5.00)", "2.00 (1.50–6.00)", "none settled"}},
+        "--polls-max 10,000 to 30,000", "4/5: 3.00 (1.75–5.00)", "3/3: 2.00 (1.50–6.00)", "none settled", "0/2"}},
       {"c.pdf",
        {"Quolbrin study: each run by rule window and clock", "radius 18, 1027 cells", "radius 30, 2791 cells",
         "settled, coloured by its time", "not settled by polls_max", "03:00:00.00", "12:00:00.00"}},
@@ -203,22 +203,22 @@ bool Near(const support::Rgb& got, const Rgb& want) {
 }
 
 // Spots of the windows' figure, in points of its layout at two pixels a
-// point: each board's panel 506 points on from the last, its rows from 126
-// points down, 15 each; the share bar from 64 points, 90 wide; the time axis
-// from 178 points, 210 wide for 10^-1 to 10^4 sweeps.
+// point: the first board's panel at 20 points, the next 538 on, its rows
+// from 126 points down, 15 each; in a panel the share bar from 44 points, 90
+// wide, and the time axis from 158 points, 210 wide for 10^-1 to 10^4 sweeps.
 TEST_F(StudyFigureFiles, PngSpots) {
   const support::Image png = support::ReadPng(dir.file("w.png"));
   ASSERT_TRUE(png.ok()) << png.error;
-  EXPECT_EQ(png.width, 2 * 1026);
+  EXPECT_EQ(png.width, 2 * 1090);
   const int rowMid0 = 2 * 126 + 15, rowMid1 = rowMid0 + 30;
   EXPECT_EQ(png.at(2, 2), support::kWhite);
   // Settled runs are solid grey: the first tenth of [1, 3], all of [2, 2].
   const support::Rgb settled{76, 76, 76};  // grey 0.30
   EXPECT_EQ(png.at(2 * (64 + 5), rowMid0), settled);
-  EXPECT_EQ(png.at(2 * (526 + 64 + 45), rowMid1), settled);
+  EXPECT_EQ(png.at(2 * (558 + 44 + 45), rowMid1), settled);
   // [1, 1] on the large board never settled: hatched, white between grey.
   int white = 0, grey = 0;
-  for (int x = 2 * (526 + 64 + 40); x < 2 * (526 + 64 + 50); ++x) {
+  for (int x = 2 * (558 + 44 + 40); x < 2 * (558 + 44 + 50); ++x) {
     const support::Rgb c = png.at(x, rowMid0);
     white += c == support::kWhite;
     grey += c.r < 200 && c.r == c.g && c.g == c.b;
