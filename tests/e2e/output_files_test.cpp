@@ -186,7 +186,9 @@ INSTANTIATE_TEST_SUITE_P(
                  {"study", "--quiet", "--radius", "18", "--windows", "2-2", "--clocks", "1", "--out", "@s.csv",
                   "--plot", "-"},
                  kPng},
-        DashCase{"PlotFrom", {"study", "--plot-from", "@v.csv", "--plot", "-"}, kPng}),
+        DashCase{"PlotFrom", {"study", "--plot-from", "@v.csv", "--plot", "-"}, kPng},
+        // The clocks' figure on standard output, the other one in a file.
+        DashCase{"PlotClocksFrom", {"study", "--plot-from", "@v.csv", "--plot", "@w.pdf", "--plot-clocks", "-"}, kPng}),
     [](const testing::TestParamInfo<DashCase>& param) { return param.param.name; });
 
 // The program's own lines for standard output go to standard error while a
