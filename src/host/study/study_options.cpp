@@ -192,15 +192,16 @@ shows the board that the row counts (P: its polls column).
       --plot FILE          the figure of the results by window: FILE.png,
                            FILE.svg or FILE.pdf (-: a PNG on standard output)
       --plot-clocks FILE   the figure of every run, windows x clocks
-      --plot-from FILE.csv draw the figures from a CSV of studies instead of running
-                           (at most 256 MiB, a row at most 4096 bytes; -
-                           reads standard input)
+      --plot-from FILE.csv draw the figures from a CSV of studies instead of
+                           running (at most 256 MiB, a row at most 4096
+                           bytes; - reads standard input)
       --quiet              no progress on standard error
       --help               show this help and exit
 
 Columns: run,radius,low,high,clock,keys,settled,settled_at,polls,live,
-colour1,...,colour6,cells,sweeps,polls_max (sweeps: settled_at / cells). The board is checked every 1000 polls; settled_at is
-the first check at which no pick can change the grid or the screen any more.
+colour1,...,colour6,cells,sweeps,polls_max. The board is checked every 1000
+polls; settled_at is the first check at which no pick can change the grid or
+the screen any more, sweeps is settled_at / cells and polls_max the sweep's.
 SIGINT stops the sweep: the rows finished so far are written, exit 130.
 )";
 }
