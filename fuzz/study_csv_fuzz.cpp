@@ -1,8 +1,8 @@
 // The study CSV reader of --plot-from on arbitrary bytes, under the program's
 // own limits: it never reads outside the text, refuses with one readable
 // line that says where, and what it accepts is what a study can write: the
-// rows written back read as the same rows, and the plot of them is drawn, at
-// its size, in the time a plot takes.
+// rows written back read as the same rows, and the figures' numbers of them
+// count every run once, their quartiles in order.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -21,7 +21,7 @@ bool SameRow(const StudyRow& a, const StudyRow& b) {
   const StudyOutcome &x = a.outcome, &y = b.outcome;
   bool same = a.run.index == b.run.index && a.run.radius == b.run.radius && a.run.window == b.run.window &&
               ClockText(a.run.clock) == ClockText(b.run.clock) && x.run == y.run && x.settled == y.settled &&
-              x.settledAt == y.settledAt && x.polls == y.polls && x.live == y.live;
+              x.settledAt == y.settledAt && x.polls == y.polls && x.live == y.live && a.pollsMax == b.pollsMax;
   for (int k = 0; k < 6; ++k) same = same && x.colours[k] == y.colours[k];
   return same;
 }
@@ -42,15 +42,27 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::string written = StudyCsvHeader();
   for (const StudyRow& r : rows) {
     FUZZ_CHECK(r.outcome.live <= BoardCells(r.run.radius) && (!r.outcome.settled || r.outcome.settledAt >= 1));
-    written += StudyCsvRow(r.run, r.outcome);
+    written += StudyCsvRow(r.run, r.outcome, r.pollsMax);
   }
   std::vector<StudyRow> again;
   FUZZ_CHECK(ParseStudyCsv(written, again, error), "written back, refused: %s\n%s", error.c_str(), written.c_str());
   FUZZ_CHECK(again.size() == rows.size());
   for (std::size_t i = 0; i < rows.size(); ++i) FUZZ_CHECK(SameRow(rows[i], again[i]), "row %zu written back", i);
 
-  const Picture picture = DrawStudyPlot(rows);
-  FUZZ_CHECK(picture.width > 0 && picture.height > 0 &&
-             picture.rgb.size() == static_cast<std::size_t>(picture.width) * static_cast<std::size_t>(picture.height));
+  // The figures' numbers: every run counted once under one fate, and the
+  // quartiles of the settled ones in order within the times they came from.
+  const StudySummary summary = SummarizeStudy(rows);
+  FUZZ_CHECK(summary.runs == rows.size());
+  std::size_t counted = 0;
+  for (const BoardSummary& b : summary.boards)
+    for (const WindowSummary& w : b.windows) {
+      std::size_t byFate = 0;
+      for (const std::size_t n : w.byFate) byFate += n;
+      FUZZ_CHECK(byFate == w.runs && w.runs > 0 && w.settled <= w.runs);
+      FUZZ_CHECK(w.settled == 0 || (w.lower <= w.median && w.median <= w.upper && w.lower >= 0), "quartiles %g %g %g",
+                 w.lower, w.median, w.upper);
+      counted += w.runs;
+    }
+  FUZZ_CHECK(counted == rows.size());
   return 0;
 }

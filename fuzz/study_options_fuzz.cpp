@@ -10,6 +10,7 @@
 #include "check.h"
 #include "host/study/clock_list.h"
 #include "host/study/study_options.h"
+#include "host/study/study_plot.h"
 
 namespace {
 
@@ -19,6 +20,7 @@ std::vector<std::string> WrittenBack(const StudyOptions& o) {
   std::vector<std::string> arguments;
   if (o.quiet) arguments.push_back("--quiet");
   if (o.plot) arguments.push_back("--plot=" + *o.plot);
+  if (o.plotClocks) arguments.push_back("--plot-clocks=" + *o.plotClocks);
   if (o.plotFrom) {
     arguments.push_back("--plot-from=" + *o.plotFrom);
     return arguments;
@@ -56,7 +58,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FUZZ_CHECK(!o.out || !o.out->empty());
   FUZZ_CHECK(!o.plot || !o.plot->empty());
   FUZZ_CHECK(!o.clockList || !o.clockList->empty());
-  FUZZ_CHECK(!o.plotFrom || o.plot, "--plot-from without --plot");
+  FUZZ_CHECK(!o.plotFrom || o.plot || o.plotClocks, "--plot-from without a figure");
+  // A figure is named for a format that the library writes.
+  FUZZ_CHECK(!o.plot || FigureFormatOf(*o.plot), "--plot %s", o.plot->c_str());
+  FUZZ_CHECK(!o.plotClocks || FigureFormatOf(*o.plotClocks), "--plot-clocks %s", o.plotClocks->c_str());
   FUZZ_CHECK(o.plan.radii.size() == 1 || o.plan.radii.size() == 2);
   for (const int radius : o.plan.radii) FUZZ_CHECK(radius == 18 || radius == 30);
   FUZZ_CHECK(!o.plan.windows.empty() && o.plan.windows.size() <= 21);
@@ -75,7 +80,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const ParsedStudyOptions again = ParseStudyOptions(WrittenBack(o), kCores);
   FUZZ_CHECK(again.error.empty(), "written back: %s", again.error.c_str());
   const StudyOptions& p = again.options;
-  FUZZ_CHECK(p.quiet == o.quiet && p.plot == o.plot && p.plotFrom == o.plotFrom);
+  FUZZ_CHECK(p.quiet == o.quiet && p.plot == o.plot && p.plotClocks == o.plotClocks && p.plotFrom == o.plotFrom);
   if (o.plotFrom) return 0;
   FUZZ_CHECK(p.out == o.out && p.clockList == o.clockList && p.pollsMax == o.pollsMax && p.jobs == o.jobs &&
              p.shard == o.shard && p.shards == o.shards);

@@ -42,9 +42,11 @@ case $mode in
       || fail "Maintainer '$(field Maintainer)' is not 'Quolbrin developers <address>'"
     [[ $(field Description) == *$'\n '* ]] || fail "no long description: $(field Description)"
     # Computed from the binary: the libraries it links, with their versions.
-    for library in libc6 libstdc++6 libpng16-16 libsdl2-2.0-0; do
+    for library in libc6 libstdc++6 libpng16-16 libsdl2-2.0-0 libcairo2 libpango-1.0-0 libpangocairo-1.0-0; do
       [[ ", $(field Depends)" == *", $library ("* ]] || fail "Depends '$(field Depends)' lacks $library (>= …)"
     done
+    # The figures' font, which no library link brings.
+    [[ ", $(field Depends)," == *", fonts-dejavu-core,"* ]] || fail "Depends '$(field Depends)' lacks fonts-dejavu-core"
     outside=$(dpkg-deb -c "$deb" | awk '{ print $6 }' | grep -vE '^\./(usr/.*)?$' || true)
     [ -z "$outside" ] || fail "files outside /usr: $outside"
 
@@ -75,6 +77,7 @@ share/doc/quolbrin/changelog.gz
 share/doc/quolbrin/copyright
 share/doc/quolbrin/docs/board.png
 share/doc/quolbrin/docs/growing.gif
+share/doc/quolbrin/docs/study-clocks.png
 share/doc/quolbrin/docs/study.png
 share/doc/quolbrin/docs/title.png
 share/icons/hicolor/128x128/apps/quolbrin.png

@@ -38,7 +38,7 @@ const EndlessCase kEndlessCases[] = {
      "quolbrin: --keys-file '-': larger than 64 MiB, the most a key file may hold"},
     {"EndlessRows",
      "{ $Q study --windows 1-2 --clocks 1 --polls-max 1 --quiet | head -n 1;"
-     " yes '0,18,1,2,12:00:00.00,\"1\",0,,1,1,1,0,0,0,0,0'; } | $Q study --plot-from - --plot $D/p.png",
+     " yes '0,18,1,2,12:00:00.00,\"1\",0,,1,1,1,0,0,0,0,0,1027,,1'; } | $Q study --plot-from - --plot $D/p.png",
      "2000000", "quolbrin study: --plot-from '-': larger than 256 MiB, the most a study CSV may hold"},
     {"EndlessClocks", "yes 12:00:00 | $Q study --clock-list - --out $D/s.csv", "200000",
      "quolbrin study: --clock-list '-': more than 1000000 clocks, the most a study takes"},

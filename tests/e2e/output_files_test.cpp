@@ -53,8 +53,9 @@ std::string PlacedText(const TempDir& dir, std::string text) {
 
 // A small study CSV, as a sweep writes it.
 const char kStudyCsv[] =
-    "run,radius,low,high,clock,keys,settled,settled_at,polls,live,colour1,colour2,colour3,colour4,colour5,colour6\n"
-    "0,18,1,3,12:00:00.00,\"1,right\",1,19000,19000,700,0,100,200,300,100,0\n";
+    "run,radius,low,high,clock,keys,settled,settled_at,polls,live,colour1,colour2,colour3,colour4,colour5,colour6,"
+    "cells,sweeps,polls_max\n"
+    "0,18,1,3,12:00:00.00,\"1,right\",1,19000,19000,700,0,100,200,300,100,0,1027,18.50,19000\n";
 
 struct ClashCase {
   const char* name;
@@ -106,6 +107,15 @@ INSTANTIATE_TEST_SUITE_P(
                   {"study", "--radius", "18", "--windows", "1-1", "--clocks", "1", "--out", "@s.csv", "--plot",
                    "@sub/../s.csv"},
                   "quolbrin study: --out '@s.csv' and --plot '@sub/../s.csv' are the same file"},
+        ClashCase{"ClocksFigureOverItsCsv",
+                  {"study", "--plot-from", "@v.csv", "--plot-clocks", "@v.csv"},
+                  "quolbrin study: --plot-from '@v.csv' and --plot-clocks '@v.csv' are the same file"},
+        ClashCase{"BothFiguresOneFile",
+                  {"study", "--plot-from", "@v.csv", "--plot", "@f.svg", "--plot-clocks", "@sub/../f.svg"},
+                  "quolbrin study: --plot '@f.svg' and --plot-clocks '@sub/../f.svg' are the same file"},
+        ClashCase{"BothFiguresOnStandardOutput",
+                  {"study", "--plot-from", "@v.csv", "--plot", "-", "--plot-clocks", "-"},
+                  "quolbrin study: --plot and --plot-clocks both write to standard output"},
         ClashCase{"CsvOverTheClockList",
                   {"study", "--clock-list", "@c.txt", "--out", "@c.txt"},
                   "quolbrin study: --clock-list '@c.txt' and --out '@c.txt' are the same file"},
@@ -176,7 +186,9 @@ INSTANTIATE_TEST_SUITE_P(
                  {"study", "--quiet", "--radius", "18", "--windows", "2-2", "--clocks", "1", "--out", "@s.csv",
                   "--plot", "-"},
                  kPng},
-        DashCase{"PlotFrom", {"study", "--plot-from", "@v.csv", "--plot", "-"}, kPng}),
+        DashCase{"PlotFrom", {"study", "--plot-from", "@v.csv", "--plot", "-"}, kPng},
+        // The clocks' figure on standard output, the other one in a file.
+        DashCase{"PlotClocksFrom", {"study", "--plot-from", "@v.csv", "--plot", "@w.pdf", "--plot-clocks", "-"}, kPng}),
     [](const testing::TestParamInfo<DashCase>& param) { return param.param.name; });
 
 // The program's own lines for standard output go to standard error while a

@@ -11,17 +11,28 @@
 
 const char* StudyCsvHeader() {
   return "run,radius,low,high,clock,keys,settled,settled_at,polls,live,colour1,colour2,colour3,colour4,colour5,"
-         "colour6\n";
+         "colour6,cells,sweeps,polls_max\n";
 }
 
-std::string StudyCsvRow(const StudyRun& run, const StudyOutcome& o) {
+std::string SweepsText(std::uint64_t polls, std::int32_t cells) {
+  // Whole numbers only, so that the reader can ask for exactly these bytes
+  // and a CSV reads the same on every machine: hundredths, half up.
+  const std::uint64_t c = static_cast<std::uint64_t>(cells);
+  const std::uint64_t hundredths = polls / c * 100 + ((polls % c) * 200 + c) / (2 * c);
+  const std::uint64_t cents = hundredths % 100;
+  return std::to_string(hundredths / 100) + '.' + (cents < 10 ? "0" : "") + std::to_string(cents);
+}
+
+std::string StudyCsvRow(const StudyRun& run, const StudyOutcome& o, std::uint64_t pollsMax) {
   std::string row = std::to_string(run.index) + ',' + std::to_string(run.radius) + ',' +
                     std::to_string(run.window.low) + ',' + std::to_string(run.window.high) + ',' +
                     ClockText(run.clock) + ",\"" + RunKeys(run) + "\"," + std::to_string(o.settled) + ',' +
                     (o.settled ? std::to_string(o.settledAt) : std::string()) + ',' + std::to_string(o.polls) + ',' +
                     std::to_string(o.live);
   for (const std::int32_t c : o.colours) row += ',' + std::to_string(c);
-  row += '\n';
+  const std::int32_t cells = BoardCells(run.radius);
+  row += ',' + std::to_string(cells) + ',' + (o.settled ? SweepsText(o.settledAt, cells) : std::string()) + ',' +
+         std::to_string(pollsMax) + '\n';
   return row;
 }
 
@@ -77,7 +88,7 @@ bool Count(const std::string& text, std::int32_t most, std::int32_t& value) {
 // Why the fields `f` of a line are not a row that a study writes; empty
 // when they are one, read into `row`.
 std::string ReadRow(const std::vector<std::string>& f, StudyRow& row) {
-  if (f.size() != 16) return "not a row of a study: " + std::to_string(f.size()) + " fields, not 16";
+  if (f.size() != 19) return "not a row of a study: " + std::to_string(f.size()) + " fields, not 19";
   StudyRun& run = row.run;
   StudyOutcome& o = row.outcome;
   if (!Number(f[0], run.index)) return "run is not a whole number: " + Quoted(f[0]);
@@ -110,6 +121,15 @@ std::string ReadRow(const std::vector<std::string>& f, StudyRow& row) {
   // Every live cell is shown in the colour of its count, 1 to 6.
   if (sum != o.live)
     return "colour1 to colour6 add up to " + std::to_string(sum) + ", not to live " + std::to_string(o.live);
+  if (f[16] != std::to_string(cells)) return "cells is not the board's " + std::to_string(cells) + ": " + Quoted(f[16]);
+  // Derived from settled_at, so only the bytes that a study writes for it.
+  const std::string sweeps = o.settled ? SweepsText(o.settledAt, cells) : std::string();
+  if (f[17] != sweeps)
+    return (o.settled ? "sweeps is not settled_at / cells, " + sweeps
+                      : std::string("sweeps given for a run that did not settle")) +
+           ": " + Quoted(f[17]);
+  if (!Number(f[18], row.pollsMax) || row.pollsMax < o.polls)
+    return "polls_max is not a count of polls from the run's " + f[8] + ": " + Quoted(f[18]);
   o.run = run.index;
   return "";
 }

@@ -56,14 +56,24 @@ bool Finish(AtomicOutput& out, const std::optional<std::string>& path, const std
   return true;
 }
 
-// The picture of `rows` into the output begun for `path`.
-bool Plot(AtomicOutput& out, const std::vector<StudyRow>& rows, const std::string& path) {
-  std::string bytes;
-  if (!EncodePng(DrawStudyPlot(rows), bytes)) {
+// The figure of `rows` into the output begun for `path`, in the format of
+// its name (checked with the options).
+bool Plot(AtomicOutput& out, const std::vector<StudyRow>& rows, const std::string& path, FigureKind kind) {
+  std::string bytes, error;
+  if (!DrawStudyFigure(rows, kind, FigureFormatOf(path).value_or(FigureFormat::Png), bytes, error)) {
     AbortAtomicOutput(out);
-    return CannotWrite(path, "the PNG could not be encoded");
+    return CannotWrite(path, "the figure could not be drawn: " + error);
   }
   return Finish(out, path, bytes);
+}
+
+// Both figures asked for; false when one fails. The windows' figure is
+// drawn first always, so that a sweep and --plot-from draw the same bytes.
+bool PlotAll(AtomicOutput& plotOut, AtomicOutput& clocksOut, const std::vector<StudyRow>& rows, const StudyOptions& o) {
+  bool done = true;
+  if (o.plot) done = Plot(plotOut, rows, *o.plot, FigureKind::Windows) && done;
+  if (o.plotClocks) done = Plot(clocksOut, rows, *o.plotClocks, FigureKind::Clocks) && done;
+  return done;
 }
 
 // --plot-from: the picture of a CSV of studies; the exit status. The
@@ -71,12 +81,12 @@ bool Plot(AtomicOutput& out, const std::vector<StudyRow>& rows, const std::strin
 // before a long read.
 int PlotFrom(const StudyOptions& o) {
   RemoveTemporariesOnStopSignals();
-  AtomicOutput out;
-  if (!Open(out, o.plot)) return 1;
+  AtomicOutput out, clocksOut;
+  if ((o.plot && !Open(out, o.plot)) || (o.plotClocks && !Open(clocksOut, o.plotClocks))) return 1;
   std::vector<StudyRow> rows;
   std::string error;
   if (!ReadStudyCsv(*o.plotFrom, rows, error)) return UsageError("--plot-from '" + *o.plotFrom + "': " + error);
-  return Plot(out, rows, *o.plot) ? 0 : 1;
+  return PlotAll(out, clocksOut, rows, o) ? 0 : 1;
 }
 
 }  // namespace
@@ -101,16 +111,17 @@ int StudyMain(const std::vector<std::string>& arguments) {
 
   // A file that cannot be made fails now, not after the sweep. The children
   // end with _exit, so they never flush or remove these.
-  AtomicOutput csvOut, plotOut;
-  if (!Open(csvOut, o.out) || (o.plot && !Open(plotOut, o.plot))) return 1;
+  AtomicOutput csvOut, plotOut, clocksOut;
+  if (!Open(csvOut, o.out) || (o.plot && !Open(plotOut, o.plot)) || (o.plotClocks && !Open(clocksOut, o.plotClocks)))
+    return 1;
   const std::vector<StudyRun> runs = PlanRuns(o.plan, o.shard, o.shards);
   const SweepResult sweep = RunSweep(runs, SweepSettings{o.pollsMax, o.jobs, !o.quiet});
   std::string csv = StudyCsvHeader();
   std::vector<StudyRow> rows;
   for (std::size_t i = 0; i < runs.size(); ++i) {
     if (!sweep.done[i]) continue;
-    csv += StudyCsvRow(runs[i], sweep.outcomes[i]);
-    rows.push_back({runs[i], sweep.outcomes[i]});
+    csv += StudyCsvRow(runs[i], sweep.outcomes[i], o.pollsMax);
+    rows.push_back({runs[i], sweep.outcomes[i], o.pollsMax});
   }
   int status = 0;
   if (!sweep.error.empty()) {
@@ -125,6 +136,6 @@ int StudyMain(const std::vector<std::string>& arguments) {
   }
   if (!Finish(csvOut, o.out, csv) && status == 0) status = 1;
   // No picture of a partial sweep: the output begun is removed.
-  if (o.plot && status == 0 && !Plot(plotOut, rows, *o.plot)) status = 1;
+  if (status == 0 && !PlotAll(plotOut, clocksOut, rows, o)) status = 1;
   return status;
 }

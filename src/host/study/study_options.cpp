@@ -1,6 +1,7 @@
 #include "host/study/study_options.h"
 
 #include "host/study/clock_list.h"
+#include "host/study/study_plot.h"
 #include "services/common/command_line.h"
 #include "services/common/printable.h"
 #include "services/output/same_file.h"
@@ -62,8 +63,9 @@ ParsedStudyOptions ParseStudyOptions(const std::vector<std::string>& arguments, 
       value = name.substr(eq + 1);
       name.resize(eq);
     }
-    static const char* const kValued[] = {"--radius", "--windows", "--clocks", "--seed", "--clock-list", "--polls-max",
-                                          "--jobs",   "--shard",   "--out",    "--plot", "--plot-from"};
+    static const char* const kValued[] = {"--radius",     "--windows",   "--clocks",      "--seed",
+                                          "--clock-list", "--polls-max", "--jobs",        "--shard",
+                                          "--out",        "--plot",      "--plot-clocks", "--plot-from"};
     bool takesValue = false;
     for (const char* v : kValued) takesValue = takesValue || name == v;
     const bool flag = name == "--quiet" || name == "--help";
@@ -73,7 +75,8 @@ ParsedStudyOptions ParseStudyOptions(const std::vector<std::string>& arguments, 
       if (i + 1 >= arguments.size()) return fail("option '" + name + "' needs a value");
       value = arguments[++i];
     }
-    if (name != "--plot" && name != "--plot-from" && name != "--quiet" && name != "--help") runOptions.push_back(name);
+    if (name != "--plot" && name != "--plot-clocks" && name != "--plot-from" && name != "--quiet" && name != "--help")
+      runOptions.push_back(name);
     if (name == "--help") {
       o.help = true;
     } else if (name == "--quiet") {
@@ -121,9 +124,12 @@ ParsedStudyOptions ParseStudyOptions(const std::vector<std::string>& arguments, 
         return fail("--shard: not I/N with 1 <= I <= N: " + Quoted(*value));
       o.shard = *index;
       o.shards = *count;
-    } else if (name == "--out" || name == "--plot" || name == "--plot-from") {
+    } else if (name == "--out" || name == "--plot" || name == "--plot-clocks" || name == "--plot-from") {
       if (value->empty()) return fail(name + ": needs a file name");
-      (name == "--out" ? o.out : name == "--plot" ? o.plot : o.plotFrom) = *value;
+      (name == "--out"           ? o.out
+       : name == "--plot"        ? o.plot
+       : name == "--plot-clocks" ? o.plotClocks
+                                 : o.plotFrom) = *value;
     }
   }
   if (o.help) return result;
@@ -134,9 +140,14 @@ ParsedStudyOptions ParseStudyOptions(const std::vector<std::string>& arguments, 
   if (o.plotFrom) files.push_back({"--plot-from", *o.plotFrom, false});
   if (o.out || !o.plotFrom) files.push_back({o.out ? "--out" : "the CSV (no --out)", o.out.value_or("-"), true});
   if (o.plot) files.push_back({"--plot", *o.plot, true});
+  if (o.plotClocks) files.push_back({"--plot-clocks", *o.plotClocks, true});
   if (std::string clash = SameFileError(files); !clash.empty()) return fail(std::move(clash));
+  // Refused before any run: a figure whose bytes do not match its name.
+  for (const auto& [option, path] : {std::pair{"--plot", o.plot}, std::pair{"--plot-clocks", o.plotClocks}})
+    if (path && !FigureFormatOf(*path))
+      return fail(std::string(option) + ": not a .png, .svg or .pdf file: " + Quoted(*path));
   if (o.plotFrom) {
-    if (!o.plot) return fail("--plot-from: needs --plot FILE.png to draw into");
+    if (!o.plot && !o.plotClocks) return fail("--plot-from: needs --plot or --plot-clocks FILE to draw into");
     if (!runOptions.empty()) return fail("option '" + runOptions.front() + "' is for a sweep, not with --plot-from");
     return result;
   }
@@ -178,16 +189,19 @@ shows the board that the row counts (P: its polls column).
                            not depend on it
       --shard I/N          only the runs whose index is I - 1 modulo N
       --out FILE           the CSV (default, and -: standard output)
-      --plot FILE.png      the picture of the results (-: standard output)
-      --plot-from FILE.csv draw --plot from a CSV of studies instead of running
-                           (at most 256 MiB, a row at most 4096 bytes; -
-                           reads standard input)
+      --plot FILE          the figure of the results by window: FILE.png,
+                           FILE.svg or FILE.pdf (-: a PNG on standard output)
+      --plot-clocks FILE   the figure of every run, windows x clocks
+      --plot-from FILE.csv draw the figures from a CSV of studies instead of
+                           running (at most 256 MiB, a row at most 4096
+                           bytes; - reads standard input)
       --quiet              no progress on standard error
       --help               show this help and exit
 
 Columns: run,radius,low,high,clock,keys,settled,settled_at,polls,live,
-colour1,...,colour6. The board is checked every 1000 polls; settled_at is
-the first check at which no pick can change the grid or the screen any more.
+colour1,...,colour6,cells,sweeps,polls_max. The board is checked every 1000
+polls; settled_at is the first check at which no pick can change the grid or
+the screen any more, sweeps is settled_at / cells and polls_max the sweep's.
 SIGINT stops the sweep: the rows finished so far are written, exit 130.
 )";
 }

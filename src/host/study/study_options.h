@@ -11,7 +11,7 @@ struct StudyOptions {
   std::uint64_t pollsMax = 10'000'000;
   unsigned jobs = 1;  // the number of cores unless given
   std::uint64_t shard = 1, shards = 1;
-  std::optional<std::string> out, plot, plotFrom;
+  std::optional<std::string> out, plot, plotClocks, plotFrom;
   std::optional<std::string> clockList;  // the plan's clocks are read from it (ReadClockList)
   bool quiet = false;
   bool help = false;

@@ -66,7 +66,8 @@ std::vector<std::string> Fields(const std::string& line) {
 }
 
 constexpr const char* kHeader =
-    "run,radius,low,high,clock,keys,settled,settled_at,polls,live,colour1,colour2,colour3,colour4,colour5,colour6";
+    "run,radius,low,high,clock,keys,settled,settled_at,polls,live,colour1,colour2,colour3,colour4,colour5,colour6,"
+    "cells,sweeps,polls_max";
 
 // What a person counts on a screenshot of a board: the live cells (a disc
 // at the cell's centre) by colour, and the window that the legend shows.
@@ -138,7 +139,7 @@ TEST(Study, EveryRowIsTheSingleRunOfItsKeys) {
   for (std::size_t i = 1; i < lines.size(); ++i) {
     SCOPED_TRACE(lines[i]);
     const std::vector<std::string> f = Fields(lines[i]);
-    ASSERT_EQ(f.size(), 16u);
+    ASSERT_EQ(f.size(), 19u);
     EXPECT_EQ(f[0], std::to_string(i - 1));
     const int n = std::stoi(f[1]);
     const std::string& clock = f[4];
@@ -150,7 +151,13 @@ TEST(Study, EveryRowIsTheSingleRunOfItsKeys) {
     EXPECT_EQ(c.high, std::stoi(f[3]));
     EXPECT_EQ(std::to_string(c.live), f[9]);
     for (int k = 0; k < 6; ++k) EXPECT_EQ(std::to_string(c.colours[k]), f[10 + k]) << "colour " << k + 1;
+    EXPECT_EQ(f[16], n == 18 ? "1027" : "2791");
+    EXPECT_EQ(f[18], "80000");
     if (f[6] == "1") {
+      // settled_at / cells to two decimals, half up.
+      const double cells = n == 18 ? 1027.0 : 2791.0;
+      EXPECT_NEAR(std::stod(f[17]), std::stod(f[7]) / cells, 0.005 + 1e-9);
+      EXPECT_EQ(f[17].size() - f[17].find('.'), 3u) << f[17];
       ++settledRows;
       EXPECT_EQ(f[7], f[8]);
       EXPECT_EQ(std::stoull(f[8]) % 1000, 0u);
@@ -160,6 +167,7 @@ TEST(Study, EveryRowIsTheSingleRunOfItsKeys) {
     } else {
       ++unsettledRows;
       EXPECT_EQ(f[7], "");
+      EXPECT_EQ(f[17], "");
       EXPECT_EQ(f[8], "80000");
     }
     liveRows += c.live > 0;
@@ -184,15 +192,12 @@ TEST(Study, JobsDoNotChangeTheBytes) {
 }
 
 // GNU parallel runs the shards; their files merged as the README says are
-// the whole sweep, and the picture drawn from the merge is the sweep's own.
+// the whole sweep, and both figures drawn from the merge are the sweep's
+// own, byte for byte, in each of the three formats (the PDF has no date).
 TEST(Study, ShardsThroughGnuParallelMergeIntoTheWholeSweep) {
   TempDir dir;
   const std::string options = " --windows 1-1,1-2,1-3,2-2,3-5 --clocks 3 --polls-max 30000 --quiet";
   const std::string binary = QUOLBRIN_BINARY;
-  const Finished whole =
-      RunQuolbrin({"study", "--windows", "1-1,1-2,1-3,2-2,3-5", "--clocks", "3", "--polls-max", "30000", "--quiet",
-                   "--out", dir.file("whole.csv"), "--plot", dir.file("whole.png")});
-  ASSERT_TRUE(whole.exited && whole.status == 0) << support::Describe(whole);
   const std::string script = "cd '" + dir.path.string() + "' && parallel --halt now,fail=1 '" + binary +
                              "' study --shard {}/4" + options +
                              " --out shard{}.csv ::: 1 2 3 4 && { head -n 1 shard1.csv; tail -q -n +2 shard*.csv | "
@@ -201,21 +206,31 @@ TEST(Study, ShardsThroughGnuParallelMergeIntoTheWholeSweep) {
   ASSERT_GT(shell.pid, 0) << shell.spawnError;
   const Finished merged = support::Wait(shell, support::kRunTimeout);
   ASSERT_TRUE(merged.exited && merged.status == 0) << support::Describe(merged);
-  const std::string wholeCsv = Slurp(dir.file("whole.csv"));
-  EXPECT_EQ(Lines(wholeCsv).size(), 31u);
-  EXPECT_EQ(Slurp(dir.file("merged.csv")), wholeCsv);
+  for (const std::string ext : {"png", "svg", "pdf"}) {
+    SCOPED_TRACE(ext);
+    const std::string whole = dir.file("whole-" + ext + ".csv");
+    const Finished sweep = RunQuolbrin({"study", "--windows", "1-1,1-2,1-3,2-2,3-5", "--clocks", "3", "--polls-max",
+                                        "30000", "--quiet", "--out", whole, "--plot", dir.file("whole." + ext),
+                                        "--plot-clocks", dir.file("whole-clocks." + ext)});
+    ASSERT_TRUE(sweep.exited && sweep.status == 0) << support::Describe(sweep);
+    const std::string wholeCsv = Slurp(whole);
+    EXPECT_EQ(Lines(wholeCsv).size(), 31u);
+    EXPECT_EQ(Slurp(dir.file("merged.csv")), wholeCsv);
+    const Finished plot = RunQuolbrin({"study", "--plot-from", dir.file("merged.csv"), "--plot",
+                                       dir.file("merged." + ext), "--plot-clocks", dir.file("merged-clocks." + ext)});
+    ASSERT_TRUE(plot.exited && plot.status == 0) << support::Describe(plot);
+    for (const std::string figure : {"", "-clocks"}) {
+      const std::string picture = Slurp(dir.file("whole" + figure + "." + ext));
+      EXPECT_GT(picture.size(), 1000u) << figure;
+      EXPECT_EQ(Slurp(dir.file("merged" + figure + "." + ext)), picture) << figure;
+    }
+  }
   // Each shard holds exactly its own runs.
   for (int s = 1; s <= 4; ++s)
     for (const std::string& line : Lines(Slurp(dir.file("shard" + std::to_string(s) + ".csv"))))
       if (line != kHeader) {
         EXPECT_EQ(std::stoi(Fields(line)[0]) % 4, s - 1) << line;
       }
-
-  const Finished plot = RunQuolbrin({"study", "--plot-from", dir.file("merged.csv"), "--plot", dir.file("merged.png")});
-  ASSERT_TRUE(plot.exited && plot.status == 0) << support::Describe(plot);
-  const std::string picture = Slurp(dir.file("whole.png"));
-  EXPECT_FALSE(picture.empty());
-  EXPECT_EQ(Slurp(dir.file("merged.png")), picture);
   const support::Image image = support::ReadPng(dir.file("merged.png"));
   EXPECT_TRUE(image.ok()) << image.error;
 }
@@ -290,7 +305,7 @@ void ExpectFirstFourRows(const std::string& csv) {
   EXPECT_EQ(lines[0], kHeader);
   for (std::size_t i = 1; i < lines.size(); ++i) {
     const std::vector<std::string> f = Fields(lines[i]);
-    ASSERT_EQ(f.size(), 16u) << lines[i];
+    ASSERT_EQ(f.size(), 19u) << lines[i];
     EXPECT_EQ(f[0], std::to_string(i - 1));
     EXPECT_EQ(f[6], "1") << lines[i];
   }
@@ -363,8 +378,9 @@ TEST(Study, BadOptionsAreOneLineAndExitTwo) {
   std::ofstream(dir.file("not-a-study.csv")) << "a,b,c\n1,2,3\n";
   // A run settled at 0 polls beside one that settled later once made the
   // plot's scale start at 10^-infinity and loop for ever.
-  std::ofstream(dir.file("settled-at-0.csv")) << kHeader << "\n0,18,1,2,12:00:00.00,\"1\",1,0,1000,0,0,0,0,0,0,0\n"
-                                              << "1,18,1,3,12:00:00.00,\"1,up\",1,5000,5000,0,0,0,0,0,0,0\n";
+  std::ofstream(dir.file("settled-at-0.csv"))
+      << kHeader << "\n0,18,1,2,12:00:00.00,\"1\",1,0,1000,0,0,0,0,0,0,0,1027,,10000\n"
+      << "1,18,1,3,12:00:00.00,\"1,up\",1,5000,5000,0,0,0,0,0,0,0,1027,4.87,10000\n";
   const BadOptions cases[] = {
       {{"--bogus"}, "--bogus"},
       {{"stray"}, "stray"},
@@ -393,6 +409,9 @@ TEST(Study, BadOptionsAreOneLineAndExitTwo) {
       {{"--plot-from", dir.file("missing.csv"), "--plot", png}, "missing.csv"},
       {{"--plot-from", dir.file("settled-at-0.csv"), "--plot", png}, "line 2: settled_at"},
       {{"--plot-from", dir.file("not-a-study.csv")}, "--plot"},
+      {{"--plot-from", dir.file("not-a-study.csv"), "--plot", dir.file("never.gif")}, "not a .png, .svg or .pdf"},
+      {{"--out", out, "--plot-clocks", dir.file("never")}, "--plot-clocks: not a .png, .svg or .pdf file"},
+      {{"--out", out, "--plot", dir.file("never.png.txt")}, "--plot: not a .png, .svg or .pdf file"},
       {{"--plot-from", dir.file("not-a-study.csv"), "--plot", png, "--jobs", "2"}, "--jobs"},
       {{"--out", out, "--windows", "1-2", "--bo\ngus"}, "--bo\\x0agus"},
       {{"--windows", "1-6", "--polls-max", "4"}, "4 is below the 5 polls that the keys of the window [1, 6] need"},
