@@ -345,4 +345,11 @@ Options of the window:
   return text;
 }
 
+std::string OptionsHelp(unsigned host) {
+  std::string text;
+  for (const OptionRow& row : kOptions)
+    if (row.hosts & host) AppendHelp(text, row);
+  return text;
+}
+
 const char* VersionText() { return "quolbrin " QUOLBRIN_VERSION; }

@@ -80,4 +80,6 @@ MachineSettings MachineSettingsOf(const Options& o);
 // --help. `withStudy`: the native program's, which has the study subcommand
 // too; the page has none.
 std::string HelpText(bool withStudy = false);
+// The --help lines of the options that `host` takes, in the table's order.
+std::string OptionsHelp(unsigned host);
 const char* VersionText();
