@@ -536,13 +536,18 @@ const cases = [
           await page.tap(`#keys button[aria-label="${label}"]`);
           await waitFor(page, (s) => s.state !== 'running' || s.polls > before.polls + 1000, `polls after ${label}`);
         };
-        for (const label of ['0, the large board', 'Right', 'Right', 'Up', 'Esc']) await tap(label);
+        await tap('0, the large board');
+        await tap('Right');
+        // A hold, ended by the next key, which types nothing.
+        await page.tap('#keys button[aria-label="Hold until the next key"]');
+        await tap('Right');
+        for (const label of ['Up', 'Esc']) await tap(label);
         await page.tap('#keys button[aria-label="Enter"]');
         await waitFor(page, (s) => s.state === 'ended', 'the end after the touch keys');
         await page.tap('#keys button[aria-label="Link to this run"]');
         const query = new URL(await page.textContent('#share-link')).searchParams;
         const script = query.get('keys');
-        if (!/^@\d+,0,@\d+,right,@\d+,right,@\d+,up,@\d+,esc,@\d+,enter$/.test(script))
+        if (!/^@\d+,0,@\d+,right,@\d+,ctrl-s,@\d+,none,@\d+,up,@\d+,esc,@\d+,enter$/.test(script))
           throw new Error(`the touch keys were recorded as ${script}`);
         const want = nativeScreenshot(folder, 'touch', ['--clock=' + query.get('clock'), '--keys=' + script]);
         await expectEndedScreen(page, want, 'the touch run against the native run of its keys');
@@ -590,6 +595,8 @@ const cases = [
           if (Math.abs(canvas.height * 640 - canvas.width * 400) > 640) throw new Error(`${where}: ${JSON.stringify(canvas)}`);
           if ((scale === 'whole') !== (canvas.width % 640 === 0 && canvas.width >= 640))
             throw new Error(`${where}: scaled ${scale} to ${canvas.width} px`);
+          const rendering = await page.$eval('#screen', (c) => getComputedStyle(c).imageRendering);
+          if (rendering !== 'pixelated') throw new Error(`${where}: image-rendering ${rendering}`);
           if (w >= 1366 && h >= 768 && !keysShown && canvas.width < 640) throw new Error(`${where}: ${canvas.width} px`);
           if (keysShown) {
             const keys = await box(page, '#keys');
@@ -669,7 +676,9 @@ const cases = [
         const page = context.pages()[0] || await context.newPage();
         page.problems = [];
         page.on('pageerror', (error) => page.problems.push(error.message));
-        await page.goto(copy.url + '?clock=12:00:00&keys=0&speed=max');
+        // At the default pace: at full speed the program leaves the page
+        // few turns for the service worker's answers.
+        await page.goto(copy.url + '?clock=12:00:00&keys=0');
         await settle(page);
         const caches = () => page.evaluate(() => navigator.serviceWorker.ready.then(() => caches.keys()));
         const first = await caches();
@@ -680,11 +689,6 @@ const cases = [
         if (installabilityErrors.length) throw new Error(`not installable: ${JSON.stringify(installabilityErrors)}`);
         const { errors } = await cdp.send('Page.getAppManifest');
         if (errors.length) throw new Error(`the manifest: ${JSON.stringify(errors)}`);
-
-        await context.setOffline(true);
-        await page.reload();
-        await settle(page);
-        await context.setOffline(false);
 
         // A new build: a file changed, the service worker stamped again as
         // the build stamps it.
@@ -703,6 +707,11 @@ const cases = [
         await page.reload();
         const css = await page.evaluate(() => fetch('page.css').then((r) => r.text()));
         if (!css.includes('a new build')) throw new Error('the new build is not served');
+        await settle(page);
+
+        // Offline, from the cache: the page runs.
+        await context.setOffline(true);
+        await page.reload();
         await settle(page);
         await context.close();
       } finally {
@@ -752,10 +761,11 @@ try {
   const only = process.argv.includes('--only') ? option('--only') : '';
   for (const c of cases) {
     if (!c.name.includes(only)) continue;
+    const start = Date.now();
     try {
       await c.run(browser);
       ++passed;
-      console.log(`ok: ${c.name}`);
+      console.log(`ok: ${c.name} (${((Date.now() - start) / 1000).toFixed(1)} s)`);
     } catch (error) {
       ++failed;
       console.log(`FAILED: ${c.name}: ${error.message}`);
