@@ -88,7 +88,7 @@
   // view (the heading, the status line, the row of buttons, and the touch
   // keys when they stand beside it): the largest whole number of device
   // pixels per screen pixel, so that every pixel is drawn alike, or where
-  // not even one fits, scaled down, pixelated. The lines that come and go
+  // not even one CSS pixel fits, scaled down, pixelated. The lines that come and go
   // below (the share link, messages) are not counted, so the screen does
   // not jump when they appear.
   function layout() {
@@ -99,12 +99,16 @@
     const room = document.querySelector('header').offsetHeight + document.getElementById('status').offsetHeight +
         document.getElementById('message').offsetHeight - textBox.offsetHeight + 24;
     const height = Math.max(1, window.innerHeight - room);
-    const fit = Math.floor(Math.min((width * ratio) / WIDTH, (height * ratio) / HEIGHT));
+    // A phone's several device pixels to a CSS pixel would make whole
+    // numbers of them leave much of a narrow screen empty: below one CSS
+    // pixel per screen pixel the screen fills the width instead.
+    const css = Math.min(width / WIDTH, height / HEIGHT);
+    const whole = fixedScale > 0 || css >= 1;
     let cssWidth;
     if (fixedScale) cssWidth = (WIDTH * fixedScale) / ratio;
-    else if (fit >= 1) cssWidth = (WIDTH * fit) / ratio;
-    else cssWidth = Math.floor(WIDTH * Math.min(width / WIDTH, height / HEIGHT));
-    canvas.dataset.scale = fixedScale || fit >= 1 ? 'whole' : 'fraction';
+    else if (whole) cssWidth = (WIDTH * Math.max(1, Math.floor(css * ratio))) / ratio;
+    else cssWidth = Math.floor(WIDTH * css);
+    canvas.dataset.scale = whole ? 'whole' : 'fraction';
     canvas.style.width = cssWidth + 'px';
     canvas.style.height = (cssWidth * HEIGHT) / WIDTH + 'px';
     stage.style.maxWidth = beside ? width + 'px' : '';

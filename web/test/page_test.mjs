@@ -114,7 +114,7 @@ async function expectEndedScreen(page, want, what) {
 
 // A phone: a touch screen, whose pointer is coarse.
 async function openPhone(browser, query, viewport = { width: 400, height: 800 }) {
-  const context = await browser.newContext({ viewport, hasTouch: true, isMobile: true, deviceScaleFactor: 1 });
+  const context = await browser.newContext({ viewport, hasTouch: true, isMobile: true, deviceScaleFactor: 3 });
   const page = await context.newPage();
   page.problems = [];
   page.on('pageerror', (error) => page.problems.push(error.message));
@@ -524,6 +524,10 @@ const cases = [
         const page = await openPhone(browser, '?clock=12:00:00&speed=max');
         await waitFor(page, (s) => s.state === 'running' && s.frames > 0, 'the title');
         if (!(await page.isVisible('#keys'))) throw new Error('no touch keys on a touch screen');
+        // Three device pixels to a CSS pixel, as phones have: the screen
+        // still fills the width.
+        const screen = await box(page, '#screen');
+        if (screen.width < 380 || screen.right > 400) throw new Error(`the screen on the phone: ${JSON.stringify(screen)}`);
         // Big enough for a thumb, each with a name for a screen reader.
         const keys = await page.$$eval('#keys button, #message button:not([hidden])', (buttons) => buttons.map((b) => {
           const r = b.getBoundingClientRect();
