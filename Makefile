@@ -74,8 +74,9 @@ fuzz: deps
 	cmake --build --preset fuzz
 	for t in build/fuzz/fuzz/*_fuzz; do fuzz/run replay $$t && fuzz/run $(FUZZ_SECONDS) $$t || exit 1; done
 
-# The web page: build/web/site holds everything a static web host needs.
-web: deps
+# The web page: build/web/site holds everything a static web host needs;
+# its icons are drawn by the native program.
+web: deps build
 	npm ci --prefix web --no-audit --no-fund
 	cmake --preset web
 	cmake --build --preset web

@@ -19,6 +19,10 @@
   const shareNote = document.getElementById('share-note');
   const shareLink = document.getElementById('share-link');
   const textBox = document.getElementById('text');
+  const shotButton = document.getElementById('shot');
+  const keysButton = document.getElementById('show-keys');
+  const keysPad = document.getElementById('keys');
+  const announcer = document.getElementById('announce');
 
   let fixedScale = 0;
   let showStats = false;
@@ -26,27 +30,90 @@
   let keyBuffer = 0;
   let blinkTimer = 0;
   // What the tests and the stats line read.
-  const stats = { frames: 0, polls: 0, state: 'loading', runs: 0, settled: false, settledChanges: 0, recordings: [] };
+  const stats = {
+    frames: 0, polls: 0, state: 'loading', runs: 0, settled: false, settledChanges: 0, recordings: [], announced: [],
+  };
+
+  // What the aria-live region says: only a change of state, and at most one
+  // a second, however often the status line changes (at full speed the
+  // settled note comes and goes many times a second). The latest state
+  // waits out the second; states that came and went within it are not said.
+  let announced = '', announcedAt = -Infinity, announceTimer = 0;
+  function stateText() {
+    if (stats.state === 'ended') return endedLine.textContent;
+    if (stats.state !== 'running') return '';
+    return 'Running' + (stats.settled ? ', settled: move the window' : '') + (recording ? ', recording' : '');
+  }
+  function announce() {
+    if (announceTimer) return;
+    const wait = announcedAt + 1000 - performance.now();
+    if (wait > 0) {
+      announceTimer = setTimeout(function () {
+        announceTimer = 0;
+        announce();
+      }, wait);
+      return;
+    }
+    const text = stateText();
+    if (!text || text === announced) return;
+    announced = text;
+    announcedAt = performance.now();
+    announcer.textContent = text;
+    stats.announced.push({ text: text, time: announcedAt });
+  }
 
   function setState(state) {
     stats.state = state;
     document.body.dataset.state = state;
+    announce();
   }
   setState('loading');
 
-  // The largest whole number of device pixels per screen pixel that fits,
-  // so that every pixel is drawn alike.
+  // The touch keys: on a touch screen, and elsewhere when asked for.
+  const coarse = window.matchMedia('(pointer: coarse)');
+  let keysAsked = null;  // null: as the pointer has it
+  function showKeys() {
+    const on = keysAsked === null ? coarse.matches : keysAsked;
+    document.body.classList.toggle('keys-on', on);
+    keysButton.setAttribute('aria-pressed', on ? 'true' : 'false');
+    layout();
+  }
+  coarse.addEventListener('change', showKeys);
+  keysButton.addEventListener('click', function () {
+    keysAsked = !document.body.classList.contains('keys-on');
+    showKeys();
+  });
+
+  // The canvas as large as the viewport takes beside what must stay in
+  // view (the heading, the status line, the row of buttons, and the touch
+  // keys when they stand beside it): the largest whole number of device
+  // pixels per screen pixel, so that every pixel is drawn alike, or where
+  // not even one CSS pixel fits, scaled down, pixelated. The lines that come and go
+  // below (the share link, messages) are not counted, so the screen does
+  // not jump when they appear.
   function layout() {
     const ratio = window.devicePixelRatio || 1;
-    const room = document.getElementById('status').offsetHeight + document.getElementById('message').offsetHeight +
-        shareLine.offsetHeight + 24;
-    const fit = Math.floor(Math.min((window.innerWidth * ratio) / WIDTH, ((window.innerHeight - room) * ratio) / HEIGHT));
-    const scale = fixedScale || Math.max(1, fit);
-    canvas.style.width = (WIDTH * scale) / ratio + 'px';
-    canvas.style.height = (HEIGHT * scale) / ratio + 'px';
+    const stage = document.getElementById('stage');
+    const beside = document.body.classList.contains('keys-on') && window.innerWidth > window.innerHeight;
+    const width = Math.max(1, (beside ? window.innerWidth - keysPad.offsetWidth - 24 : document.documentElement.clientWidth) - 8);
+    const room = document.querySelector('header').offsetHeight + document.getElementById('status').offsetHeight +
+        document.getElementById('message').offsetHeight - textBox.offsetHeight + 24;
+    const height = Math.max(1, window.innerHeight - room);
+    // A phone's several device pixels to a CSS pixel would make whole
+    // numbers of them leave much of a narrow screen empty: below one CSS
+    // pixel per screen pixel the screen fills the width instead.
+    const css = Math.min(width / WIDTH, height / HEIGHT);
+    const whole = fixedScale > 0 || css >= 1;
+    let cssWidth;
+    if (fixedScale) cssWidth = (WIDTH * fixedScale) / ratio;
+    else if (whole) cssWidth = (WIDTH * Math.max(1, Math.floor(css * ratio))) / ratio;
+    else cssWidth = Math.floor(WIDTH * css);
+    canvas.dataset.scale = whole ? 'whole' : 'fraction';
+    canvas.style.width = cssWidth + 'px';
+    canvas.style.height = (cssWidth * HEIGHT) / WIDTH + 'px';
+    stage.style.maxWidth = beside ? width + 'px' : '';
   }
   window.addEventListener('resize', layout);
-  layout();
 
   // A frame is asked for after each present and whenever the program asks
   // whether one is due, not in an endless loop, which would wake the page
@@ -78,7 +145,7 @@
     const seconds = (now - statsFrom.time) / 1000;
     const fps = (stats.frames - statsFrom.frames) / seconds;
     const pps = (stats.polls - statsFrom.polls) / seconds;
-    statsLine.textContent = '  ' + fps.toFixed(0) + ' fps, ' + Math.round(pps) + ' polls/s';
+    statsLine.textContent = ', ' + fps.toFixed(0) + ' fps, ' + Math.round(pps) + ' polls/s';
     statsFrom = { time: now, frames: stats.frames, polls: stats.polls };
   }, 1000);
 
@@ -89,6 +156,9 @@
     wakeOnMessage = null;
     wake();
   };
+
+  // The last picture of the run that ended, which its screenshot is.
+  let endedScreen = null;
 
   function draw(bytes) {
     context.putImageData(new ImageData(bytes, WIDTH, HEIGHT), 0, 0);
@@ -115,6 +185,7 @@
     endedLine.hidden = true;
     restartButton.hidden = true;
     linkButton.hidden = true;
+    shotButton.hidden = true;
     shareLine.hidden = true;
     page.message(0, 'quolbrin: the program stopped: ' + error);
     setState('error');
@@ -173,6 +244,7 @@
     },
     ended: function (how, shown, hidden, polls) {
       stats.polls = polls;
+      endedScreen = shown;
       draw(shown);
       stopBlinking();
       if (hidden) {
@@ -203,6 +275,7 @@
       stats.settled = settled;
       stats.settledChanges += 1;
       settledNote.hidden = !settled;
+      announce();
     },
     options: function (scale, withStats) {
       fixedScale = scale;
@@ -217,7 +290,9 @@
     endedLine.hidden = true;
     restartButton.hidden = true;
     linkButton.hidden = false;
+    shotButton.hidden = false;
     shareLine.hidden = true;
+    endedScreen = null;
     textBox.replaceChildren();
     stats.runs += 1;
     setState('running');
@@ -234,7 +309,10 @@
           if (stopped) return;
           if (status !== 0) setState('error');
           else if (stats.state === 'running') setState('help');  // help or version: nothing ran
-          if (stats.state !== 'ended') linkButton.hidden = true;
+          if (stats.state !== 'ended') {
+            linkButton.hidden = true;
+            shotButton.hidden = true;
+          }
         },
         stop);
     } catch (error) {
@@ -321,6 +399,7 @@
       writtenCs: 0, frames: 0, name: recordingName(),
     };
     recordingNote.hidden = false;
+    announce();
     // The screen as it is now is the first frame.
     const shown = context.getImageData(0, 0, WIDTH, HEIGHT).data;
     recordFrame(shown, performance.now());
@@ -342,6 +421,7 @@
     }, 60000);
     recording = null;
     recordingNote.hidden = true;
+    announce();
   }
 
   function toggleRecording() {
@@ -370,8 +450,20 @@
         two(d.getMinutes()) + two(d.getSeconds()) + '.png';
   }
 
+  // The picture that --screenshot writes for the same run at this poll:
+  // composed by the program, not read off the canvas, which may be a frame
+  // behind or show blinking text hidden. The canvas's PNG encoder keeps
+  // every pixel of an opaque image as it is (the page test compares it with
+  // the native screenshot's).
   function saveScreenshot() {
-    canvas.toBlob(function (blob) {
+    const pointer = Module._quolbrin_web_screenshot();
+    const bytes = pointer ? new Uint8ClampedArray(Module.HEAPU8.buffer, pointer, WIDTH * HEIGHT * 4).slice()
+        : endedScreen || context.getImageData(0, 0, WIDTH, HEIGHT).data;
+    const picture = document.createElement('canvas');
+    picture.width = WIDTH;
+    picture.height = HEIGHT;
+    picture.getContext('2d', { alpha: false }).putImageData(new ImageData(bytes, WIDTH, HEIGHT), 0, 0);
+    picture.toBlob(function (blob) {
       const link = document.createElement('a');
       link.href = URL.createObjectURL(blob);
       link.download = screenshotName();
@@ -422,20 +514,47 @@
     else document.documentElement.requestFullscreen().catch(function () {});
   }
 
-  canvas.addEventListener('keydown', function (event) {
-    if (!keyBuffer || event.isComposing) return;
-    Module.stringToUTF8(event.key, keyBuffer, 64);
-    const modifiers = (event.ctrlKey ? 1 : 0) | (event.altKey ? 2 : 0) | (event.metaKey ? 4 : 0);
+  // The page's one typing path, for the keyboard and the touch keys alike:
+  // `key` as KeyboardEvent.key names it, modifiers 1 Ctrl, 2 Alt, 4 Meta.
+  // What the program takes goes into the run's keys, and so into its link.
+  // Returns whether the key was used.
+  function typeKey(key, modifiers, repeat) {
+    if (!keyBuffer) return false;
+    Module.stringToUTF8(key, keyBuffer, 64);
     // The export itself, not ccall: the program is suspended, and ccall
     // would take this call for the end of the run.
-    const used = Module._quolbrin_web_key(keyBuffer, modifiers, event.repeat ? 1 : 0);
+    const used = Module._quolbrin_web_key(keyBuffer, modifiers, repeat ? 1 : 0);
     // Not from within the handler: the program goes on once it is done.
     if (wakeOnKey) setTimeout(wakeForKey, 0);
-    if (used === 0) return;
-    event.preventDefault();
-    if (used === 2 && !event.repeat) toggleFullscreen();
-    if (used === 3 && !event.repeat) saveScreenshot();
-    if (used === 4 && !event.repeat) toggleRecording();
+    if (used === 2 && !repeat) toggleFullscreen();
+    if (used === 3 && !repeat) saveScreenshot();
+    if (used === 4 && !repeat) toggleRecording();
+    return used !== 0;
+  }
+
+  canvas.addEventListener('keydown', function (event) {
+    // Tab and Shift+Tab move the focus on, so that the keyboard can leave
+    // the screen for the buttons: the program never needs a Tab.
+    if (event.isComposing || event.key === 'Tab') return;
+    const modifiers = (event.ctrlKey ? 1 : 0) | (event.altKey ? 2 : 0) | (event.metaKey ? 4 : 0);
+    if (typeKey(event.key, modifiers, event.repeat)) event.preventDefault();
+  });
+  // A touch key types as its physical key does. A tap or a click gives the
+  // keyboard back to the screen; a key pressed from the keyboard (Tab to
+  // it, then Enter) keeps the focus where the user put it.
+  keysPad.addEventListener('click', function (event) {
+    const button = event.target.closest('button');
+    if (!button) return;
+    if (button.dataset.action === 'link') {
+      if (!linkButton.hidden) shareRun();
+    } else {
+      typeKey(button.dataset.key, button.hasAttribute('data-ctrl') ? 1 : 0, false);
+    }
+    if (event.detail !== 0) canvas.focus({ preventScroll: true });
+  });
+  shotButton.addEventListener('click', function (event) {
+    saveScreenshot();
+    if (event.detail !== 0) canvas.focus({ preventScroll: true });
   });
   canvas.addEventListener('mousedown', function () {
     canvas.focus();
@@ -452,7 +571,7 @@
   });
   linkButton.addEventListener('click', function () {
     shareRun();
-    canvas.focus();
+    canvas.focus({ preventScroll: true });
   });
 
   window.quolbrin = {
@@ -460,6 +579,16 @@
       return Object.assign({ time: performance.now() }, stats);
     },
   };
+
+  showKeys();
+
+  // The site cached for offline use (sw.js); a page opened from a file or
+  // an insecure origin has no service worker and runs without.
+  if ('serviceWorker' in navigator && window.isSecureContext) {
+    navigator.serviceWorker.register('sw.js').catch(function (error) {
+      console.error('quolbrin: no offline copy: ' + error);
+    });
+  }
 
   window.Module = {
     page: page,

@@ -6,7 +6,7 @@
 //   node web/test/page_test.mjs --site build/web/site --native build/release/quolbrin [--only TEXT]
 // --only runs the cases whose names hold TEXT.
 import { execFileSync } from 'node:child_process';
-import { accessSync, constants, mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { accessSync, appendFileSync, constants, cpSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { delimiter, join } from 'node:path';
 import { chromium } from 'playwright-core';
@@ -87,6 +87,55 @@ async function waitFor(page, check, what, timeout = 30000) {
 async function settle(page) {
   const before = await waitFor(page, (s) => s.state === 'running' && s.frames > 0, 'the first frame');
   await waitFor(page, (s) => s.polls > before.polls && s.frames > before.frames + 2, 'frames');
+}
+
+function differences(got, want) {
+  let differ = 0, first = -1;
+  for (let i = 0; i < want.length; ++i)
+    if (got[i] !== want[i]) {
+      ++differ;
+      if (first < 0) first = i >> 2;
+    }
+  return differ ? `${differ} bytes differ, the first at (${first % 640},${Math.floor(first / 640)})` : '';
+}
+
+// The ended page's canvas against `want`, looked at over more than one
+// blink: blinking text alternates on the ended page as it did on the screen,
+// and the screenshot shows it shown.
+async function expectEndedScreen(page, want, what) {
+  let differ = '';
+  for (let look = 0; look < 12; ++look) {
+    differ = differences((await canvasPixels(page)).rgba, want);
+    if (!differ) return;
+    await page.waitForTimeout(60);
+  }
+  throw new Error(`${what}: ${differ}`);
+}
+
+// A phone: a touch screen, whose pointer is coarse.
+async function openPhone(browser, query, viewport = { width: 400, height: 800 }) {
+  const context = await browser.newContext({ viewport, hasTouch: true, isMobile: true, deviceScaleFactor: 3 });
+  const page = await context.newPage();
+  page.problems = [];
+  page.on('pageerror', (error) => page.problems.push(error.message));
+  await page.goto(server.url + query);
+  return page;
+}
+
+// Where an element lies, in CSS pixels of the viewport.
+function box(page, selector) {
+  return page.evaluate((s) => {
+    const r = document.querySelector(s).getBoundingClientRect();
+    return { left: r.left, top: r.top, right: r.right, bottom: r.bottom, width: r.width, height: r.height };
+  }, selector);
+}
+
+// A new viewport, once the page has laid itself out for it (the resize
+// event comes before the next frame).
+async function resize(page, width, height) {
+  await page.setViewportSize({ width, height });
+  await page.waitForFunction((w) => document.documentElement.clientWidth === w, width);
+  await page.evaluate(() => new Promise((done) => requestAnimationFrame(() => done())));
 }
 
 function nativeScreenshot(folder, name, args) {
@@ -181,9 +230,12 @@ const cases = [
       if (still.frames !== held.frames) throw new Error(`${still.frames - held.frames} frames drawn during the hold`);
       await page.keyboard.press('x');
       await waitFor(page, (s) => s.frames > still.frames + 5, 'frames after the hold');
-      const [download] = await Promise.all([page.waitForEvent('download'), page.keyboard.press('F12')]);
-      if (!/^quolbrin-\d{8}-\d{6}\.png$/.test(download.suggestedFilename()))
-        throw new Error(`the screenshot is called ${download.suggestedFilename()}`);
+      // F2, which browsers leave to the page, and F12 as in the window.
+      for (const key of ['F2', 'F12']) {
+        const [download] = await Promise.all([page.waitForEvent('download'), page.keyboard.press(key)]);
+        if (!/^quolbrin-\d{8}-\d{6}\.png$/.test(download.suggestedFilename()))
+          throw new Error(`${key}: the screenshot is called ${download.suggestedFilename()}`);
+      }
       if (!(await page.isHidden('#focus'))) throw new Error('the focus line shows while focused');
       await page.evaluate(() => document.getElementById('screen').blur());
       if (!(await page.isVisible('#focus'))) throw new Error('no focus line after the focus went');
@@ -375,6 +427,8 @@ const cases = [
         await waitFor(page, (s) => s.state === 'error', `the error for ${query}`);
         const shown = (await page.textContent('#text')).trim();
         if (shown !== expected) throw new Error(`${query}: the page says "${shown}", the command line "${expected}"`);
+        // No screen is shown, so nothing asks for it to be clicked.
+        if (await page.isVisible('#focus')) throw new Error(`${query}: the error screen asks to click the screen`);
         await page.close();
       }
     },
@@ -399,24 +453,7 @@ const cases = [
           const want = nativeScreenshot(folder, name, args);
           const page = await open(browser, '?' + query + '&speed=max');
           await waitFor(page, (s) => s.state === 'ended', `the end of ${name}`, 120000);
-          // Blinking text alternates on the ended page as it did on the
-          // screen; the screenshot shows it shown, so the canvas is looked
-          // at over more than one blink.
-          let differ = 0, first = -1;
-          for (let look = 0; look < 12; ++look) {
-            const got = (await canvasPixels(page)).rgba;
-            differ = 0;
-            first = -1;
-            for (let i = 0; i < want.length; ++i)
-              if (got[i] !== want[i]) {
-                ++differ;
-                if (first < 0) first = i >> 2;
-              }
-            if (!differ) break;
-            await page.waitForTimeout(60);
-          }
-          if (differ)
-            throw new Error(`${name}: ${differ} bytes differ, the first at (${first % 640},${Math.floor(first / 640)})`);
+          await expectEndedScreen(page, want, name);
           await page.close();
         }
       } finally {
@@ -478,22 +515,261 @@ const cases = [
       }
     },
   },
+
+  {
+    name: 'a touch-only run on a phone leaves the title, moves the window, quits, and ends as the native run',
+    async run(browser) {
+      const folder = mkdtempSync(join(tmpdir(), 'quolbrin-web-'));
+      try {
+        const page = await openPhone(browser, '?clock=12:00:00&speed=max');
+        await waitFor(page, (s) => s.state === 'running' && s.frames > 0, 'the title');
+        if (!(await page.isVisible('#keys'))) throw new Error('no touch keys on a touch screen');
+        // Three device pixels to a CSS pixel, as phones have: the screen
+        // still fills the width.
+        const screen = await box(page, '#screen');
+        if (screen.width < 380 || screen.right > 400) throw new Error(`the screen on the phone: ${JSON.stringify(screen)}`);
+        // Big enough for a thumb, each with a name for a screen reader.
+        const keys = await page.$$eval('#keys button, #message button:not([hidden])', (buttons) => buttons.map((b) => {
+          const r = b.getBoundingClientRect();
+          return { name: b.getAttribute('aria-label') || b.textContent.trim(), width: r.width, height: r.height };
+        }));
+        const small = keys.filter((k) => !k.name || k.width < 44 || k.height < 44);
+        if (small.length) throw new Error(`touch keys too small or unnamed: ${JSON.stringify(small)}`);
+        const tap = async (label) => {
+          const before = await page.evaluate(() => window.quolbrin.stats());
+          await page.tap(`#keys button[aria-label="${label}"]`);
+          await waitFor(page, (s) => s.state !== 'running' || s.polls > before.polls + 1000, `polls after ${label}`);
+        };
+        await tap('0, the large board');
+        await tap('Right');
+        // A hold, ended by the next key, which types nothing.
+        await page.tap('#keys button[aria-label="Hold until the next key"]');
+        await tap('Right');
+        for (const label of ['Up', 'Esc']) await tap(label);
+        await page.tap('#keys button[aria-label="Enter"]');
+        await waitFor(page, (s) => s.state === 'ended', 'the end after the touch keys');
+        await page.tap('#keys button[aria-label="Link to this run"]');
+        const query = new URL(await page.textContent('#share-link')).searchParams;
+        const script = query.get('keys');
+        if (!/^@\d+,0,@\d+,right,@\d+,ctrl-s,@\d+,none,@\d+,up,@\d+,esc,@\d+,enter$/.test(script))
+          throw new Error(`the touch keys were recorded as ${script}`);
+        const want = nativeScreenshot(folder, 'touch', ['--clock=' + query.get('clock'), '--keys=' + script]);
+        await expectEndedScreen(page, want, 'the touch run against the native run of its keys');
+        // The live region said the state's changes, one a second at most,
+        // and last that the run has ended.
+        const said = (await page.evaluate(() => window.quolbrin.stats())).announced;
+        for (let i = 1; i < said.length; ++i)
+          if (said[i].time - said[i - 1].time < 999 || said[i].text === said[i - 1].text)
+            throw new Error(`announced ${JSON.stringify(said.slice(i - 1, i + 1))}`);
+        await waitFor(page, (s) => s.announced.length && s.announced[s.announced.length - 1].text === 'The program has ended.',
+                      'the end to be announced');
+        if ((await page.textContent('#announce')) !== 'The program has ended.')
+          throw new Error(`the live region says "${await page.textContent('#announce')}"`);
+        await page.context().close();
+      } finally {
+        rmSync(folder, { recursive: true, force: true });
+      }
+    },
+  },
+  {
+    name: 'the screen and the status line fit every viewport, with and without the touch keys, Tab reaching each button',
+    async run(browser) {
+      const sizes = [[360, 640], [400, 800], [800, 600], [1366, 768], [1920, 1080]];
+      const page = await open(browser, '?clock=12:00:00&keys=0&speed=max');
+      await settle(page);
+      // Every note of the status line at once, the longest it gets.
+      await page.evaluate(() => {
+        for (const id of ['settled', 'recording', 'focus']) document.getElementById(id).hidden = false;
+        document.getElementById('stats').textContent = ', 60 fps, 123456 polls/s';
+      });
+      for (const keysShown of [false, true]) {
+        if (keysShown) await page.click('#show-keys');
+        for (const [w, h] of sizes.flatMap(([a, b]) => [[a, b], [b, a]])) {
+          await resize(page, w, h);
+          const where = `${w}x${h}${keysShown ? ' with the touch keys' : ''}`;
+          const canvas = await box(page, '#screen');
+          const status = await box(page, '#status');
+          for (const [name, b] of [['the screen', canvas], ['the status line', status]])
+            if (b.left < 0 || b.top < 0 || b.right > w || b.bottom > h || b.width === 0)
+              throw new Error(`${where}: ${name} lies at ${JSON.stringify(b)}`);
+          const overflow = await page.evaluate(() => document.documentElement.scrollWidth);
+          if (overflow > w) throw new Error(`${where}: the page is ${overflow} px wide`);
+          // Whole screen pixels where one or more fit, at 16:10.
+          const scale = await page.getAttribute('#screen', 'data-scale');
+          if (Math.abs(canvas.height * 640 - canvas.width * 400) > 640) throw new Error(`${where}: ${JSON.stringify(canvas)}`);
+          if ((scale === 'whole') !== (canvas.width % 640 === 0 && canvas.width >= 640))
+            throw new Error(`${where}: scaled ${scale} to ${canvas.width} px`);
+          const rendering = await page.$eval('#screen', (c) => getComputedStyle(c).imageRendering);
+          if (rendering !== 'pixelated') throw new Error(`${where}: image-rendering ${rendering}`);
+          if (w >= 1366 && h >= 768 && !keysShown && canvas.width < 640) throw new Error(`${where}: ${canvas.width} px`);
+          if (keysShown) {
+            const keys = await box(page, '#keys');
+            if (keys.left < 0 || keys.right > w) throw new Error(`${where}: the touch keys at ${JSON.stringify(keys)}`);
+          }
+        }
+      }
+      // The share link appearing moves nothing above it.
+      await resize(page, 400, 800);
+      const before = await box(page, '#screen');
+      await page.click('#link');
+      const after = await box(page, '#screen');
+      if (JSON.stringify(before) !== JSON.stringify(after))
+        throw new Error(`the screen moved from ${JSON.stringify(before)} to ${JSON.stringify(after)}`);
+      // Tab reaches every button shown, each showing its focus.
+      const buttons = await page.$$eval('button', (all) => all.filter((b) => b.offsetParent).map((b) => b.getAttribute('aria-label') || b.textContent));
+      await page.focus('#screen');
+      const reached = new Set();
+      for (let i = 0; i < buttons.length + 4; ++i) {
+        await page.keyboard.press('Tab');
+        const focused = await page.evaluate(() => {
+          const e = document.activeElement;
+          return e.tagName === 'BUTTON' ? { name: e.getAttribute('aria-label') || e.textContent, outline: getComputedStyle(e).outlineStyle } : null;
+        });
+        if (focused) {
+          if (focused.outline === 'none') throw new Error(`${focused.name}: no focus shown`);
+          reached.add(focused.name);
+        }
+      }
+      const missed = buttons.filter((b) => !reached.has(b));
+      if (missed.length) throw new Error(`Tab does not reach ${missed.join(', ')}`);
+      await page.close();
+    },
+  },
+  {
+    name: 'the screenshot button downloads the native --screenshot of the same keys',
+    async run(browser) {
+      const folder = mkdtempSync(join(tmpdir(), 'quolbrin-web-'));
+      try {
+        for (const [name, keys, ends] of [
+          // Held at the quit prompt, whose text blinks: the picture is the
+          // program's at that poll with the text shown, whatever the canvas shows.
+          ['held', '0,@20000,right,@30000,esc,@31000,ctrl-s', false],
+          ['ended', '1,@8000,right,@9000,stop', true],
+        ]) {
+          const want = nativeScreenshot(folder, name, ['--clock=12:00:00', '--keys=' + keys]);
+          const page = await open(browser, `?clock=12:00:00&speed=max&keys=${keys}`);
+          if (ends) await waitFor(page, (s) => s.state === 'ended', `${name}: the end`);
+          else await waitFor(page, (s) => s.polls >= 31000, `${name}: the hold`);
+          const [download] = await Promise.all([page.waitForEvent('download'), page.click('#shot')]);
+          if (!/^quolbrin-\d{8}-\d{6}\.png$/.test(download.suggestedFilename()))
+            throw new Error(`${name}: the screenshot is called ${download.suggestedFilename()}`);
+          const png = readPng(readFileSync(await download.path()));
+          if (png.width !== 640 || png.height !== 400) throw new Error(`${name}: ${png.width}x${png.height}`);
+          const differ = differences(png.rgba, want);
+          if (differ) throw new Error(`${name}: the download against the native screenshot: ${differ}`);
+          await page.close();
+        }
+      } finally {
+        rmSync(folder, { recursive: true, force: true });
+      }
+    },
+  },
+  {
+    name: 'installable, and offline after one visit; a new build replaces the cache',
+    async run(browser) {
+      // A copy of the site, so that a new build can be made of it here.
+      const folder = mkdtempSync(join(tmpdir(), 'quolbrin-web-'));
+      cpSync(site, folder, { recursive: true });
+      const copy = await serve(folder);
+      try {
+        // Chromium offers no install in an incognito context, which a new
+        // context of a browser is: a profile of its own in a folder.
+        const context = await chromium.launchPersistentContext(join(folder, '.profile'), {
+          executablePath: onPath('chromium'), args: BROWSER_ARGS, viewport: { width: 1400, height: 1000 },
+        });
+        const page = context.pages()[0] || await context.newPage();
+        page.problems = [];
+        page.on('pageerror', (error) => page.problems.push(error.message));
+        // At the default pace: at full speed the program leaves the page
+        // few turns for the service worker's answers.
+        await page.goto(copy.url + '?clock=12:00:00&keys=0');
+        await settle(page);
+        const caches = () => page.evaluate(() => navigator.serviceWorker.ready.then(() => caches.keys()));
+        const first = await caches();
+        if (first.length !== 1 || !/^quolbrin-[0-9a-f]{16}$/.test(first[0])) throw new Error(`caches ${first}`);
+        await page.waitForFunction(() => navigator.serviceWorker.controller !== null);
+        const cdp = await context.newCDPSession(page);
+        const { installabilityErrors } = await cdp.send('Page.getInstallabilityErrors');
+        if (installabilityErrors.length) throw new Error(`not installable: ${JSON.stringify(installabilityErrors)}`);
+        const { errors } = await cdp.send('Page.getAppManifest');
+        if (errors.length) throw new Error(`the manifest: ${JSON.stringify(errors)}`);
+
+        // A new build: a file changed, the service worker stamped again as
+        // the build stamps it.
+        const files = /const FILES = \[(.*)\];/.exec(readFileSync(join(folder, 'sw.js'), 'utf8'))[1]
+          .split(', ').map((f) => f.slice(1, -1)).filter((f) => f !== './');
+        appendFileSync(join(folder, 'page.css'), '\n/* a new build */\n');
+        execFileSync('cmake', [`-DSITE=${folder}`, `-DTEMPLATE=${new URL('../sw.js.in', import.meta.url).pathname}`,
+          `-DFILES=${files.join(',')}`, '-P', new URL('../stamp-sw.cmake', import.meta.url).pathname]);
+        // As the browser checks at a navigation, without waiting for it.
+        await page.evaluate(() => navigator.serviceWorker.ready.then((registration) => registration.update()));
+        for (let until = Date.now() + 20000; ; await page.waitForTimeout(100)) {
+          const now = await caches();
+          if (now.length === 1 && now[0] !== first[0]) break;
+          if (Date.now() > until) throw new Error(`the caches after a new build: ${now}`);
+        }
+        await page.reload();
+        const css = await page.evaluate(() => fetch('page.css').then((r) => r.text()));
+        if (!css.includes('a new build')) throw new Error('the new build is not served');
+        await settle(page);
+
+        // Offline, from the cache: the page runs.
+        await context.setOffline(true);
+        await page.reload();
+        await settle(page);
+        await context.close();
+      } finally {
+        copy.server.close();
+        rmSync(folder, { recursive: true, force: true });
+      }
+    },
+  },
+  {
+    name: '?help scrolls and lists only what the page takes; the stats line',
+    async run(browser) {
+      const page = await openPhone(browser, '?help');
+      await waitFor(page, (s) => s.state === 'help', 'the help');
+      const text = await page.textContent('#text');
+      for (const want of ['clock=HH:MM:SS', 'keys=SCRIPT', 'speed=N|max', 'F2'])
+        if (!text.includes(want)) throw new Error(`the help lacks ${want}`);
+      // The option lines (the shared help of an option may still mention
+      // another in passing).
+      for (const refused of ['headless', 'screenshot', 'keys-file', 'save-keys', 'record', 'record-every', 'trace', 'aspect'])
+        if (new RegExp(`^ {6}${refused}[ =\n]`, 'm').test(text)) throw new Error(`the help lists ${refused}`);
+      if (text.includes('--')) throw new Error('the help names command-line options');
+      const help = await box(page, '#text');
+      if (help.top < 0) throw new Error(`the help begins ${-help.top} px above the page`);
+      await page.evaluate(() => window.scrollTo(0, document.documentElement.scrollHeight));
+      const end = await box(page, '#text');
+      if (end.bottom > 800 + 1 || end.top >= help.top) throw new Error(`the help does not scroll: ${JSON.stringify(end)}`);
+      await page.context().close();
+
+      const stats = await open(browser, '?clock=12:00:00&keys=0&stats');
+      await stats.waitForFunction(() => document.getElementById('stats').textContent !== '');
+      const line = await stats.innerText('#status');
+      if (!/polls\/s \(PageUp, PageDown\), \d+ fps, \d+ polls\/s/.test(line) || line.includes('  '))
+        throw new Error(`the status line says "${line}"`);
+      await stats.close();
+    },
+  },
 ];
 
+const BROWSER_ARGS = ['--disable-background-networking', '--disable-component-update', '--disable-sync', '--no-first-run'];
 const server = await serve(site);
 const browser = await chromium.launch({
   executablePath: onPath('chromium'),
-  args: ['--disable-background-networking', '--disable-component-update', '--disable-sync', '--no-first-run'],
+  args: BROWSER_ARGS,
 });
 let passed = 0, failed = 0;
 try {
   const only = process.argv.includes('--only') ? option('--only') : '';
   for (const c of cases) {
     if (!c.name.includes(only)) continue;
+    const start = Date.now();
     try {
       await c.run(browser);
       ++passed;
-      console.log(`ok: ${c.name}`);
+      console.log(`ok: ${c.name} (${((Date.now() - start) / 1000).toFixed(1)} s)`);
     } catch (error) {
       ++failed;
       console.log(`FAILED: ${c.name}: ${error.message}`);

@@ -2,6 +2,7 @@
 // page_main.cpp calls), and its key events while the program is suspended.
 #include <emscripten/emscripten.h>
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <utility>
@@ -38,7 +39,7 @@ int RunPage(const char* query, const OptionTable& options) {
   switch (parsed.action) {
     case ParsedCommandLine::Action::UsageError: Fail(parsed.error); return 2;
     case ParsedCommandLine::Action::Help:
-      quolbrin_page_message(static_cast<int>(PageMessage::Help), HelpText(options).c_str());
+      quolbrin_page_message(static_cast<int>(PageMessage::Help), PageHelpText(options).c_str());
       return 0;
     case ParsedCommandLine::Action::Version:
       quolbrin_page_message(static_cast<int>(PageMessage::Help), VersionText());
@@ -91,6 +92,13 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* quolbrin_web_link() {
   returned =
       running ? LinkQuery(running->record(), running->state.sixteenColour, running->state.schedule.polls) : endedLink;
   return returned.c_str();
+}
+
+// The screen of the running program as --screenshot would write it now
+// (640 x 400 RGBA bytes), or null once it has ended, when the page keeps the
+// last picture itself.
+extern "C" EMSCRIPTEN_KEEPALIVE const std::uint32_t* quolbrin_web_screenshot() {
+  return running ? running->screenshot() : nullptr;
 }
 
 // The same run as a key file, for a link too long to be one.

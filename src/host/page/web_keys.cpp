@@ -27,6 +27,9 @@ constexpr Named kNamed[] = {
     {"PageUp", {PageKey::Kind::Faster, {}}},
     {"PageDown", {PageKey::Kind::Slower, {}}},
     {"F11", {PageKey::Kind::Fullscreen, {}}},
+    // F2, which browsers leave to the page; F12 as in the window, where the
+    // browser does not keep it for its developer tools.
+    {"F2", {PageKey::Kind::Screenshot, {}}},
     {"F12", {PageKey::Kind::Screenshot, {}}},
     {"F9", {PageKey::Kind::Record, {}}},
     {"Shift", {PageKey::Kind::Modifier, {}}},

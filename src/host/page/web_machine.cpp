@@ -182,6 +182,12 @@ bool WebMachine::keyDown(const PageKey& key, bool repeat) {
   return true;
 }
 
+const std::uint32_t* WebMachine::screenshot() {
+  screenshot_.resize(canvas_.size());
+  ComposeCanvas(state, BlinkPhase::Shown, screenshot_.data());
+  return screenshot_.data();
+}
+
 void WebMachine::showEnd(ProgramEnd::Reason how) {
   ComposeCanvas(state, BlinkPhase::Shown, canvas_.data());
   const bool blinking = TextBlinks(state);

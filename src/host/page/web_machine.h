@@ -32,6 +32,11 @@ class WebMachine final : public ScriptedMachine {
   // The run is over: shows the last picture, as every host's.
   void showEnd(ProgramEnd::Reason how);
 
+  // The screen as --screenshot writes it at this poll, in the canvas's
+  // bytes: what the canvas shows may be a frame behind, or blinking text in
+  // its hidden phase. Valid until the next call.
+  const std::uint32_t* screenshot();
+
  private:
   void polled() override;
   std::uint64_t nextVisitPoll() const override { return nextVisit_; }
@@ -51,7 +56,7 @@ class WebMachine final : public ScriptedMachine {
   Presenter presenter_;
   // The canvas's copy of the frame, in the RGBA bytes it takes, kept for
   // the tiles handed on; and the end's screen with blinking text hidden.
-  std::vector<std::uint32_t> canvas_, hidden_;
+  std::vector<std::uint32_t> canvas_, hidden_, screenshot_;
   std::vector<std::int32_t> rects_;  // the changed rectangles, as the page takes them
   bool shownSettled_ = false;        // as the status line shows it
 };

@@ -1,5 +1,6 @@
 #include "host/page/web_query.h"
 
+#include "services/common/command_line.h"
 #include "services/common/hex.h"
 
 namespace {
@@ -88,4 +89,53 @@ std::string LinkQuery(const KeyRecord& record, bool sixteenColour, std::uint64_t
   if (!sixteenColour) query += query.empty() ? "eight-colour" : "&eight-colour";
   if (polls > 0) query += (query.empty() ? "fast-until=" : "&fast-until=") + std::to_string(polls);
   return query;
+}
+
+namespace {
+
+// "  -h, --help" and "      --speed N|max" as the query string spells them,
+// "      help" and "      speed=N|max", the column of their help kept, and
+// "--speed" in the help text as "speed".
+std::string QueryNames(const std::string& help) {
+  std::string out;
+  std::size_t at = 0;
+  while (at < help.size()) {
+    std::size_t end = help.find('\n', at);
+    end = end == std::string::npos ? help.size() : end + 1;
+    std::string line = help.substr(at, end - at);
+    at = end;
+    if (line.compare(0, 3, "  -") == 0 && line.compare(4, 2, ", ") == 0) line.replace(0, 6, "      ");
+    if (line.compare(0, 8, "      --") == 0) {
+      line.erase(6, 2);
+      std::size_t name = line.find_first_of(" \n", 6);
+      if (name != std::string::npos && line[name] == ' ' && name + 1 < line.size() && line[name + 1] != ' ') {
+        line[name] = '=';
+        name = line.find_first_of(" \n", name);
+      }
+      if (name != std::string::npos && line[name] == ' ') line.insert(name, "  ");
+    }
+    // Options named in the help text itself, as the query string names them.
+    for (std::size_t dashes = line.find(" --"); dashes != std::string::npos; dashes = line.find(" --", dashes))
+      line.erase(dashes + 1, 2);
+    out += line;
+  }
+  return out;
+}
+
+}  // namespace
+
+std::string PageHelpText(const OptionTable& options) {
+  return "Quolbrin in a web page: an asynchronous cellular automaton on a hexagonal board.\n"
+         "\n"
+         "Keys: any key leaves the title (\"0\" for the large board); the arrow keys move\n"
+         "and resize the rule window; Esc asks to quit, Enter then quits and Esc goes\n"
+         "back; Ctrl+C or Pause/Break breaks off, Ctrl+S holds until the next key.\n"
+         "The page's own keys: PageUp and PageDown double and halve the speed, F2 saves\n"
+         "the screen as a PNG, F9 starts and stops a recording (an animated GIF), F11\n"
+         "toggles full screen. The touch keys under the screen type the same keys.\n"
+         "\n"
+         "The query string takes these options as name=value, or a bare name for a\n"
+         "flag, joined by '&': ?clock=12:34:56.78&keys=0,@500,right&speed=max\n"
+         "\n" +
+         QueryNames(OptionsHelp(options, kPageHost));
 }

@@ -4,6 +4,7 @@
 #include <string_view>
 #include <vector>
 
+#include "services/common/command_line.h"
 #include "services/common/key_record.h"
 
 // The longest query string the page takes, without its '?'. Chromium opens
@@ -32,3 +33,7 @@ std::vector<std::string> QueryArguments(std::string_view query);
 // character that a query may not hold as itself percent-encoded, so that
 // QueryArguments gives back --clock and a --keys script of the same keys.
 std::string LinkQuery(const KeyRecord& record, bool sixteenColour, std::uint64_t polls);
+
+// What ?help shows: the page's keys and only the options that it takes, as
+// query-string names.
+std::string PageHelpText(const OptionTable& options);

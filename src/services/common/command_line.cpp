@@ -170,4 +170,11 @@ Options of the window:
   return text;
 }
 
+std::string OptionsHelp(const OptionTable& table, unsigned host) {
+  std::string text;
+  for (const OptionRow* row : table)
+    if (row->hosts & host) AppendHelp(text, *row);
+  return text;
+}
+
 const char* VersionText() { return "quolbrin " QUOLBRIN_VERSION; }

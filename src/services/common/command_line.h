@@ -89,4 +89,7 @@ std::optional<TimeOfDay> ParseClock(const std::string& text);
 // not take), then the others. `withStudy`: the native program's, which has
 // the study subcommand too; the page has none.
 std::string HelpText(const OptionTable& table, bool withStudy = false);
+// The --help lines of the options of `table` that `host` takes, in the
+// table's order.
+std::string OptionsHelp(const OptionTable& table, unsigned host);
 const char* VersionText();

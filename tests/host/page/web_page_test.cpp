@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "host/page/web_keys.h"
@@ -128,6 +129,7 @@ const DomKeyCase kDomKeys[] = {
     {"PageUp", kNone, PageKey::Kind::Faster, {}},
     {"PageDown", kNone, PageKey::Kind::Slower, {}},
     {"F11", kNone, PageKey::Kind::Fullscreen, {}},
+    {"F2", kNone, PageKey::Kind::Screenshot, {}},
     {"F12", kNone, PageKey::Kind::Screenshot, {}},
     {"F9", kNone, PageKey::Kind::Record, {}},
     {"Shift", kNone, PageKey::Kind::Modifier, {}},
@@ -155,6 +157,42 @@ TEST(MapDomKey, AsTheWindowMapsItsKeys) {
       EXPECT_TRUE(k.key == c.typed);
     }
   }
+}
+
+// ?help names the options as the query string takes them, and none that the
+// page refuses: each name in the help is checked against the parser itself.
+TEST(PageHelpText, ListsOnlyWhatThePageTakes) {
+  const std::string help = PageHelpText(QuolbrinOptions());
+  const auto listed = [&help](const std::string& name) {
+    for (const char after : {'=', ' '})
+      if (help.find("\n      " + name + after) != std::string::npos) return true;
+    return false;
+  };
+  for (const auto& [name, value] : std::vector<std::pair<std::string, std::string>>{{"clock", "=12:00:00"},
+                                                                                    {"keys", "=0"},
+                                                                                    {"speed", "=max"},
+                                                                                    {"polls", "=5"},
+                                                                                    {"eight-colour", ""},
+                                                                                    {"fast-until", "=5"},
+                                                                                    {"scale", "=2"},
+                                                                                    {"until-settled", ""},
+                                                                                    {"stats", ""},
+                                                                                    {"headless", ""},
+                                                                                    {"screenshot", "=a.png"},
+                                                                                    {"keys-file", "=a.keys"},
+                                                                                    {"save-keys", "=a.keys"},
+                                                                                    {"record", "=a.gif"},
+                                                                                    {"trace", "=a.csv"},
+                                                                                    {"record-every", "=5"},
+                                                                                    {"aspect", "=4:3"},
+                                                                                    {"fullscreen", ""}}) {
+    const ParsedCommandLine parsed = ParseCommandLine({"--" + name + value});
+    ASSERT_EQ(parsed.given.size(), 1u) << name << ": " << parsed.error;
+    EXPECT_EQ(listed(name), FirstOptionNotFor(parsed, kPageHost) == nullptr) << name << " in\n" << help;
+  }
+  EXPECT_NE(help.find("\n      clock=HH:MM:SS[.cc]"), std::string::npos) << help;
+  EXPECT_NE(help.find("\n      until-settled  "), std::string::npos) << help;
+  EXPECT_EQ(help.find("--"), std::string::npos) << help;
 }
 
 TEST(WebPace, PacedRunsUntilAheadThenWaitsForAFrame) {
