@@ -108,6 +108,9 @@ struct MachineState {
     bool holdPending = false;   // CTRL+S typed, not yet released
     bool holdReleased = false;  // the press that ends the hold came
     bool endRequested = false;  // the host asks the run to end as EndProgram does
+    // Every key, break and pause typed so far: an observer that sees it
+    // unchanged knows that no key has come in between.
+    std::uint64_t typed = 0;
   } input;
 
   // When the machine is called, set by the machine itself.

@@ -53,8 +53,9 @@ std::string PlacedText(const TempDir& dir, std::string text) {
 
 // A small study CSV, as a sweep writes it.
 const char kStudyCsv[] =
-    "run,radius,low,high,clock,keys,settled,settled_at,polls,live,colour1,colour2,colour3,colour4,colour5,colour6\n"
-    "0,18,1,3,12:00:00.00,\"1,right\",1,19000,19000,700,0,100,200,300,100,0\n";
+    "run,radius,low,high,clock,keys,settled,settled_at,polls,live,colour1,colour2,colour3,colour4,colour5,colour6,"
+    "fate,fate_at,period,flickering\n"
+    "0,18,1,3,12:00:00.00,\"1,right\",1,19000,19000,700,0,100,200,300,100,0,settled,19000,,\n";
 
 struct ClashCase {
   const char* name;

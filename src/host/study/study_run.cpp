@@ -10,10 +10,10 @@
 
 namespace {
 
-// The headless machine of `quolbrin --headless --until-settled`: the
-// settled check is the one every machine runs (ObservePoll, every
-// kSettleCheckEvery polls), and powers off at the first check that finds
-// the board settled; the script, the limit and the waits are the headless
+// The headless machine of `quolbrin --headless --until-fate`: the settled
+// check and the fate are those every machine runs (ObservePoll, every
+// kSettleCheckEvery polls and at the random-cycle boundaries), and it powers
+// off as soon as the fate is known; the script, the limit and the waits are the headless
 // machine's own, so that a row is the single run of its keys.
 class StudyMachine final : public HeadlessMachine {
  public:
@@ -32,6 +32,7 @@ class StudyMachine final : public HeadlessMachine {
     settings.observe.checks = true;
     settings.observe.checkEvery = kSettleCheckEvery;
     settings.observe.untilSettled = true;
+    settings.observe.untilFate = true;
     return settings;
   }
 
@@ -57,5 +58,10 @@ StudyOutcome RunStudyRun(const StudyRun& run, std::uint64_t pollsMax) {
   const TraceRow count = runMachine.count();
   outcome.live = count.live;
   for (int k = 0; k < 6; ++k) outcome.colours[k] = count.colour[k];
+  const FateFound& fate = runMachine.observer().fate.found;
+  outcome.fate = static_cast<std::uint8_t>(fate.fate);
+  outcome.fateAt = fate.fate == Fate::Open ? 0 : fate.at;
+  outcome.period = fate.period;
+  outcome.flickering = fate.flickering;
   return outcome;
 }

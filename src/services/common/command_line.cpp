@@ -177,11 +177,17 @@ const OptionRow kOptions[] = {
      "settled: no pick can change it until the rule\n"
      "window moves",
      [](Parsed& p, const std::string&) { return Flag(&Options::untilSettled, p); }},
+    {"--until-fate", nullptr, kEveryHost,
+     "power off (exit 0) once the fate is known: the\n"
+     "board died, settled, or repeats exactly (cycling)",
+     [](Parsed& p, const std::string&) { return Flag(&Options::untilFate, p); }},
     {"--stats", nullptr, kEveryHost,
      "on exit, print polls and polls per second (and in\n"
      "the window frames and frames per second) on\n"
      "stderr, and settled_at: the first check that found\n"
-     "the board settled, or none",
+     "the board settled, or none; fate (open, died,\n"
+     "settled, cycling), fate_at: the poll it is known\n"
+     "from, and for cycling period and flickering",
      [](Parsed& p, const std::string&) { return Flag(&Options::stats, p); }},
     {"--help", nullptr, kEveryHost, "show this help and exit",
      [](Parsed& p, const std::string&) -> std::string {
@@ -308,9 +314,10 @@ const OptionRow* FirstOptionNotFor(const ParsedCommandLine& parsed, unsigned hos
 
 MachineSettings MachineSettingsOf(const Options& o) {
   MachineSettings settings{!o.eightColour, o.clock, o.keys, o.polls, o.speed, {}};
-  settings.observe.checks = o.stats || o.untilSettled || o.trace;
+  settings.observe.checks = o.stats || o.untilSettled || o.untilFate || o.trace;
   settings.observe.checkEvery = o.trace ? o.traceEvery : kSettleCheckEvery;
   settings.observe.untilSettled = o.untilSettled;
+  settings.observe.untilFate = o.untilFate;
   settings.fastUntil = o.fastUntil;
   return settings;
 }

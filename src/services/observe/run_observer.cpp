@@ -40,16 +40,23 @@ bool BoardRunning(const ProgramView& program) {
 // run happened to stop.
 void Check(RunObserver& o, const MachineState& state, const ProgramView& program, std::uint64_t polls, bool scheduled) {
   const RuleWindow window = RuleWindowOf(program);
+  TraceRow row;
   if (o.settings.trace) {
-    const TraceRow row = CountTraceRow(o.watch, program, state, polls, window);
+    row = CountTraceRow(o.watch, program, state, polls, window);
     o.settled = row.settled;
-    WriteTraceRow(*o.settings.trace, row);
   } else {
     o.settled = BoardSettled(o.watch, program, state, window);
   }
   o.lastCheck = polls;
+  if (scheduled) FateAtCheck(o.fate, o.watch, program, state, polls, o.settled);
   if (scheduled && o.settled && !o.settledAt) o.settledAt = polls;
+  if (o.settings.trace) {
+    row.fate = o.fate.found.fate;
+    WriteTraceRow(*o.settings.trace, row);
+  }
 }
+
+bool FateKnown(const RunObserver& o) { return o.fate.found.fate != Fate::Open; }
 
 }  // namespace
 
@@ -63,6 +70,7 @@ std::uint64_t NextObservePoll(const RunObserver& o, std::uint64_t polls) {
     const std::uint64_t frame = PollAfterMultiple(polls, o.settings.frames.every);
     if (frame < at) at = frame;
   }
+  if (o.fate.nextBoundary < at - 1) at = o.fate.nextBoundary + 1;
   return at;
 }
 
@@ -74,6 +82,8 @@ bool ObservePoll(RunObserver& o, const MachineState& state, const ProgramView& p
     Check(o, state, program, polls, true);
     if (o.settled && o.settings.untilSettled) return true;
   }
+  if (polls >= o.fate.nextBoundary && Watching(o, program)) FateAtBoundary(o.fate, o.watch, program, state, polls);
+  if (o.settings.untilFate && FateKnown(o)) return true;
   return o.settings.endNow && *o.settings.endNow;
 }
 

@@ -66,7 +66,8 @@ std::vector<std::string> Fields(const std::string& line) {
 }
 
 constexpr const char* kHeader =
-    "run,radius,low,high,clock,keys,settled,settled_at,polls,live,colour1,colour2,colour3,colour4,colour5,colour6";
+    "run,radius,low,high,clock,keys,settled,settled_at,polls,live,colour1,colour2,colour3,colour4,colour5,colour6,"
+    "fate,fate_at,period,flickering";
 
 // What a person counts on a screenshot of a board: the live cells (a disc
 // at the cell's centre) by colour, and the window that the legend shows.
@@ -138,7 +139,7 @@ TEST(Study, EveryRowIsTheSingleRunOfItsKeys) {
   for (std::size_t i = 1; i < lines.size(); ++i) {
     SCOPED_TRACE(lines[i]);
     const std::vector<std::string> f = Fields(lines[i]);
-    ASSERT_EQ(f.size(), 16u);
+    ASSERT_EQ(f.size(), 20u);
     EXPECT_EQ(f[0], std::to_string(i - 1));
     const int n = std::stoi(f[1]);
     const std::string& clock = f[4];
@@ -290,7 +291,7 @@ void ExpectFirstFourRows(const std::string& csv) {
   EXPECT_EQ(lines[0], kHeader);
   for (std::size_t i = 1; i < lines.size(); ++i) {
     const std::vector<std::string> f = Fields(lines[i]);
-    ASSERT_EQ(f.size(), 16u) << lines[i];
+    ASSERT_EQ(f.size(), 20u) << lines[i];
     EXPECT_EQ(f[0], std::to_string(i - 1));
     EXPECT_EQ(f[6], "1") << lines[i];
   }
@@ -363,8 +364,9 @@ TEST(Study, BadOptionsAreOneLineAndExitTwo) {
   std::ofstream(dir.file("not-a-study.csv")) << "a,b,c\n1,2,3\n";
   // A run settled at 0 polls beside one that settled later once made the
   // plot's scale start at 10^-infinity and loop for ever.
-  std::ofstream(dir.file("settled-at-0.csv")) << kHeader << "\n0,18,1,2,12:00:00.00,\"1\",1,0,1000,0,0,0,0,0,0,0\n"
-                                              << "1,18,1,3,12:00:00.00,\"1,up\",1,5000,5000,0,0,0,0,0,0,0\n";
+  std::ofstream(dir.file("settled-at-0.csv"))
+      << kHeader << "\n0,18,1,2,12:00:00.00,\"1\",1,0,1000,0,0,0,0,0,0,0,died,1000,,\n"
+      << "1,18,1,3,12:00:00.00,\"1,up\",1,5000,5000,0,0,0,0,0,0,0,died,5000,,\n";
   const BadOptions cases[] = {
       {{"--bogus"}, "--bogus"},
       {{"stray"}, "stray"},

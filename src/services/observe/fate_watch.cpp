@@ -1,0 +1,203 @@
+#include "services/observe/fate_watch.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+// The update loop's generator and pick, step for step in single precision,
+// so that a period can be replayed away from the program.
+constexpr std::uint32_t NextState(std::uint32_t s) { return (s * 0xFD43FDu + 0xC39EC3u) & 0xFFFFFFu; }
+inline std::int16_t PickOf(std::uint32_t state, float span) {
+  return static_cast<std::int16_t>(static_cast<float>(state) / 16777216.0f * span);
+}
+inline bool OnBoard(int n, int x, int y) { return x + y >= n && x + y <= 3 * n; }
+
+std::uint64_t CountCyclePolls(int radius, std::uint32_t parity) {
+  const auto span = static_cast<float>(static_cast<std::int16_t>(2 * radius + 1));
+  std::uint64_t polls = 0;
+  for (std::uint32_t s = parity & 1u; s < (1u << 24); s += 2) {
+    const std::uint32_t s1 = NextState(s);
+    polls += OnBoard(radius, PickOf(s1, span), PickOf(NextState(s1), span));
+  }
+  return polls;
+}
+
+// The colour each board cell shows, by its grid element.
+void GatherShown(const BoardWatch& watch, const MachineState& state, std::vector<std::uint8_t>& shown) {
+  const std::uint8_t* plane = state.shownPlane();
+  for (const BoardColumn& column : watch.columns)
+    for (std::int32_t k = 0; k < column.length; ++k)
+      shown[static_cast<std::size_t>(column.gridStart + k)] =
+          plane[watch.pixelIndex[static_cast<std::size_t>(column.firstCell + k)]];
+}
+
+int LiveCells(const BoardWatch& watch, const ProgramView& program) {
+  const std::int16_t* cells = program.cellGrid().cells.data();
+  int live = 0;
+  for (const BoardColumn& column : watch.columns)
+    for (std::int32_t k = 0; k < column.length; ++k) live += cells[column.gridStart + k];
+  return live;
+}
+
+// No key is waiting to be read nor holding the program, and the board runs.
+bool Quiet(const ProgramView& program, const MachineState& state) {
+  return program.loaded() && program.phase() == ProgramPhase::Board && state.input.keys.empty() &&
+         !state.input.holdPending && !state.input.breakPending;
+}
+
+void Save(FateWatch& f, const BoardWatch& watch, const ProgramView& program, const MachineState& state,
+          std::uint64_t polls) {
+  f.savedGrid = program.cellGrid().cells;  // same size every time: no allocation after the first
+  f.savedShown.resize(f.savedGrid.size());
+  GatherShown(watch, state, f.savedShown);
+  f.savedAt = polls;
+  f.savedRandom = program.randomState();
+  f.savedWindow = RuleWindow{program.ruleLow(), program.ruleHigh()};
+}
+
+void Start(FateWatch& f, const BoardWatch& watch, const ProgramView& program, const MachineState& state,
+           std::uint64_t polls) {
+  f.typedAt = state.input.typed;
+  f.cyclePolls = RandomCyclePolls(program.boardRadius(), program.randomState() & 1u);
+  f.shownNow.assign(program.cellGrid().cells.size(), 0);
+  f.savedShown.assign(program.cellGrid().cells.size(), 0);
+  Save(f, watch, program, state, polls);
+  f.power = 1;
+  f.sinceSaved = 0;
+  f.watching = true;
+  f.nextBoundary = polls + f.cyclePolls;
+}
+
+void Stop(FateWatch& f) {
+  f.watching = false;
+  f.nextBoundary = UINT64_MAX;
+}
+
+// Replays `polls` polls from the saved state: the cells that change on the
+// way, or -1 when the replay does not come back to the saved state.
+int Flickering(FateWatch& f, int radius, std::uint64_t polls) {
+  f.simulatedGrid = f.savedGrid;
+  f.simulatedShown = f.savedShown;
+  f.flickered.assign(f.savedGrid.size(), 0);
+  std::int16_t* cells = f.simulatedGrid.data();
+  std::uint8_t* shown = f.simulatedShown.data();
+  const int stride = 2 * radius + 3;  // the grid's indices run from -1 to 2N + 1
+  const auto span = static_cast<float>(static_cast<std::int16_t>(2 * radius + 1));
+  const int low = f.savedWindow.low, high = f.savedWindow.high;
+  std::uint32_t s = f.savedRandom;
+  for (std::uint64_t made = 0; made < polls;) {
+    const std::uint32_t s1 = NextState(s);
+    s = NextState(s1);
+    const int x = PickOf(s1, span), y = PickOf(s, span);
+    if (!OnBoard(radius, x, y)) continue;
+    ++made;
+    const int at = (x + 1) * stride + (y + 1);
+    const std::int16_t* c = cells + at;
+    const int count = c[-1] + c[stride - 1] + c[stride] + c[1] + c[1 - stride] + c[-stride];
+    const bool live = low <= count && count <= high;
+    const auto colour = static_cast<std::uint8_t>(live ? count : 0);
+    if (cells[at] != live || shown[at] != colour) {
+      cells[at] = live;
+      shown[at] = colour;
+      f.flickered[static_cast<std::size_t>(at)] = 1;
+    }
+  }
+  if (s != f.savedRandom || f.simulatedGrid != f.savedGrid || f.simulatedShown != f.savedShown) return -1;
+  return static_cast<int>(std::count(f.flickered.begin(), f.flickered.end(), std::uint8_t{1}));
+}
+
+}  // namespace
+
+const char* FateName(Fate fate) {
+  switch (fate) {
+    case Fate::Died: return "died";
+    case Fate::Settled: return "settled";
+    case Fate::Cycling: return "cycling";
+    case Fate::Open: break;
+  }
+  return "open";
+}
+
+std::string FateStats(const FateFound& found) {
+  std::string text = std::string(" fate=") + FateName(found.fate) + " fate_at=";
+  if (found.fate == Fate::Open) return text + "none";
+  text += std::to_string(found.at);
+  if (found.fate == Fate::Cycling)
+    text += " period=" + std::to_string(found.period) + " flickering=" + std::to_string(found.flickering);
+  return text;
+}
+
+std::string FateText(const FateFound& found) {
+  if (found.fate != Fate::Cycling) return FateName(found.fate);
+  return "cycling: repeats every " + GroupedNumber(found.period) + " polls, " + GroupedNumber(found.flickering) +
+         (found.flickering == 1 ? " cell flickers" : " cells flicker");
+}
+
+std::string GroupedNumber(std::uint64_t n) {
+  std::string digits = std::to_string(n), grouped;
+  for (std::size_t i = 0; i < digits.size(); ++i) {
+    if (i > 0 && (digits.size() - i) % 3 == 0) grouped += ',';
+    grouped += digits[i];
+  }
+  return grouped;
+}
+
+std::uint64_t RandomCyclePolls(int radius, std::uint32_t parity) {
+  // The two boards' counts, worked out once per process.
+  static const std::uint64_t kBoards[2][2] = {{CountCyclePolls(18, 0), CountCyclePolls(18, 1)},
+                                              {CountCyclePolls(30, 0), CountCyclePolls(30, 1)}};
+  if (radius == 18) return kBoards[0][parity & 1u];
+  if (radius == 30) return kBoards[1][parity & 1u];
+  return CountCyclePolls(radius, parity);
+}
+
+void FateAtCheck(FateWatch& f, const BoardWatch& watch, const ProgramView& program, const MachineState& state,
+                 std::uint64_t polls, bool settled) {
+  if (state.input.typed != f.typedAt) {
+    // A key came since the watch began: what was found no longer holds.
+    f.found = FateFound{};
+    Stop(f);
+  }
+  if (settled) {
+    if (f.found.fate != Fate::Died && f.found.fate != Fate::Settled) {
+      f.found = FateFound{LiveCells(watch, program) == 0 ? Fate::Died : Fate::Settled, polls, 0, 0};
+      f.typedAt = state.input.typed;
+      Stop(f);
+    }
+    return;
+  }
+  if (f.found.fate == Fate::Died || f.found.fate == Fate::Settled) f.found = FateFound{};
+  if (!f.watching && f.found.fate == Fate::Open && Quiet(program, state)) Start(f, watch, program, state, polls);
+}
+
+void FateAtBoundary(FateWatch& f, const BoardWatch& watch, const ProgramView& program, const MachineState& state,
+                    std::uint64_t polls) {
+  // A boundary missed by a poll would compare states of different phases.
+  if (state.input.typed != f.typedAt || !Quiet(program, state) || polls != f.nextBoundary) {
+    f.found = FateFound{};
+    Stop(f);
+    if (Quiet(program, state)) Start(f, watch, program, state, polls);
+    return;
+  }
+  ++f.sinceSaved;
+  GatherShown(watch, state, f.shownNow);
+  const bool same = program.randomState() == f.savedRandom && program.ruleLow() == f.savedWindow.low &&
+                    program.ruleHigh() == f.savedWindow.high && program.cellGrid().cells == f.savedGrid &&
+                    f.shownNow == f.savedShown;
+  if (same) {
+    const std::uint64_t period = f.sinceSaved * f.cyclePolls;
+    const int flickering = Flickering(f, program.boardRadius(), period);
+    if (flickering >= 0) {
+      f.found = FateFound{Fate::Cycling, f.savedAt, period, flickering};
+      Stop(f);
+      return;
+    }
+  }
+  if (f.sinceSaved == f.power) {
+    Save(f, watch, program, state, polls);
+    f.power *= 2;
+    f.sinceSaved = 0;
+  }
+  f.nextBoundary = polls + f.cyclePolls;
+}

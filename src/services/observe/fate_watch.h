@@ -1,0 +1,46 @@
+#pragma once
+#include <cstdint>
+#include <vector>
+
+#include "app/program.h"
+#include "screen/machine.h"
+#include "services/observe/board_watch.h"
+#include "services/observe/fate.h"
+
+// The polls of one random cycle on a board of `radius`: the generator runs
+// through all 2^24 states and every pass draws two, so the passes that start
+// at states of `parity` (randomState & 1, which a pass keeps) come round
+// again after 2^23 of them; only those whose pick lies on the board poll.
+// Worked out from the generator itself.
+std::uint64_t RandomCyclePolls(int radius, std::uint32_t parity);
+
+// The fate of one run, found by Brent's cycle finding over the states (grid,
+// shown colours, window, generator) at the boundaries of random cycles,
+// counted from the check at which the watch started: one saved state,
+// replaced at 1, 2, 4, 8 ... cycles, so that memory stays flat; a match is
+// an exact comparison. Any key the program reads starts the watch afresh.
+struct FateWatch {
+  FateFound found;
+  std::uint64_t nextBoundary = UINT64_MAX;  // the polls of the next boundary, while watching
+  bool watching = false;
+  std::uint64_t typedAt = 0;  // MachineState::input.typed when the watch started
+  std::uint64_t cyclePolls = 0;
+  std::uint64_t power = 1, sinceSaved = 0;
+  std::uint64_t savedAt = 0;
+  std::uint32_t savedRandom = 0;
+  RuleWindow savedWindow;
+  std::vector<std::int16_t> savedGrid, simulatedGrid;
+  // Shown colours by grid element, 0 off the board.
+  std::vector<std::uint8_t> savedShown, shownNow, simulatedShown, flickered;
+};
+
+// The scheduled settled check after `polls` polls found the board `settled`
+// while it runs: updates the fate, and starts the watch when none runs.
+// Allocates nothing after the first call of a run.
+void FateAtCheck(FateWatch& f, const BoardWatch& watch, const ProgramView& program, const MachineState& state,
+                 std::uint64_t polls, bool settled);
+
+// The run is at f.nextBoundary polls: compares the state with the saved one.
+// Allocates nothing.
+void FateAtBoundary(FateWatch& f, const BoardWatch& watch, const ProgramView& program, const MachineState& state,
+                    std::uint64_t polls);
