@@ -164,7 +164,7 @@ int ReportRun(const ScriptedMachine& on, const Options& o, RunFiles& files, cons
       std::fprintf(stderr, " settled_at=%llu", static_cast<unsigned long long>(*settled));
     else
       std::fputs(" settled_at=none", stderr);
-    std::fputs(FateStats(on.observer().fate.found).c_str(), stderr);
+    std::fputs(FateStats(KnownFate(on.observer().fate)).c_str(), stderr);
     std::fputc('\n', stderr);
   }
   return status;

@@ -54,6 +54,16 @@ void WebMachine::polled() {
   waitOutHold();
 }
 
+void WebMachine::noteBoard() {
+  const double now = quolbrin_page_now();
+  if (now < nextBoard_) return;
+  nextBoard_ = now + 250;  // milliseconds: four times a second
+  std::string board = BoardStatus(observer(), ProgramView(*this), state.schedule.polls);
+  if (board == shownBoard_) return;
+  shownBoard_ = std::move(board);
+  quolbrin_page_board(shownBoard_.c_str());
+}
+
 // The program is suspended only at its polls and before it starts, never
 // in the steps between, so that those can do without Asyncify's
 // instrumentation, which costs about a third of the speed: a hold typed on
@@ -85,6 +95,7 @@ TimeOfDay WebMachine::localTime() {
 // the few cells drawn since the last one and not the rectangle around them
 // all; unpaced, the board changes all over between two frames anyway.
 void WebMachine::visit() {
+  noteBoard();
   if (pace_.pacer.speed != kUnlimitedSpeed) TakeChanges(presenter_, state);
   if (onlyWaited()) {
     sleepUntilKey();

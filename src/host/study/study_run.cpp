@@ -58,7 +58,7 @@ StudyOutcome RunStudyRun(const StudyRun& run, std::uint64_t pollsMax) {
   const TraceRow count = runMachine.count();
   outcome.live = count.live;
   for (int k = 0; k < 6; ++k) outcome.colours[k] = count.colour[k];
-  const FateFound& fate = runMachine.observer().fate.found;
+  const FateFound fate = KnownFate(runMachine.observer().fate);
   outcome.fate = static_cast<std::uint8_t>(fate.fate);
   outcome.fateAt = fate.fate == Fate::Open ? 0 : fate.at;
   outcome.period = fate.period;

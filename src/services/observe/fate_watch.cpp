@@ -75,13 +75,11 @@ void Stop(FateWatch& f) {
 }
 
 // Replays `polls` polls from the saved state: the cells that change on the
-// way, or -1 when the replay does not come back to the saved state.
-int Flickering(FateWatch& f, int radius, std::uint64_t polls) {
-  f.simulatedGrid = f.savedGrid;
-  f.simulatedShown = f.savedShown;
-  f.flickered.assign(f.savedGrid.size(), 0);
-  std::int16_t* cells = f.simulatedGrid.data();
-  std::uint8_t* shown = f.simulatedShown.data();
+// way.
+int Flickering(const FateWatch& f, int radius, std::uint64_t polls) {
+  std::vector<std::int16_t> grid = f.savedGrid;
+  std::vector<std::uint8_t> shown = f.savedShown, flickered(f.savedGrid.size(), 0);
+  std::int16_t* cells = grid.data();
   const int stride = 2 * radius + 3;  // the grid's indices run from -1 to 2N + 1
   const auto span = static_cast<float>(static_cast<std::int16_t>(2 * radius + 1));
   const int low = f.savedWindow.low, high = f.savedWindow.high;
@@ -92,7 +90,7 @@ int Flickering(FateWatch& f, int radius, std::uint64_t polls) {
     const int x = PickOf(s1, span), y = PickOf(s, span);
     if (!OnBoard(radius, x, y)) continue;
     ++made;
-    const int at = (x + 1) * stride + (y + 1);
+    const auto at = static_cast<std::size_t>((x + 1) * stride + (y + 1));
     const std::int16_t* c = cells + at;
     const int count = c[-1] + c[stride - 1] + c[stride] + c[1] + c[1 - stride] + c[-stride];
     const bool live = low <= count && count <= high;
@@ -100,14 +98,21 @@ int Flickering(FateWatch& f, int radius, std::uint64_t polls) {
     if (cells[at] != live || shown[at] != colour) {
       cells[at] = live;
       shown[at] = colour;
-      f.flickered[static_cast<std::size_t>(at)] = 1;
+      flickered[at] = 1;
     }
   }
-  if (s != f.savedRandom || f.simulatedGrid != f.savedGrid || f.simulatedShown != f.savedShown) return -1;
-  return static_cast<int>(std::count(f.flickered.begin(), f.flickered.end(), std::uint8_t{1}));
+  return static_cast<int>(std::count(flickered.begin(), flickered.end(), std::uint8_t{1}));
 }
 
 }  // namespace
+
+FateFound KnownFate(const FateWatch& f) {
+  FateFound found = f.found;
+  if (found.fate != Fate::Cycling) return found;
+  if (f.flickering < 0) f.flickering = Flickering(f, f.radius, found.period);
+  found.flickering = f.flickering;
+  return found;
+}
 
 const char* FateName(Fate fate) {
   switch (fate) {
@@ -186,13 +191,11 @@ void FateAtBoundary(FateWatch& f, const BoardWatch& watch, const ProgramView& pr
                     program.ruleHigh() == f.savedWindow.high && program.cellGrid().cells == f.savedGrid &&
                     f.shownNow == f.savedShown;
   if (same) {
-    const std::uint64_t period = f.sinceSaved * f.cyclePolls;
-    const int flickering = Flickering(f, program.boardRadius(), period);
-    if (flickering >= 0) {
-      f.found = FateFound{Fate::Cycling, f.savedAt, period, flickering};
-      Stop(f);
-      return;
-    }
+    f.found = FateFound{Fate::Cycling, f.savedAt, f.sinceSaved * f.cyclePolls, 0};
+    f.flickering = -1;
+    f.radius = program.boardRadius();
+    Stop(f);
+    return;
   }
   if (f.sinceSaved == f.power) {
     Save(f, watch, program, state, polls);

@@ -20,19 +20,27 @@ std::uint64_t RandomCyclePolls(int radius, std::uint32_t parity);
 // replaced at 1, 2, 4, 8 ... cycles, so that memory stays flat; a match is
 // an exact comparison. Any key the program reads starts the watch afresh.
 struct FateWatch {
-  FateFound found;
+  FateFound found;                          // its flickering is counted by KnownFate, when asked
   std::uint64_t nextBoundary = UINT64_MAX;  // the polls of the next boundary, while watching
   bool watching = false;
   std::uint64_t typedAt = 0;  // MachineState::input.typed when the watch started
   std::uint64_t cyclePolls = 0;
+  int radius = 0;  // the board's, for KnownFate
   std::uint64_t power = 1, sinceSaved = 0;
   std::uint64_t savedAt = 0;
   std::uint32_t savedRandom = 0;
   RuleWindow savedWindow;
   std::vector<std::int16_t> savedGrid, simulatedGrid;
   // Shown colours by grid element, 0 off the board.
-  std::vector<std::uint8_t> savedShown, shownNow, simulatedShown, flickered;
+  std::vector<std::uint8_t> savedShown, shownNow;
+  // KnownFate's count of flickering cells for `found`, -1 until asked.
+  mutable int flickering = -1;
 };
+
+// The fate found, its flickering counted: for cycling, once per cycle found,
+// by replaying one period from the saved state away from the program, so
+// that the run itself pays nothing for it.
+FateFound KnownFate(const FateWatch& f);
 
 // The scheduled settled check after `polls` polls found the board `settled`
 // while it runs: updates the fate, and starts the watch when none runs.

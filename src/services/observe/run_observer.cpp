@@ -1,5 +1,7 @@
 #include "services/observe/run_observer.h"
 
+#include "services/observe/fate.h"
+
 namespace {
 
 // The first multiple of `every` at or above `polls`, plus one.
@@ -103,4 +105,26 @@ void FinishObserving(RunObserver& o, const MachineState& state, const ProgramVie
   // Also when the run ended at the quit prompt: the window is still the board's.
   if (!program.hasRuleWindow() || !Watching(o, program)) return;
   Check(o, state, program, polls, false);
+}
+
+std::string BoardStatus(const RunObserver& o, const ProgramView& program, std::uint64_t polls) {
+  std::string status;
+  if (!program.hasRuleWindow() || !program.hasGrid()) return status;
+  int live = 0;
+  for (const std::int16_t cell : program.cellGrid().cells) live += cell;  // the ring around the board stays dead
+  status += '[';
+  status += std::to_string(program.ruleLow());
+  status += ", ";
+  status += std::to_string(program.ruleHigh());
+  status += "], ";
+  status += GroupedNumber(polls);
+  status += " polls, ";
+  status += GroupedNumber(static_cast<std::uint64_t>(live));
+  status += " live";
+  const FateFound found = KnownFate(o.fate);
+  if (found.fate == Fate::Cycling || found.fate == Fate::Died) {
+    status += ", ";
+    status += FateText(found);
+  }
+  return status;
 }

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <optional>
+#include <string>
 
 #include "app/program.h"
 #include "screen/machine.h"
@@ -72,3 +73,9 @@ void FinishObserving(RunObserver& o, const MachineState& state, const ProgramVie
 
 // The program's rule window.
 RuleWindow RuleWindowOf(const ProgramView& program);
+
+// The board as a person watching is told of it a few times a second: "[1, 2],
+// 1,234,567 polls, 300 live", and the fate when it is cycling or died
+// ("cycling: repeats every 6,292,023 polls, 10 cells flicker"); a settled
+// board is the hosts' own note. Empty until the update loop has started.
+std::string BoardStatus(const RunObserver& o, const ProgramView& program, std::uint64_t polls);
