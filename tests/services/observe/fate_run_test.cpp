@@ -12,7 +12,9 @@
 
 #include "app/main_flow.h"
 #include "screen/failure.h"
+#include "services/common/key_script.h"
 #include "services/observe/fate_watch.h"
+#include "services/scripted/headless_machine.h"
 #include "support/program_harness.h"
 #include "support/quolbrin.h"
 
@@ -270,6 +272,34 @@ TEST(RunFate, TheTraceSaysItInItsLastColumn) {
     at = end + 1;
   }
   EXPECT_EQ(run.out.substr(0, run.out.find('\n')).substr(run.out.find(",settled,")), ",settled,fate");
+}
+
+}  // namespace
+
+namespace {
+
+// What the window's title and the page's status line say of the board: the
+// window, polls and live cells, and the fate once it is cycling; nothing
+// before the board runs.
+TEST(RunFate, TheStatusSaysTheWindowPollsLiveCellsAndFate) {
+  const auto statusAfter = [](std::uint64_t polls, const char* keys = "0") {
+    MachineSettings settings;
+    settings.clock = TimeOfDay{11, 10, 24, 65};
+    settings.keys = ParseKeyScript(keys).keys;
+    settings.polls = polls;
+    settings.observe.checks = true;
+    HeadlessMachine m(std::move(settings));
+    Program program(m);
+    RunProgram(program);
+    return BoardStatus(m.observer(), ProgramView(program), m.state.schedule.polls);
+  };
+  EXPECT_EQ(statusAfter(50, "@100,0"), "") << "at the title";
+  const std::string early = statusAfter(5000), cycling = statusAfter(12'600'000);
+  EXPECT_EQ(early.rfind("[1, 2], 5,000 polls, ", 0), 0u) << early;
+  EXPECT_EQ(early.substr(early.size() - 5), " live") << early;
+  EXPECT_EQ(cycling.rfind("[1, 2], 12,600,000 polls, 1,", 0), 0u) << cycling;
+  EXPECT_NE(cycling.find(" live, cycling: repeats every 6,292,023 polls, 10 cells flicker"), std::string::npos)
+      << cycling;
 }
 
 }  // namespace
