@@ -21,7 +21,7 @@ MachineState::MachineState(bool sixteenColourCapable) : sixteenColour(sixteenCol
 }
 
 void TypeKey(MachineState& state, KeyString key) {
-  ++state.input.typed;
+  ++state.keysTyped;
   if (state.input.holdPending && !state.input.holdReleased) {
     state.input.holdReleased = true;  // the press that ends a hold is consumed
   } else {
@@ -30,13 +30,13 @@ void TypeKey(MachineState& state, KeyString key) {
 }
 
 void TypeBreak(MachineState& state) {
-  ++state.input.typed;
+  ++state.keysTyped;
   state.input.breakPending = true;
   state.schedule.stepsUntilService = 0;
 }
 
 void TypePause(MachineState& state) {
-  ++state.input.typed;
+  ++state.keysTyped;
   if (state.input.holdPending) {
     state.input.holdReleased = true;
   } else {

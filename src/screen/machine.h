@@ -108,9 +108,6 @@ struct MachineState {
     bool holdPending = false;   // CTRL+S typed, not yet released
     bool holdReleased = false;  // the press that ends the hold came
     bool endRequested = false;  // the host asks the run to end as EndProgram does
-    // Every key, break and pause typed so far: an observer that sees it
-    // unchanged knows that no key has come in between.
-    std::uint64_t typed = 0;
   } input;
 
   // When the machine is called, set by the machine itself.
@@ -121,6 +118,11 @@ struct MachineState {
     // The program's steps count down to the next visit to the machine.
     std::int32_t stepsUntilService = 0;
   } schedule;
+
+  // Every key, break and pause typed so far: an observer that sees it
+  // unchanged knows that no key has come in between. Last, so that the
+  // fields that the program's every step reads keep their places.
+  std::uint64_t keysTyped = 0;
 
   std::uint8_t* plane() { return display.pages[display.activePage].data(); }
   const std::uint8_t* shownPlane() const { return display.pages[display.displayPage].data(); }

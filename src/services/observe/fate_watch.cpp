@@ -13,12 +13,66 @@ inline std::int16_t PickOf(std::uint32_t state, float span) {
 }
 inline bool OnBoard(int n, int x, int y) { return x + y >= n && x + y <= 3 * n; }
 
+// Sum of floor((a i + b) / m) for i from 0 to n - 1, for a, b >= 0: the
+// Euclid-like reduction, O(log m) steps.
+std::uint64_t FloorSum(std::uint64_t n, std::uint64_t m, std::uint64_t a, std::uint64_t b) {
+  std::uint64_t sum = 0;
+  for (;;) {
+    if (a >= m) {
+      sum += n * (n - 1) / 2 * (a / m);
+      a %= m;
+    }
+    if (b >= m) {
+      sum += n * (b / m);
+      b %= m;
+    }
+    const std::uint64_t top = a * n + b;
+    if (top < m) return sum;
+    n = top / m;
+    b = top % m;
+    std::swap(m, a);
+  }
+}
+
+// The first state whose pick is at least v: picks grow with the state.
+std::uint32_t FirstStateOfPick(int v, float span) {
+  std::uint32_t low = 0, high = 1u << 24;
+  while (low < high) {
+    const std::uint32_t mid = (low + high) / 2;
+    if (PickOf(mid, span) >= v) {
+      high = mid;
+    } else {
+      low = mid + 1;
+    }
+  }
+  return low;
+}
+
+// A pass that starts at state s draws s1 = NextState(s) for x and
+// NextState(s1) for y; as s runs through the states of one parity, s1 runs
+// through those of the other. The states of one x are an interval of s1,
+// those of the ys that put (x, y) on the board an interval of s2, and s2 is
+// affine in s1: so the passes of each x are counted by floor sums, without
+// going through the 2^23 passes (CountCyclePollsOneByOne does, for the tests).
 std::uint64_t CountCyclePolls(int radius, std::uint32_t parity) {
   const auto span = static_cast<float>(static_cast<std::int16_t>(2 * radius + 1));
+  const int n = radius;
+  std::vector<std::uint64_t> first(static_cast<std::size_t>(2 * n + 2));
+  for (int v = 0; v <= 2 * n + 1; ++v) first[static_cast<std::size_t>(v)] = FirstStateOfPick(v, span);
+  const std::uint64_t m = 1u << 24, a = 0xFD43FDu, c = 0xC39EC3u, q = (parity & 1u) ^ 1u;
   std::uint64_t polls = 0;
-  for (std::uint32_t s = parity & 1u; s < (1u << 24); s += 2) {
-    const std::uint32_t s1 = NextState(s);
-    polls += OnBoard(radius, PickOf(s1, span), PickOf(NextState(s1), span));
+  for (int x = 0; x <= 2 * n; ++x) {
+    const int yLow = std::max(0, n - x), yHigh = std::min(2 * n, 3 * n - x);
+    if (yLow > yHigh) continue;
+    // s1 = 2k + q for k from k0 to k1 - 1.
+    const std::uint64_t from = first[static_cast<std::size_t>(x)], to = first[static_cast<std::size_t>(x + 1)];
+    const std::uint64_t k0 = (from + 1 - q) / 2, k1 = (to + 1 - q) / 2;
+    if (k1 <= k0) continue;
+    const std::uint64_t count = k1 - k0;
+    // s2 = (2a k + a q + c) mod m, counted within [L, R).
+    const std::uint64_t step = 2 * a % m, base = (2 * a % m * (k0 % m) + a * q + c) % m;
+    const std::uint64_t low = first[static_cast<std::size_t>(yLow)], high = first[static_cast<std::size_t>(yHigh + 1)];
+    polls += FloorSum(count, m, step, base + m - low) - FloorSum(count, m, step, base + m - high);
   }
   return polls;
 }
@@ -58,7 +112,7 @@ void Save(FateWatch& f, const BoardWatch& watch, const ProgramView& program, con
 
 void Start(FateWatch& f, const BoardWatch& watch, const ProgramView& program, const MachineState& state,
            std::uint64_t polls) {
-  f.typedAt = state.input.typed;
+  f.typedAt = state.keysTyped;
   f.cyclePolls = RandomCyclePolls(program.boardRadius(), program.randomState() & 1u);
   f.shownNow.assign(program.cellGrid().cells.size(), 0);
   f.savedShown.assign(program.cellGrid().cells.size(), 0);
@@ -114,6 +168,16 @@ FateFound KnownFate(const FateWatch& f) {
   return found;
 }
 
+std::uint64_t CountCyclePollsOneByOne(int radius, std::uint32_t parity) {
+  const auto span = static_cast<float>(static_cast<std::int16_t>(2 * radius + 1));
+  std::uint64_t polls = 0;
+  for (std::uint32_t s = parity & 1u; s < (1u << 24); s += 2) {
+    const std::uint32_t s1 = NextState(s);
+    polls += OnBoard(radius, PickOf(s1, span), PickOf(NextState(s1), span));
+  }
+  return polls;
+}
+
 const char* FateName(Fate fate) {
   switch (fate) {
     case Fate::Died: return "died";
@@ -148,18 +212,11 @@ std::string GroupedNumber(std::uint64_t n) {
   return grouped;
 }
 
-std::uint64_t RandomCyclePolls(int radius, std::uint32_t parity) {
-  // The two boards' counts, worked out once per process.
-  static const std::uint64_t kBoards[2][2] = {{CountCyclePolls(18, 0), CountCyclePolls(18, 1)},
-                                              {CountCyclePolls(30, 0), CountCyclePolls(30, 1)}};
-  if (radius == 18) return kBoards[0][parity & 1u];
-  if (radius == 30) return kBoards[1][parity & 1u];
-  return CountCyclePolls(radius, parity);
-}
+std::uint64_t RandomCyclePolls(int radius, std::uint32_t parity) { return CountCyclePolls(radius, parity); }
 
 void FateAtCheck(FateWatch& f, const BoardWatch& watch, const ProgramView& program, const MachineState& state,
                  std::uint64_t polls, bool settled) {
-  if (state.input.typed != f.typedAt) {
+  if (state.keysTyped != f.typedAt) {
     // A key came since the watch began: what was found no longer holds.
     f.found = FateFound{};
     Stop(f);
@@ -167,7 +224,7 @@ void FateAtCheck(FateWatch& f, const BoardWatch& watch, const ProgramView& progr
   if (settled) {
     if (f.found.fate != Fate::Died && f.found.fate != Fate::Settled) {
       f.found = FateFound{LiveCells(watch, program) == 0 ? Fate::Died : Fate::Settled, polls, 0, 0};
-      f.typedAt = state.input.typed;
+      f.typedAt = state.keysTyped;
       Stop(f);
     }
     return;
@@ -179,7 +236,7 @@ void FateAtCheck(FateWatch& f, const BoardWatch& watch, const ProgramView& progr
 void FateAtBoundary(FateWatch& f, const BoardWatch& watch, const ProgramView& program, const MachineState& state,
                     std::uint64_t polls) {
   // A boundary missed by a poll would compare states of different phases.
-  if (state.input.typed != f.typedAt || !Quiet(program, state) || polls != f.nextBoundary) {
+  if (state.keysTyped != f.typedAt || !Quiet(program, state) || polls != f.nextBoundary) {
     f.found = FateFound{};
     Stop(f);
     if (Quiet(program, state)) Start(f, watch, program, state, polls);

@@ -11,8 +11,11 @@
 // through all 2^24 states and every pass draws two, so the passes that start
 // at states of `parity` (randomState & 1, which a pass keeps) come round
 // again after 2^23 of them; only those whose pick lies on the board poll.
-// Worked out from the generator itself.
+// Worked out from the generator itself, in microseconds.
 std::uint64_t RandomCyclePolls(int radius, std::uint32_t parity);
+// The same count made pass by pass, some ten milliseconds: what the tests
+// hold RandomCyclePolls to.
+std::uint64_t CountCyclePollsOneByOne(int radius, std::uint32_t parity);
 
 // The fate of one run, found by Brent's cycle finding over the states (grid,
 // shown colours, window, generator) at the boundaries of random cycles,
@@ -23,7 +26,7 @@ struct FateWatch {
   FateFound found;                          // its flickering is counted by KnownFate, when asked
   std::uint64_t nextBoundary = UINT64_MAX;  // the polls of the next boundary, while watching
   bool watching = false;
-  std::uint64_t typedAt = 0;  // MachineState::input.typed when the watch started
+  std::uint64_t typedAt = 0;  // MachineState::keysTyped when the watch started
   std::uint64_t cyclePolls = 0;
   int radius = 0;  // the board's, for KnownFate
   std::uint64_t power = 1, sinceSaved = 0;

@@ -114,6 +114,8 @@ TEST_P(RandomCycle, IsThePollsAfterWhichTheGeneratorIsBack) {
   const Board& b = GetParam();
   EXPECT_EQ(RandomCyclePolls(b.radius, 0), b.cyclePolls);
   EXPECT_EQ(RandomCyclePolls(b.radius, 1), b.otherPairing);
+  EXPECT_EQ(CountCyclePollsOneByOne(b.radius, 0), b.cyclePolls);
+  EXPECT_EQ(CountCyclePollsOneByOne(b.radius, 1), b.otherPairing);
   const std::uint64_t from = 1000, to = from + b.cyclePolls;
   SamplingMachine m(b.key, TimeOfDay{11, 10, 24, 65}, {from, to - 1, to}, to + 1);
   Program program(m);
@@ -130,6 +132,15 @@ TEST_P(RandomCycle, IsThePollsAfterWhichTheGeneratorIsBack) {
 template <typename Info>
 std::string CaseName(const Info& info) {
   return info.param.name;
+}
+
+// The floor sums count what the passes one by one count, on boards of any
+// size and either pairing of the draws.
+TEST(RandomCycle, TheSumsCountWhatThePassesCount) {
+  for (const int radius : {1, 7, 18, 29, 30, 31, 60})
+    for (const std::uint32_t parity : {0u, 1u})
+      EXPECT_EQ(RandomCyclePolls(radius, parity), CountCyclePollsOneByOne(radius, parity))
+          << "radius " << radius << ", parity " << parity;
 }
 
 INSTANTIATE_TEST_SUITE_P(Boards, RandomCycle, ::testing::ValuesIn(kBoards), CaseName<testing::TestParamInfo<Board>>);
