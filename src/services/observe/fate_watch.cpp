@@ -199,7 +199,8 @@ std::string FateStats(const FateFound& found) {
 
 std::string FateText(const FateFound& found) {
   if (found.fate != Fate::Cycling) return FateName(found.fate);
-  return "cycling: repeats every " + GroupedNumber(found.period) + " polls, " + GroupedNumber(found.flickering) +
+  return "cycling: repeats every " + GroupedNumber(found.period) + " polls, " +
+         GroupedNumber(static_cast<std::uint64_t>(found.flickering)) +
          (found.flickering == 1 ? " cell flickers" : " cells flicker");
 }
 
