@@ -49,6 +49,7 @@ void WebMachine::polled() {
   if (observer().settled != shownSettled_) {
     shownSettled_ = observer().settled;
     quolbrin_page_settled(shownSettled_ ? 1 : 0);
+    nextBoard_ = 0;  // the board as the check found it, at the next visit
   }
   if (state.schedule.polls >= nextVisit_) visit();
   waitOutHold();

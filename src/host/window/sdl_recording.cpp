@@ -74,6 +74,8 @@ void SdlMachine::recordFrame(BlinkPhase blink, std::int64_t now) {
 
 void SdlMachine::noteSettled() {
   recording_.settled = observer().settled;
+  // The board as the check found it, not as it was at the last look.
+  recording_.board = BoardStatus(observer(), ProgramView(*this), state.schedule.polls);
   showTitle();
 }
 
