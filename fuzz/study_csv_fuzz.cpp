@@ -14,6 +14,7 @@
 #include "host/study/study_plot.h"
 #include "script_text.h"
 #include "services/common/key_record.h"
+#include "services/observe/fate.h"
 
 namespace {
 
@@ -21,7 +22,8 @@ bool SameRow(const StudyRow& a, const StudyRow& b) {
   const StudyOutcome &x = a.outcome, &y = b.outcome;
   bool same = a.run.index == b.run.index && a.run.radius == b.run.radius && a.run.window == b.run.window &&
               ClockText(a.run.clock) == ClockText(b.run.clock) && x.run == y.run && x.settled == y.settled &&
-              x.settledAt == y.settledAt && x.polls == y.polls && x.live == y.live && a.pollsMax == b.pollsMax;
+              x.settledAt == y.settledAt && x.polls == y.polls && x.live == y.live && x.fate == y.fate &&
+              x.fateAt == y.fateAt && x.period == y.period && x.flickering == y.flickering;
   for (int k = 0; k < 6; ++k) same = same && x.colours[k] == y.colours[k];
   return same;
 }
@@ -41,8 +43,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FUZZ_CHECK(error.empty(), "accepted with the error '%s'", error.c_str());
   std::string written = StudyCsvHeader();
   for (const StudyRow& r : rows) {
-    FUZZ_CHECK(r.outcome.live <= BoardCells(r.run.radius) && (!r.outcome.settled || r.outcome.settledAt >= 1));
-    written += StudyCsvRow(r.run, r.outcome, r.pollsMax);
+    const StudyOutcome& o = r.outcome;
+    FUZZ_CHECK(o.live <= BoardCells(r.run.radius) && (!o.settled || o.settledAt >= 1));
+    // A known fate holds from a poll of the run; a cycle was seen through once.
+    const auto fate = static_cast<Fate>(o.fate);
+    FUZZ_CHECK(fate == Fate::Open ? o.fateAt == 0 : o.fateAt >= 1 && o.fateAt <= o.polls);
+    FUZZ_CHECK(fate != Fate::Cycling || (o.period >= 1 && o.fateAt + o.period <= o.polls));
+    FUZZ_CHECK(fate != Fate::Died || o.live == 0);
+    written += StudyCsvRow(r.run, r.outcome);
   }
   std::vector<StudyRow> again;
   FUZZ_CHECK(ParseStudyCsv(written, again, error), "written back, refused: %s\n%s", error.c_str(), written.c_str());

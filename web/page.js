@@ -10,6 +10,7 @@
   const speedLine = document.getElementById('speed');
   const statsLine = document.getElementById('stats');
   const settledNote = document.getElementById('settled');
+  const boardNote = document.getElementById('board');
   const recordingNote = document.getElementById('recording');
   const focusLine = document.getElementById('focus');
   const endedLine = document.getElementById('ended');
@@ -270,6 +271,9 @@
       box.textContent = text;
       textBox.appendChild(box);
       layout();
+    },
+    board: function (text) {
+      boardNote.textContent = text ? ', ' + text : '';
     },
     settled: function (settled) {
       stats.settled = settled;

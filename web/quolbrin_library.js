@@ -56,4 +56,7 @@ mergeInto(LibraryManager.library, {
   quolbrin_page_settled: function (settled) {
     Module.page.settled(settled !== 0);
   },
+  quolbrin_page_board: function (text) {
+    Module.page.board(UTF8ToString(text));
+  },
 });

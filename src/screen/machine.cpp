@@ -21,6 +21,7 @@ MachineState::MachineState(bool sixteenColourCapable) : sixteenColour(sixteenCol
 }
 
 void TypeKey(MachineState& state, KeyString key) {
+  ++state.keysTyped;
   if (state.input.holdPending && !state.input.holdReleased) {
     state.input.holdReleased = true;  // the press that ends a hold is consumed
   } else {
@@ -29,11 +30,13 @@ void TypeKey(MachineState& state, KeyString key) {
 }
 
 void TypeBreak(MachineState& state) {
+  ++state.keysTyped;
   state.input.breakPending = true;
   state.schedule.stepsUntilService = 0;
 }
 
 void TypePause(MachineState& state) {
+  ++state.keysTyped;
   if (state.input.holdPending) {
     state.input.holdReleased = true;
   } else {

@@ -119,6 +119,11 @@ struct MachineState {
     std::int32_t stepsUntilService = 0;
   } schedule;
 
+  // Every key, break and pause typed so far: an observer that sees it
+  // unchanged knows that no key has come in between. Last, so that the
+  // fields that the program's every step reads keep their places.
+  std::uint64_t keysTyped = 0;
+
   std::uint8_t* plane() { return display.pages[display.activePage].data(); }
   const std::uint8_t* shownPlane() const { return display.pages[display.displayPage].data(); }
 };

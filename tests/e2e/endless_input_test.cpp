@@ -33,12 +33,13 @@ const EndlessCase kEndlessCases[] = {
      "quolbrin study: --clock-list '/dev/zero': line 1 is longer than 64 bytes, the most a line of a clock list may "
      "hold"},
     // Good lines for ever stop at the file's limit, or the clocks' count,
-    // holding what was kept: 32 million keys of 16 bytes, 6.9 million rows.
+    // holding what was kept: 32 million keys of 16 bytes, 5.4 million rows.
     {"EndlessKeys", "yes | $Q --headless --keys-file -", "1500000",
      "quolbrin: --keys-file '-': larger than 64 MiB, the most a key file may hold"},
     {"EndlessRows",
      "{ $Q study --windows 1-2 --clocks 1 --polls-max 1 --quiet | head -n 1;"
-     " yes '0,18,1,2,12:00:00.00,\"1\",0,,1,1,1,0,0,0,0,0,1027,,1'; } | $Q study --plot-from - --plot $D/p.png",
+     " yes '0,18,1,2,12:00:00.00,\"1\",0,,1,1,1,0,0,0,0,0,open,,,,1027,,10000'; } | $Q study --plot-from - --plot "
+     "$D/p.png",
      "2000000", "quolbrin study: --plot-from '-': larger than 256 MiB, the most a study CSV may hold"},
     {"EndlessClocks", "yes 12:00:00 | $Q study --clock-list - --out $D/s.csv", "200000",
      "quolbrin study: --clock-list '-': more than 1000000 clocks, the most a study takes"},

@@ -17,6 +17,7 @@
 #include "host/study/study_plan.h"
 #include "host/study/study_run.h"
 #include "services/common/key_record.h"
+#include "services/observe/fate.h"
 #include "services/record/gif_reader.h"
 #include "support/png_reader.h"
 #include "support/program_harness.h"
@@ -163,6 +164,13 @@ CountedBoard CountScreenshot(const support::Image& image) {
   return counted;
 }
 
+// A field of the trace as a number: the fate by its place in the enum.
+std::uint64_t FateNumber(const std::string& field) {
+  for (const Fate fate : {Fate::Open, Fate::Died, Fate::Settled, Fate::Cycling})
+    if (field == FateName(fate)) return static_cast<std::uint64_t>(fate);
+  return std::stoull(field);
+}
+
 std::vector<std::vector<std::uint64_t>> CsvRows(const std::string& text, std::string& header) {
   std::vector<std::vector<std::uint64_t>> rows;
   std::istringstream in(text);
@@ -172,7 +180,7 @@ std::vector<std::vector<std::uint64_t>> CsvRows(const std::string& text, std::st
     std::vector<std::uint64_t> fields;
     std::istringstream fieldsIn(line);
     std::string field;
-    while (std::getline(fieldsIn, field, ',')) fields.push_back(std::stoull(field));
+    while (std::getline(fieldsIn, field, ',')) fields.push_back(FateNumber(field));
     rows.push_back(fields);
   }
   return rows;
@@ -182,7 +190,7 @@ std::vector<std::vector<std::uint64_t>> CsvRows(const std::string& text, std::st
 // its poll count.
 void ExpectRowShowsTheScreenshot(const std::vector<std::uint64_t>& row, const TempDir& dir) {
   SCOPED_TRACE(testing::Message() << "row at " << row.at(0));
-  ASSERT_EQ(row.size(), 12u);
+  ASSERT_EQ(row.size(), 13u);
   const support::Finished shot =
       RunQuolbrin(With(kLargeBoard, {"--polls", std::to_string(row[0]), "--screenshot", dir.file("at.png")}));
   ASSERT_TRUE(shot.exited && shot.status == 0) << shot.err;
@@ -206,7 +214,7 @@ TEST(Observe, TraceRowsCountTheBoardOfTheScreenshotAtTheirPolls) {
   ASSERT_TRUE(run.exited && run.status == 0) << run.err;
   std::string header;
   const auto rows = CsvRows(ReadText(dir.file("run.csv")), header);
-  EXPECT_EQ(header, "polls,low,high,live,colour1,colour2,colour3,colour4,colour5,colour6,changed,settled");
+  EXPECT_EQ(header, "polls,low,high,live,colour1,colour2,colour3,colour4,colour5,colour6,changed,settled,fate");
   std::vector<std::uint64_t> polls;
   for (const auto& row : rows) polls.push_back(row.at(0));
   EXPECT_EQ(polls, (std::vector<std::uint64_t>{5000, 10000, 15000, 20000, 25000, 25500}));
@@ -283,7 +291,7 @@ TEST(Observe, UntilSettledStopsWhereNothingChangesAnyMore) {
   ASSERT_TRUE(traced.exited && traced.status == 0) << traced.err;
   const std::string lastRow = traced.out.substr(traced.out.rfind('\n', traced.out.size() - 2) + 1);
   EXPECT_EQ(lastRow.substr(0, lastRow.find(',')), std::to_string(settledAt));
-  EXPECT_EQ(lastRow.substr(lastRow.size() - 3), ",1\n") << lastRow;
+  EXPECT_EQ(lastRow.substr(lastRow.size() - 11), ",1,settled\n") << lastRow;
 }
 
 // The study's runs stop where --until-settled stops the same run: both are
@@ -298,8 +306,7 @@ TEST(Observe, TheStudyFindsTheSettledAtOfUntilSettled) {
     const support::Finished native = RunQuolbrin({"--headless", "--clock", ClockText(run.clock), "--keys", RunKeys(run),
                                                   "--polls", "2000000", "--until-settled", "--stats"});
     ASSERT_TRUE(native.exited && native.status == 0) << native.err;
-    const std::string said =
-        study.settled ? "settled_at=" + std::to_string(study.settledAt) + "\n" : "settled_at=none\n";
+    const std::string said = study.settled ? "settled_at=" + std::to_string(study.settledAt) + " " : "settled_at=none ";
     EXPECT_NE(native.err.find(said), std::string::npos) << said << native.err;
     EXPECT_NE(native.err.find("stats: polls=" + std::to_string(study.polls) + " "), std::string::npos) << native.err;
   }
@@ -344,9 +351,9 @@ TEST(Observe, TheLastPollIsCheckedHoweverTheRunEnds) {
     ASSERT_TRUE(run.exited && run.status == 0) << run.err;
     EXPECT_EQ(SettledAt(run.err), c.settledAt) << run.err;
     if (!c.lastRow) continue;
-    const std::string row = LastRow(run.out);
+    const std::string row = LastRow(run.out), beforeFate = row.substr(0, row.rfind(','));
     EXPECT_EQ(row.rfind(c.lastRow, 0), 0u) << row;
-    EXPECT_EQ(row.substr(row.size() - 2), ",1") << "the board is settled there: " << row;
+    EXPECT_EQ(beforeFate.substr(beforeFate.size() - 2), ",1") << "the board is settled there: " << row;
   }
 }
 
@@ -364,7 +371,8 @@ TEST(Observe, EveryCsvEndsItsLinesInLfAlone) {
   }
   const std::string last = LastRow(trace.out);
   EXPECT_EQ(trace.out.substr(trace.out.size() - last.size() - 1), last + "\n");
-  EXPECT_EQ(last.substr(last.rfind(',') + 1), "1");
+  EXPECT_EQ(last.substr(last.rfind(',') + 1), "settled");
+  EXPECT_EQ(last.substr(last.rfind(',') - 2, 2), ",1");
 }
 
 // A replay ends where its original did, so it reports what the original

@@ -54,8 +54,8 @@ std::string PlacedText(const TempDir& dir, std::string text) {
 // A small study CSV, as a sweep writes it.
 const char kStudyCsv[] =
     "run,radius,low,high,clock,keys,settled,settled_at,polls,live,colour1,colour2,colour3,colour4,colour5,colour6,"
-    "cells,sweeps,polls_max\n"
-    "0,18,1,3,12:00:00.00,\"1,right\",1,19000,19000,700,0,100,200,300,100,0,1027,18.50,19000\n";
+    "fate,fate_at,period,flickering,cells,sweeps,polls_max\n"
+    "0,18,1,3,12:00:00.00,\"1,right\",1,19000,19000,700,0,100,200,300,100,0,settled,19000,,,1027,18.50,19000\n";
 
 struct ClashCase {
   const char* name;

@@ -379,7 +379,8 @@ bool IsStatsLine(const std::string& text, const std::string& polls) {
     return at > from;
   };
   return literal("stats: polls=" + polls + " seconds=") && digits() && literal(".") && digits() &&
-         literal(" polls_per_second=") && digits() && literal(" settled_at=none\n") && at == text.size();
+         literal(" polls_per_second=") && digits() && literal(" settled_at=none fate=open fate_at=none\n") &&
+         at == text.size();
 }
 
 TEST(Run, StatsLine) {

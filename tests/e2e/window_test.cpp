@@ -544,9 +544,10 @@ TEST_F(WindowTest, F9RecordsTheWindowAndTheTitleSaysWhenTheBoardHasSettled) {
   EXPECT_NE(AwaitTitle(xdotool_, window_, "settled: move the window").find("settled: move the window"),
             std::string::npos);
   ASSERT_NO_FATAL_FAILURE(Type({"F9"}));
-  EXPECT_NE(
-      AwaitTitle(xdotool_, window_, "recording").find("Quolbrin (speed max, recording, settled: move the window)"),
-      std::string::npos);
+  // Between them the board: its window, polls and live cells.
+  const std::string recording = AwaitTitle(xdotool_, window_, "recording");
+  EXPECT_EQ(recording.rfind("Quolbrin (speed max, recording, [1, 2], ", 0), 0u) << recording;
+  EXPECT_NE(recording.find(" polls, 1,271 live, settled: move the window)"), std::string::npos) << recording;
   std::this_thread::sleep_for(300ms);
   ASSERT_NO_FATAL_FAILURE(Type({"F9"}));
   EXPECT_EQ(AwaitTitle(xdotool_, window_, "recording", true).find("recording"), std::string::npos);

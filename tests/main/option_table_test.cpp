@@ -30,11 +30,11 @@ TEST(OptionTable, HoldsEveryFrontEndsRowsOnceInTheOrderOfHelp) {
   const std::vector<std::string> names = Names(table);
   EXPECT_EQ(std::set<std::string>(names.begin(), names.end()).size(), names.size());
   EXPECT_EQ(names,
-            (std::vector<std::string>{"--speed",     "--fast-until",  "--scale",         "--aspect", "--fullscreen",
-                                      "--headless",  "--clock",       "--eight-colour",  "--keys",   "--keys-file",
-                                      "--save-keys", "--polls",       "--screenshot",    "--record", "--record-every",
-                                      "--trace",     "--trace-every", "--until-settled", "--stats",  "--help",
-                                      "--version"}));
+            (std::vector<std::string>{
+                "--speed",      "--fast-until",   "--scale",        "--aspect",    "--fullscreen",  "--headless",
+                "--clock",      "--eight-colour", "--keys",         "--keys-file", "--save-keys",   "--polls",
+                "--screenshot", "--record",       "--record-every", "--trace",     "--trace-every", "--until-settled",
+                "--until-fate", "--stats",        "--help",         "--version"}));
 }
 
 // A front end's own rows are ones it takes; the shared rows are taken by

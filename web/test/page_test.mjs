@@ -472,6 +472,10 @@ const cases = [
         if (!(await page.isVisible('#settled'))) throw new Error('the status line does not say settled');
         const status = await page.textContent('#status');
         if (!/settled: move the window/.test(status)) throw new Error(`the status line says "${status}"`);
+        // Besides, the rule window, the polls and the live cells, a few times a second.
+        await page.waitForFunction(
+          () => /, \[1, 2\], [\d,]+ polls, 1,271 live, settled/.test(document.getElementById('status').textContent),
+          null, { timeout: 5000 });
         await page.keyboard.press('F9');
         // The encoder is loaded at the first F9.
         await page.waitForSelector('#recording', { state: 'visible', timeout: 10000 });

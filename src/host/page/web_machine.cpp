@@ -49,9 +49,20 @@ void WebMachine::polled() {
   if (observer().settled != shownSettled_) {
     shownSettled_ = observer().settled;
     quolbrin_page_settled(shownSettled_ ? 1 : 0);
+    nextBoard_ = 0;  // the board as the check found it, at the next visit
   }
   if (state.schedule.polls >= nextVisit_) visit();
   waitOutHold();
+}
+
+void WebMachine::noteBoard() {
+  const double now = quolbrin_page_now();
+  if (now < nextBoard_) return;
+  nextBoard_ = now + 250;  // milliseconds: four times a second
+  std::string board = BoardStatus(observer(), ProgramView(*this), state.schedule.polls);
+  if (board == shownBoard_) return;
+  shownBoard_ = std::move(board);
+  quolbrin_page_board(shownBoard_.c_str());
 }
 
 // The program is suspended only at its polls and before it starts, never
@@ -85,6 +96,7 @@ TimeOfDay WebMachine::localTime() {
 // the few cells drawn since the last one and not the rectangle around them
 // all; unpaced, the board changes all over between two frames anyway.
 void WebMachine::visit() {
+  noteBoard();
   if (pace_.pacer.speed != kUnlimitedSpeed) TakeChanges(presenter_, state);
   if (onlyWaited()) {
     sleepUntilKey();

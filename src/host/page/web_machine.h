@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "host/page/web_keys.h"
@@ -43,6 +44,8 @@ class WebMachine final : public ScriptedMachine {
   void changeSpeed(std::uint64_t speed) override { setSpeed(speed); }
   TimeOfDay localTime() override;
   void visit();
+  // The status line's account of the board, brought up to date a few times a second.
+  void noteBoard();
   void sleepUntilKey();
   void waitForFrame();
   void yieldToBrowser();
@@ -59,4 +62,6 @@ class WebMachine final : public ScriptedMachine {
   std::vector<std::uint32_t> canvas_, hidden_, screenshot_;
   std::vector<std::int32_t> rects_;  // the changed rectangles, as the page takes them
   bool shownSettled_ = false;        // as the status line shows it
+  std::string shownBoard_;           // BoardStatus, as the status line shows it
+  double nextBoard_ = 0;             // when the status line is to look at the board again
 };

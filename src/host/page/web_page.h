@@ -23,6 +23,8 @@ void quolbrin_page_message(int kind, const char* text);
 void quolbrin_page_options(int scale, int stats);
 // 1 while the board is settled (the observer's last check), 0 otherwise.
 void quolbrin_page_settled(int settled);
+// BoardStatus: the rule window, polls, live cells and fate ("" before the board).
+void quolbrin_page_board(const char* text);
 }
 
 // quolbrin_page_ended's `how`.

@@ -8,10 +8,11 @@
 #include "services/common/key_record.h"
 #include "services/common/line_reader.h"
 #include "services/common/printable.h"
+#include "services/observe/fate.h"
 
 const char* StudyCsvHeader() {
   return "run,radius,low,high,clock,keys,settled,settled_at,polls,live,colour1,colour2,colour3,colour4,colour5,"
-         "colour6,cells,sweeps,polls_max\n";
+         "colour6,fate,fate_at,period,flickering,cells,sweeps,polls_max\n";
 }
 
 std::string SweepsText(std::uint64_t polls, std::int32_t cells) {
@@ -30,6 +31,11 @@ std::string StudyCsvRow(const StudyRun& run, const StudyOutcome& o, std::uint64_
                     (o.settled ? std::to_string(o.settledAt) : std::string()) + ',' + std::to_string(o.polls) + ',' +
                     std::to_string(o.live);
   for (const std::int32_t c : o.colours) row += ',' + std::to_string(c);
+  const auto fate = static_cast<Fate>(o.fate);
+  const bool cycling = fate == Fate::Cycling;
+  row += std::string(",") + FateName(fate) + ',' + (fate == Fate::Open ? std::string() : std::to_string(o.fateAt)) +
+         ',' + (cycling ? std::to_string(o.period) : std::string()) + ',' +
+         (cycling ? std::to_string(o.flickering) : std::string());
   const std::int32_t cells = BoardCells(run.radius);
   row += ',' + std::to_string(cells) + ',' + (o.settled ? SweepsText(o.settledAt, cells) : std::string()) + ',' +
          std::to_string(pollsMax) + '\n';
@@ -85,10 +91,39 @@ bool Count(const std::string& text, std::int32_t most, std::int32_t& value) {
   return Number(text, value) && value >= 0 && value <= most;
 }
 
+// Why the fate fields (16 to 19) do not fit the rest of the row `o`; empty
+// when they do, read into `o`. A run ends at the check that finds its fate,
+// so died and settled are the settled runs, from settled_at on; died leaves
+// no live cell; a cycle is known one period after fate_at at the soonest.
+std::string ReadFate(const std::vector<std::string>& f, std::int32_t cells, StudyOutcome& o) {
+  static constexpr Fate kFates[] = {Fate::Open, Fate::Died, Fate::Settled, Fate::Cycling};
+  const Fate* fate = std::find_if(std::begin(kFates), std::end(kFates), [&](Fate k) { return f[16] == FateName(k); });
+  if (fate == std::end(kFates)) return "fate is not open, died, settled or cycling: " + Quoted(f[16]);
+  o.fate = static_cast<std::uint8_t>(*fate);
+  const bool settledFate = *fate == Fate::Died || *fate == Fate::Settled, cycling = *fate == Fate::Cycling;
+  if (settledFate != (o.settled == 1)) return "fate " + f[16] + " for a run whose settled is " + f[6];
+  if (*fate == Fate::Open) {
+    if (!f[17].empty()) return "fate_at given for an open run: " + Quoted(f[17]);
+  } else if (!Number(f[17], o.fateAt) || o.fateAt < 1 || o.fateAt > o.polls) {
+    return "fate_at is not a count of polls from 1 to the run's " + f[8] + ": " + Quoted(f[17]);
+  }
+  if (settledFate && o.fateAt != o.settledAt) return "fate_at is not settled_at: " + Quoted(f[17]);
+  if (*fate == Fate::Died && o.live != 0) return "died with " + std::to_string(o.live) + " live cells";
+  if (!cycling) {
+    if (!f[18].empty() || !f[19].empty()) return "period or flickering given for a run that is not cycling";
+    return "";
+  }
+  if (!Number(f[18], o.period) || o.period < 1 || o.period > o.polls - o.fateAt)
+    return "period is not a count of polls from 1 to polls - fate_at: " + Quoted(f[18]);
+  if (!Count(f[19], cells, o.flickering))
+    return "flickering is not a count of the board's " + std::to_string(cells) + " cells: " + Quoted(f[19]);
+  return "";
+}
+
 // Why the fields `f` of a line are not a row that a study writes; empty
 // when they are one, read into `row`.
 std::string ReadRow(const std::vector<std::string>& f, StudyRow& row) {
-  if (f.size() != 19) return "not a row of a study: " + std::to_string(f.size()) + " fields, not 19";
+  if (f.size() != 23) return "not a row of a study: " + std::to_string(f.size()) + " fields, not 23";
   StudyRun& run = row.run;
   StudyOutcome& o = row.outcome;
   if (!Number(f[0], run.index)) return "run is not a whole number: " + Quoted(f[0]);
@@ -121,22 +156,22 @@ std::string ReadRow(const std::vector<std::string>& f, StudyRow& row) {
   // Every live cell is shown in the colour of its count, 1 to 6.
   if (sum != o.live)
     return "colour1 to colour6 add up to " + std::to_string(sum) + ", not to live " + std::to_string(o.live);
-  if (f[16] != std::to_string(cells)) return "cells is not the board's " + std::to_string(cells) + ": " + Quoted(f[16]);
+  if (f[20] != std::to_string(cells)) return "cells is not the board's " + std::to_string(cells) + ": " + Quoted(f[20]);
   // Derived from settled_at, so only the bytes that a study writes for it.
   const std::string sweeps = o.settled ? SweepsText(o.settledAt, cells) : std::string();
-  if (f[17] != sweeps)
+  if (f[21] != sweeps)
     return (o.settled ? "sweeps is not settled_at / cells, " + sweeps
                       : std::string("sweeps given for a run that did not settle")) +
-           ": " + Quoted(f[17]);
-  if (!Number(f[18], row.pollsMax) || row.pollsMax < o.polls)
-    return "polls_max is not a count of polls from the run's " + f[8] + ": " + Quoted(f[18]);
+           ": " + Quoted(f[21]);
+  if (!Number(f[22], row.pollsMax) || row.pollsMax < o.polls)
+    return "polls_max is not a count of polls from the run's " + f[8] + ": " + Quoted(f[22]);
   o.run = run.index;
-  return "";
+  return ReadFate(f, cells, o);
 }
 
-// Some four million rows, ten thousand default sweeps. A row is some 40 bytes
-// at the least and each one read is kept in 104, so the rows of a whole file
-// take at most 1.3 GB while their vector grows.
+// Some four million rows, ten thousand default sweeps. A row is some 50 bytes
+// at the least and each one read is kept in 120, so the rows of a whole file
+// take at most 1.5 GB while their vector grows.
 constexpr LineLimits kStudyCsvLimits{256u << 20, 4096, "256 MiB", "a study CSV"};
 
 // Every line of `reader` as the header, then rows.

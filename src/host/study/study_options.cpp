@@ -181,7 +181,7 @@ shows the board that the row counts (P: its polls column).
                            each output modulo 8640000 as hundredths of a day
       --clock-list FILE    the clocks instead, one HH:MM:SS[.cc] a line, at
                            most 1000000 (- reads standard input)
-      --polls-max N        the longest run, in polls (default 10000000); at
+      --polls-max N        the longest run, in polls (default 100000000); at
                            least the polls that the keys need to set every
                            window: 1 for [1, 2], 5 for [1, 6], 7 for [6, 6]
       --jobs J             runs at once, each in a process of its own
@@ -199,9 +199,12 @@ shows the board that the row counts (P: its polls column).
       --help               show this help and exit
 
 Columns: run,radius,low,high,clock,keys,settled,settled_at,polls,live,
-colour1,...,colour6,cells,sweeps,polls_max. The board is checked every 1000
-polls; settled_at is the first check at which no pick can change the grid or
-the screen any more, sweeps is settled_at / cells and polls_max the sweep's.
+colour1,...,colour6,fate,fate_at,period,flickering,cells,sweeps,polls_max.
+The board is checked every 1000 polls; settled_at is the first check at which
+no pick can change the grid or the screen any more, sweeps is settled_at /
+cells and polls_max the sweep's. A run stops once its fate is known: died,
+settled, or cycling (it repeats exactly, every `period` polls from fate_at,
+with `flickering` cells changing); open: none known after --polls-max polls.
 SIGINT stops the sweep: the rows finished so far are written, exit 130.
 )";
 }

@@ -8,7 +8,7 @@
 
 struct StudyOptions {
   StudyPlan plan;
-  std::uint64_t pollsMax = 10'000'000;
+  std::uint64_t pollsMax = 100'000'000;
   unsigned jobs = 1;  // the number of cores unless given
   std::uint64_t shard = 1, shards = 1;
   std::optional<std::string> out, plot, plotClocks, plotFrom;

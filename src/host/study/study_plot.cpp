@@ -26,11 +26,19 @@ struct FateLook {
 
 // Indexed by Fate.
 constexpr FateLook kFates[kFateCount] = {
+    {"open at polls_max", 1.00, true, false},
+    {"died", 0.30, false, true},
     {"settled", 0.30, false, true},
-    {"not settled by polls_max", 1.00, true, false},
+    {"cycling", 0.70, true, false},
 };
 
 const FateLook& Look(std::size_t fate) { return kFates[fate]; }
+
+// The order of the share bars and the legend: the fates that end a run,
+// quickest first, then the runs still open.
+constexpr std::size_t kShownOrder[kFateCount] = {
+    static_cast<std::size_t>(Fate::Died), static_cast<std::size_t>(Fate::Settled),
+    static_cast<std::size_t>(Fate::Cycling), static_cast<std::size_t>(Fate::Open)};
 
 // The font: DejaVu Sans (fonts-dejavu-core), through fontconfig.
 constexpr const char* kFont = "DejaVu Sans";
@@ -184,7 +192,7 @@ double LogX(double sweeps, double x0, double width) {
 // The colour bar and the fates' swatches, from `y`; the height used.
 double Legend(cairo_t* cr, double x, double y, bool markers) {
   double cx = x;
-  for (std::size_t f = 0; f < kFateCount; ++f) {
+  for (const std::size_t f : kShownOrder) {
     if (!markers && kFates[f].timed) {
       // As the grid shows it: chips of the time scale.
       for (int k = 0; k < 4; ++k) FillFate(cr, f, cx + 4 * k, y, 4, 10, ScaleColour(std::pow(10, k)));
@@ -264,7 +272,7 @@ void WindowsPanel(cairo_t* cr, const BoardSummary& b, double x, double y) {
     const double ry = top + static_cast<double>(i) * kRowH, mid = ry + kRowH / 2;
     TextMid(cr, WindowName(w.window), sx - 6, mid, 9, Align::Right);
     double at = sx;
-    for (std::size_t f = 0; f < kFateCount; ++f) {
+    for (const std::size_t f : kShownOrder) {
       const double width = kShareW * static_cast<double>(w.byFate[f]) / static_cast<double>(w.runs);
       if (width > 0) FillFate(cr, f, at, ry + 2, width, kRowH - 4);
       at += width;
@@ -419,7 +427,7 @@ double FigureHeight(const StudySummary& s, FigureKind kind) {
 extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
 #endif
 
-Fate FateOf(const StudyRow& row) { return row.outcome.settled ? Fate::Settled : Fate::NotSettled; }
+Fate FateOf(const StudyRow& row) { return static_cast<Fate>(row.outcome.fate); }
 
 double SettleSweeps(const StudyRow& row) {
   return static_cast<double>(row.outcome.settledAt) / static_cast<double>(BoardCells(row.run.radius));

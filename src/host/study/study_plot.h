@@ -7,12 +7,12 @@
 #include <vector>
 
 #include "host/study/study_csv.h"
+#include "services/observe/fate.h"
 
-// How a run ended, as the figures sort them. The table kFates in
-// study_plot.cpp gives each its name and its fill; a fate that the CSV comes
-// to carry is one more entry there and one more case in FateOf.
-enum class Fate : std::uint8_t { Settled, NotSettled };
-constexpr std::size_t kFateCount = 2;
+// How a run ended, as the figures sort them: the fates of the CSV's fate
+// column (Fate, in its order). The table kFates in study_plot.cpp gives each
+// its name and its fill.
+constexpr std::size_t kFateCount = 4;
 
 Fate FateOf(const StudyRow& row);
 

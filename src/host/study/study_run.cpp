@@ -11,12 +11,12 @@
 
 namespace {
 
-// The headless machine of `quolbrin --headless --until-settled`, set as
-// that command line sets it (RunSettings): the settled check is the one
-// every machine runs (ObservePoll, every kSettleCheckEvery polls), and
-// powers off at the first check that finds the board settled; the script,
-// the limit and the waits are the headless machine's own, so that a row is
-// the single run of its keys.
+// The headless machine of `quolbrin --headless --until-fate`, set as that
+// command line sets it (RunSettings): the settled check and the fate are
+// those every machine runs (ObservePoll, every kSettleCheckEvery polls and
+// at the random-cycle boundaries), and it powers off as soon as the fate is
+// known; the script, the limit and the waits are the headless machine's
+// own, so that a row is the single run of its keys.
 class StudyMachine final : public HeadlessMachine {
  public:
   explicit StudyMachine(MachineSettings settings) : HeadlessMachine(std::move(settings)) {}
@@ -36,9 +36,9 @@ class StudyMachine final : public HeadlessMachine {
 }  // namespace
 
 StudyOutcome RunStudyRun(const StudyRun& run, std::uint64_t pollsMax) {
-  // quolbrin --headless --until-settled --clock C --keys K --polls N.
+  // quolbrin --headless --until-settled --until-fate --clock C --keys K --polls N.
   Options o;
-  o.headless = o.untilSettled = true;
+  o.headless = o.untilSettled = o.untilFate = true;
   o.clock = run.clock;
   o.keys = ParseKeyScript(RunKeys(run)).keys;
   o.polls = pollsMax;
@@ -55,5 +55,10 @@ StudyOutcome RunStudyRun(const StudyRun& run, std::uint64_t pollsMax) {
   const TraceRow count = runMachine.count();
   outcome.live = count.live;
   for (int k = 0; k < 6; ++k) outcome.colours[k] = count.colour[k];
+  const FateFound fate = KnownFate(runMachine.observer().fate);
+  outcome.fate = static_cast<std::uint8_t>(fate.fate);
+  outcome.fateAt = fate.fate == Fate::Open ? 0 : fate.at;
+  outcome.period = fate.period;
+  outcome.flickering = fate.flickering;
   return outcome;
 }

@@ -9,15 +9,19 @@
 // the sweep through a pipe.
 struct StudyOutcome {
   std::uint64_t run = 0;         // the run's index, to match it up
-  std::uint8_t settled = 0;      // 1: ended at the first settled check
   std::uint64_t settledAt = 0;   // that check's poll count (0 when unsettled)
   std::uint64_t polls = 0;       // the polls the run made in all
+  std::uint64_t fateAt = 0;      // the poll the fate is known from (0 when open)
+  std::uint64_t period = 0;      // cycling: the polls of one period (0 otherwise)
   std::int32_t live = 0;         // live cells at the end
   std::int32_t colours[6] = {};  // live cells shown in colour 1..6 at the end
+  std::int32_t flickering = 0;   // cycling: the cells that change within a period
+  std::uint8_t settled = 0;      // 1: ended at the first settled check
+  std::uint8_t fate = 0;         // a Fate: open, died, settled or cycling
 };
 
 // Runs the whole program in this process on a headless machine at the
-// run's clock, typing RunKeys(run), until the first check that finds the
-// board settled or until `pollsMax` polls; then counts the board. Uses the
+// run's clock, typing RunKeys(run), until its fate is known (it died,
+// settled or cycles) or until `pollsMax` polls; then counts the board. Uses the
 // program-wide state, so one run at a time per process.
 StudyOutcome RunStudyRun(const StudyRun& run, std::uint64_t pollsMax);

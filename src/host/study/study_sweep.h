@@ -7,7 +7,7 @@
 #include "host/study/study_run.h"
 
 struct SweepSettings {
-  std::uint64_t pollsMax = 10'000'000;
+  std::uint64_t pollsMax = 100'000'000;
   unsigned jobs = 1;
   bool progress = true;  // on stderr
 };

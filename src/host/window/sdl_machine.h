@@ -106,6 +106,8 @@ class SdlMachine final : public ScriptedMachine {
   void recordFrame(BlinkPhase blink, std::int64_t now);
   void showTitle();
   void noteSettled();
+  // The title's account of the board, brought up to date a few times a second.
+  void noteBoard(std::int64_t now);
 
   SdlWindow window_;
   WindowPicture picture_;

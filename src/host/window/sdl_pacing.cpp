@@ -110,6 +110,7 @@ void SdlMachine::restartPace() { RestartPace(pace_.pacer, state.schedule.polls, 
 // all over between two frames anyway.
 void SdlMachine::visit(std::int64_t now) {
   DeliverSignals(*this);
+  noteBoard(now);
   if (speed_ != kUnlimitedSpeed) TakeChanges(picture_.presenter, state);
   if (now >= pace_.nextEvents) takeEvents();
   if (FrameDue(picture_, state, now)) present(now);

@@ -16,9 +16,10 @@ std::string WindowTitle(std::uint64_t speed) { return "Quolbrin (speed " + Speed
 
 std::string WindowTitle(std::uint64_t speed, const WindowRecording& recording) {
   std::string title = WindowTitle(speed);
-  if (recording.file || recording.settled) {
+  if (recording.file || recording.settled || !recording.board.empty()) {
     title.pop_back();
     if (recording.file) title += ", recording";
+    if (!recording.board.empty()) title += ", " + recording.board;
     if (recording.settled) title += ", settled: move the window";
     title += ')';
   }
@@ -73,6 +74,18 @@ void SdlMachine::recordFrame(BlinkPhase blink, std::int64_t now) {
 
 void SdlMachine::noteSettled() {
   recording_.settled = observer().settled;
+  // The board as the check found it, not as it was at the last look.
+  recording_.board = BoardStatus(observer(), ProgramView(*this), state.schedule.polls);
+  showTitle();
+}
+
+void SdlMachine::noteBoard(std::int64_t now) {
+  if (now < recording_.nextBoard) return;
+  // Four times a second: often enough to follow, rare enough to cost nothing.
+  recording_.nextBoard = now + 250 * kMillisecond;
+  std::string board = BoardStatus(observer(), ProgramView(*this), state.schedule.polls);
+  if (board == recording_.board) return;
+  recording_.board = std::move(board);
   showTitle();
 }
 

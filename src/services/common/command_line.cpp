@@ -148,7 +148,7 @@ std::string HelpText(const OptionTable& table, bool withStudy) {
   if (withStudy)
     text += R"(
 quolbrin study runs the program headless once for each board, rule window
-and clock, on every core, until each board has settled, and writes a CSV row
+and clock, on every core, until each run's fate is known, and writes a CSV row
 a run and a picture of them all; 'quolbrin study --help' lists its options.
 )";
   text += R"(

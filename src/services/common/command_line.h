@@ -27,6 +27,7 @@ struct Options {
   std::optional<std::string> trace;   // the population as CSV; "-": stdout
   std::uint64_t traceEvery = 1000;    // a row (and a settled check) every this many polls
   bool untilSettled = false;
+  bool untilFate = false;
   // The window's.
   std::uint64_t speed = kDefaultSpeed;     // polls per second, or kUnlimitedSpeed
   std::optional<std::uint64_t> fastUntil;  // unlimited until these polls, then `speed`

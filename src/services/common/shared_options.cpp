@@ -83,11 +83,17 @@ const OptionRow kSharedRows[] = {
      "settled: no pick can change it until the rule\n"
      "window moves",
      [](ParsedCommandLine& p, const std::string&) { return SetFlag(&Options::untilSettled, p); }},
+    {"--until-fate", nullptr, kEveryHost,
+     "power off (exit 0) once the fate is known: the\n"
+     "board died, settled, or repeats exactly (cycling)",
+     [](ParsedCommandLine& p, const std::string&) { return SetFlag(&Options::untilFate, p); }},
     {"--stats", nullptr, kEveryHost,
      "on exit, print polls and polls per second (and in\n"
      "the window frames and frames per second) on\n"
      "stderr, and settled_at: the first check that found\n"
-     "the board settled, or none",
+     "the board settled, or none; fate (open, died,\n"
+     "settled, cycling), fate_at: the poll it is known\n"
+     "from, and for cycling period and flickering",
      [](ParsedCommandLine& p, const std::string&) { return SetFlag(&Options::stats, p); }},
     {"--help", nullptr, kEveryHost, "show this help and exit",
      [](ParsedCommandLine& p, const std::string&) -> std::string {

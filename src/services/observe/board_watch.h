@@ -4,6 +4,7 @@
 
 #include "app/program.h"
 #include "screen/machine.h"
+#include "services/observe/fate.h"
 
 // The rule window as a host sees it (ProgramView's ruleLow and ruleHigh).
 struct RuleWindow {
@@ -58,6 +59,7 @@ struct TraceRow {
   int colour[6] = {};
   int changed = 0;
   bool settled = false;
+  Fate fate = Fate::Open;  // as known after this row's check
 };
 
 // The row for the board as it is now, after `polls` polls; makes it the

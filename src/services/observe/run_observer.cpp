@@ -1,5 +1,7 @@
 #include "services/observe/run_observer.h"
 
+#include "services/observe/fate.h"
+
 namespace {
 
 // The first multiple of `every` at or above `polls`, plus one.
@@ -40,16 +42,23 @@ bool BoardRunning(const ProgramView& program) {
 // run happened to stop.
 void Check(RunObserver& o, const MachineState& state, const ProgramView& program, std::uint64_t polls, bool scheduled) {
   const RuleWindow window = RuleWindowOf(program);
+  TraceRow row;
   if (o.settings.trace) {
-    const TraceRow row = CountTraceRow(o.watch, program, state, polls, window);
+    row = CountTraceRow(o.watch, program, state, polls, window);
     o.settled = row.settled;
-    WriteTraceRow(*o.settings.trace, row);
   } else {
     o.settled = BoardSettled(o.watch, program, state, window);
   }
   o.lastCheck = polls;
+  if (scheduled) FateAtCheck(o.fate, o.watch, program, state, polls, o.settled);
   if (scheduled && o.settled && !o.settledAt) o.settledAt = polls;
+  if (o.settings.trace) {
+    row.fate = o.fate.found.fate;
+    WriteTraceRow(*o.settings.trace, row);
+  }
 }
+
+bool FateKnown(const RunObserver& o) { return o.fate.found.fate != Fate::Open; }
 
 }  // namespace
 
@@ -63,6 +72,7 @@ std::uint64_t NextObservePoll(const RunObserver& o, std::uint64_t polls) {
     const std::uint64_t frame = PollAfterMultiple(polls, o.settings.frames.every);
     if (frame < at) at = frame;
   }
+  if (o.fate.nextBoundary < at - 1) at = o.fate.nextBoundary + 1;
   return at;
 }
 
@@ -74,6 +84,8 @@ bool ObservePoll(RunObserver& o, const MachineState& state, const ProgramView& p
     Check(o, state, program, polls, true);
     if (o.settled && o.settings.untilSettled) return true;
   }
+  if (polls >= o.fate.nextBoundary && Watching(o, program)) FateAtBoundary(o.fate, o.watch, program, state, polls);
+  if (o.settings.untilFate && FateKnown(o)) return true;
   return o.settings.endNow && *o.settings.endNow;
 }
 
@@ -93,4 +105,26 @@ void FinishObserving(RunObserver& o, const MachineState& state, const ProgramVie
   // Also when the run ended at the quit prompt: the window is still the board's.
   if (!program.hasRuleWindow() || !Watching(o, program)) return;
   Check(o, state, program, polls, false);
+}
+
+std::string BoardStatus(const RunObserver& o, const ProgramView& program, std::uint64_t polls) {
+  std::string status;
+  if (!program.hasRuleWindow() || !program.hasGrid()) return status;
+  int live = 0;
+  for (const std::int16_t cell : program.cellGrid().cells) live += cell;  // the ring around the board stays dead
+  status += '[';
+  status += std::to_string(program.ruleLow());
+  status += ", ";
+  status += std::to_string(program.ruleHigh());
+  status += "], ";
+  status += GroupedNumber(polls);
+  status += " polls, ";
+  status += GroupedNumber(static_cast<std::uint64_t>(live));
+  status += " live";
+  const FateFound found = KnownFate(o.fate);
+  if (found.fate == Fate::Cycling || found.fate == Fate::Died) {
+    status += ", ";
+    status += FateText(found);
+  }
+  return status;
 }

@@ -1,10 +1,12 @@
 #pragma once
 #include <cstdint>
 #include <optional>
+#include <string>
 
 #include "app/program.h"
 #include "screen/machine.h"
 #include "services/observe/board_watch.h"
+#include "services/observe/fate_watch.h"
 #include "services/observe/trace_csv.h"
 
 // Without a trace the settled check runs at the multiples of this many polls.
@@ -23,6 +25,7 @@ struct ObserveSettings {
   bool checks = false;                           // run the settled check (and the trace) at all
   std::uint64_t checkEvery = kSettleCheckEvery;  // --trace-every, or 1000
   bool untilSettled = false;                     // power off at the first settled check
+  bool untilFate = false;                        // power off once the fate is died, settled or cycling
   TraceCsv* trace = nullptr;                     // a row at every check and at the end
   PollFrames frames;
   // Powers off at the next look once this is true: a streamed output whose
@@ -36,6 +39,7 @@ struct RunObserver {
   BoardWatch watch;
   bool settled = false;                    // as the last check found the board
   std::optional<std::uint64_t> settledAt;  // the first check that found it settled
+  FateWatch fate;                          // the fate, known at the checks and the random-cycle boundaries
   std::uint64_t lastCheck = UINT64_MAX;    // the polls of the last check (and row)
   std::uint64_t lastFrame = UINT64_MAX;    // the polls of the last frame taken
   bool framesFailed = false;
@@ -43,8 +47,8 @@ struct RunObserver {
 
 // The poll count at which ObservePoll is next due once `polls` polls have
 // been made: one past the next multiple of checkEvery or frames.every that
-// is at least `polls`, or the next poll once endNow is true. UINT64_MAX
-// when nothing is observed.
+// is at least `polls`, or past the fate's next random-cycle boundary, or the
+// next poll once endNow is true. UINT64_MAX when nothing is observed.
 std::uint64_t NextObservePoll(const RunObserver& o, std::uint64_t polls);
 
 // Observes the board after P polls, called at the poll after them
@@ -52,9 +56,10 @@ std::uint64_t NextObservePoll(const RunObserver& o, std::uint64_t polls);
 // it sees the board that a --polls P run ends with. At a multiple of
 // frames.every it takes the frame for P; at a multiple of checkEvery above 0,
 // while the board runs (the program's phase Board), the settled check and
-// the trace row for P. True when the machine is to power off now, as
-// --until-settled asks once the board is settled, or endNow once it is
-// true: the poll is then not answered, and the run ends after P polls.
+// the trace row for P; at the fate's boundary, its comparison. True when
+// the machine is to power off now, as --until-settled asks once the board is
+// settled, --until-fate once the fate is known, or endNow once it is true:
+// the poll is then not answered, and the run ends after P polls.
 // Allocates nothing after the
 // first check.
 bool ObservePoll(RunObserver& o, const MachineState& state, const ProgramView& program);
@@ -68,3 +73,9 @@ void FinishObserving(RunObserver& o, const MachineState& state, const ProgramVie
 
 // The program's rule window.
 RuleWindow RuleWindowOf(const ProgramView& program);
+
+// The board as a person watching is told of it a few times a second: "[1, 2],
+// 1,234,567 polls, 300 live", and the fate when it is cycling or died
+// ("cycling: repeats every 6,292,023 polls, 10 cells flicker"); a settled
+// board is the hosts' own note. Empty until the update loop has started.
+std::string BoardStatus(const RunObserver& o, const ProgramView& program, std::uint64_t polls);

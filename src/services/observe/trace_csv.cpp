@@ -23,13 +23,13 @@ char* Field(char* out, char* end, T value, char separator) {
 
 bool WriteTraceHeader(TraceCsv& csv) {
   static constexpr char kHeader[] =
-      "polls,low,high,live,colour1,colour2,colour3,colour4,colour5,colour6,changed,settled\n";
+      "polls,low,high,live,colour1,colour2,colour3,colour4,colour5,colour6,changed,settled,fate\n";
   return Put(csv, kHeader, sizeof kHeader - 1);
 }
 
 bool WriteTraceRow(TraceCsv& csv, const TraceRow& row) {
-  // Twenty digits for the polls, eleven for each of the other numbers.
-  char line[20 + 11 * 11 + 16];
+  // Twenty digits for the polls, eleven for each of the other numbers, and the fate's name.
+  char line[20 + 11 * 11 + 32];
   char* const end = line + sizeof line;
   char* out = Field(line, end, row.polls, ',');
   out = Field(out, end, row.window.low, ',');
@@ -38,6 +38,11 @@ bool WriteTraceRow(TraceCsv& csv, const TraceRow& row) {
   for (const int c : row.colour) out = Field(out, end, c, ',');
   out = Field(out, end, row.changed, ',');
   *out++ = row.settled ? '1' : '0';
+  *out++ = ',';
+  const char* fate = FateName(row.fate);
+  const std::size_t length = std::strlen(fate);
+  std::memcpy(out, fate, length);
+  out += length;
   *out++ = '\n';
   return Put(csv, line, static_cast<std::size_t>(out - line));
 }

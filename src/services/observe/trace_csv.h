@@ -5,15 +5,15 @@
 
 // The trace as CSV: comma-separated, a header record first, LF after every
 // record as in every CSV the program writes, so that line tools (awk -F,)
-// see the last field as it is. Every field is a whole number, so none is
-// quoted.
+// see the last field as it is. Every field is a whole number or the fate's
+// name, so none is quoted.
 struct TraceCsv {
   OutputSink sink;
   bool failed = false;  // a write failed: nothing more is written
 };
 
 // Writes the header record
-// polls,low,high,live,colour1,...,colour6,changed,settled and flushes.
+// polls,low,high,live,colour1,...,colour6,changed,settled,fate and flushes.
 // False once any write or flush has failed.
 bool WriteTraceHeader(TraceCsv& csv);
 

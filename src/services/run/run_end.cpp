@@ -69,6 +69,7 @@ int ReportRun(const ScriptedMachine& on, const Options& o, RunFiles& files, std:
       std::fprintf(stderr, " settled_at=%llu", static_cast<unsigned long long>(*settled));
     else
       std::fputs(" settled_at=none", stderr);
+    std::fputs(FateStats(KnownFate(on.observer().fate)).c_str(), stderr);
     std::fputc('\n', stderr);
   }
   return status;

@@ -186,7 +186,7 @@ TEST(PageHelpText, ListsOnlyWhatThePageTakes) {
                                                                                     {"record-every", "=5"},
                                                                                     {"aspect", "=4:3"},
                                                                                     {"fullscreen", ""}}) {
-    const ParsedCommandLine parsed = ParseCommandLine({"--" + name + value});
+    const ParsedCommandLine parsed = ParseCommandLine(QuolbrinOptions(), {"--" + name + value});
     ASSERT_EQ(parsed.given.size(), 1u) << name << ": " << parsed.error;
     EXPECT_EQ(listed(name), FirstOptionNotFor(parsed, kPageHost) == nullptr) << name << " in\n" << help;
   }

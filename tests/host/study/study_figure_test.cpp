@@ -27,17 +27,18 @@ using support::TempDir;
 //   radius 30 [1, 1]: two runs unsettled;
 //   radius 30 [2, 2]: 1, 10, 2 sweeps.
 // Five clocks, polls_max 10000 and 30000.
-const std::string kCsv = std::string(StudyCsvHeader()) +
-                         "0,18,1,3,12:00:00.00,\"1,up\",1,1027,1027,0,0,0,0,0,0,0,1027,1.00,10000\n"
-                         "1,18,1,3,03:00:00.00,\"1,up\",1,4108,4108,0,0,0,0,0,0,0,1027,4.00,10000\n"
-                         "2,18,1,3,04:00:00.00,\"1,up\",0,,10000,5,5,0,0,0,0,0,1027,,10000\n"
-                         "3,18,1,3,05:00:00.00,\"1,up\",1,8216,8216,0,0,0,0,0,0,0,1027,8.00,10000\n"
-                         "4,18,1,3,06:00:00.00,\"1,up\",1,2054,2054,0,0,0,0,0,0,0,1027,2.00,10000\n"
-                         "5,30,1,1,12:00:00.00,\"0,down\",0,,30000,1,1,0,0,0,0,0,2791,,30000\n"
-                         "6,30,1,1,03:00:00.00,\"0,down\",0,,30000,1,1,0,0,0,0,0,2791,,30000\n"
-                         "7,30,2,2,12:00:00.00,\"0,down,right\",1,2791,2791,0,0,0,0,0,0,0,2791,1.00,30000\n"
-                         "8,30,2,2,03:00:00.00,\"0,down,right\",1,27910,27910,0,0,0,0,0,0,0,2791,10.00,30000\n"
-                         "9,30,2,2,04:00:00.00,\"0,down,right\",1,5582,5582,0,0,0,0,0,0,0,2791,2.00,30000\n";
+const std::string kCsv =
+    std::string(StudyCsvHeader()) +
+    "0,18,1,3,12:00:00.00,\"1,up\",1,1027,1027,0,0,0,0,0,0,0,settled,1027,,,1027,1.00,10000\n"
+    "1,18,1,3,03:00:00.00,\"1,up\",1,4108,4108,0,0,0,0,0,0,0,settled,4108,,,1027,4.00,10000\n"
+    "2,18,1,3,04:00:00.00,\"1,up\",0,,10000,5,5,0,0,0,0,0,open,,,,1027,,10000\n"
+    "3,18,1,3,05:00:00.00,\"1,up\",1,8216,8216,0,0,0,0,0,0,0,settled,8216,,,1027,8.00,10000\n"
+    "4,18,1,3,06:00:00.00,\"1,up\",1,2054,2054,0,0,0,0,0,0,0,settled,2054,,,1027,2.00,10000\n"
+    "5,30,1,1,12:00:00.00,\"0,down\",0,,30000,1,1,0,0,0,0,0,open,,,,2791,,30000\n"
+    "6,30,1,1,03:00:00.00,\"0,down\",0,,30000,1,1,0,0,0,0,0,open,,,,2791,,30000\n"
+    "7,30,2,2,12:00:00.00,\"0,down,right\",1,2791,2791,0,0,0,0,0,0,0,settled,2791,,,2791,1.00,30000\n"
+    "8,30,2,2,03:00:00.00,\"0,down,right\",1,27910,27910,0,0,0,0,0,0,0,settled,27910,,,2791,10.00,30000\n"
+    "9,30,2,2,04:00:00.00,\"0,down,right\",1,5582,5582,0,0,0,0,0,0,0,settled,5582,,,2791,2.00,30000\n";
 
 std::vector<StudyRow> Rows() {
   std::vector<StudyRow> rows;
@@ -47,7 +48,7 @@ std::vector<StudyRow> Rows() {
 }
 
 constexpr std::size_t kSettled = static_cast<std::size_t>(Fate::Settled);
-constexpr std::size_t kNotSettled = static_cast<std::size_t>(Fate::NotSettled);
+constexpr std::size_t kNotSettled = static_cast<std::size_t>(Fate::Open);
 
 void ExpectHandWorked(const StudySummary& s) {
   EXPECT_EQ(s.runs, 10u);
@@ -173,12 +174,12 @@ TEST_F(StudyFigureFiles, SvgIsXmlAndThePdfHoldsTheWords) {
   } figures[] = {
       {"w.pdf",
        {"Quolbrin study: the fate of runs and their time to settle, by rule window", "radius 18, 1027 cells",
-        "radius 30, 2791 cells", "settled", "not settled by polls_max",
+        "radius 30, 2791 cells", "settled", "open at polls_max", "died", "cycling",
         "median and interquartile range of the runs that settled", "3 windows", "5 clocks", "10 runs",
         "--polls-max 10,000 to 30,000", "4/5: 3.00 (1.75–5.00)", "3/3: 2.00 (1.50–6.00)", "none settled", "0/2"}},
       {"c.pdf",
        {"Quolbrin study: each run by rule window and clock", "radius 18, 1027 cells", "radius 30, 2791 cells",
-        "settled, coloured by its time", "not settled by polls_max", "03:00:00.00", "12:00:00.00"}},
+        "settled, coloured by its time", "open at polls_max", "03:00:00.00", "12:00:00.00"}},
   };
   for (const auto& f : figures) {
     const auto [text, status] = Shell("pdftotext -raw '" + dir.file(f.pdf) + "' - 2>&1");

@@ -67,7 +67,7 @@ std::vector<std::string> Fields(const std::string& line) {
 
 constexpr const char* kHeader =
     "run,radius,low,high,clock,keys,settled,settled_at,polls,live,colour1,colour2,colour3,colour4,colour5,colour6,"
-    "cells,sweeps,polls_max";
+    "fate,fate_at,period,flickering,cells,sweeps,polls_max";
 
 // What a person counts on a screenshot of a board: the live cells (a disc
 // at the cell's centre) by colour, and the window that the legend shows.
@@ -139,7 +139,7 @@ TEST(Study, EveryRowIsTheSingleRunOfItsKeys) {
   for (std::size_t i = 1; i < lines.size(); ++i) {
     SCOPED_TRACE(lines[i]);
     const std::vector<std::string> f = Fields(lines[i]);
-    ASSERT_EQ(f.size(), 19u);
+    ASSERT_EQ(f.size(), 23u);
     EXPECT_EQ(f[0], std::to_string(i - 1));
     const int n = std::stoi(f[1]);
     const std::string& clock = f[4];
@@ -151,13 +151,13 @@ TEST(Study, EveryRowIsTheSingleRunOfItsKeys) {
     EXPECT_EQ(c.high, std::stoi(f[3]));
     EXPECT_EQ(std::to_string(c.live), f[9]);
     for (int k = 0; k < 6; ++k) EXPECT_EQ(std::to_string(c.colours[k]), f[10 + k]) << "colour " << k + 1;
-    EXPECT_EQ(f[16], n == 18 ? "1027" : "2791");
-    EXPECT_EQ(f[18], "80000");
+    EXPECT_EQ(f[20], n == 18 ? "1027" : "2791");
+    EXPECT_EQ(f[22], "80000");
     if (f[6] == "1") {
       // settled_at / cells to two decimals, half up.
       const double cells = n == 18 ? 1027.0 : 2791.0;
-      EXPECT_NEAR(std::stod(f[17]), std::stod(f[7]) / cells, 0.005 + 1e-9);
-      EXPECT_EQ(f[17].size() - f[17].find('.'), 3u) << f[17];
+      EXPECT_NEAR(std::stod(f[21]), std::stod(f[7]) / cells, 0.005 + 1e-9);
+      EXPECT_EQ(f[21].size() - f[21].find('.'), 3u) << f[21];
       ++settledRows;
       EXPECT_EQ(f[7], f[8]);
       EXPECT_EQ(std::stoull(f[8]) % 1000, 0u);
@@ -167,7 +167,7 @@ TEST(Study, EveryRowIsTheSingleRunOfItsKeys) {
     } else {
       ++unsettledRows;
       EXPECT_EQ(f[7], "");
-      EXPECT_EQ(f[17], "");
+      EXPECT_EQ(f[21], "");
       EXPECT_EQ(f[8], "80000");
     }
     liveRows += c.live > 0;
@@ -305,7 +305,7 @@ void ExpectFirstFourRows(const std::string& csv) {
   EXPECT_EQ(lines[0], kHeader);
   for (std::size_t i = 1; i < lines.size(); ++i) {
     const std::vector<std::string> f = Fields(lines[i]);
-    ASSERT_EQ(f.size(), 19u) << lines[i];
+    ASSERT_EQ(f.size(), 23u) << lines[i];
     EXPECT_EQ(f[0], std::to_string(i - 1));
     EXPECT_EQ(f[6], "1") << lines[i];
   }
@@ -379,8 +379,8 @@ TEST(Study, BadOptionsAreOneLineAndExitTwo) {
   // A run settled at 0 polls beside one that settled later once made the
   // plot's scale start at 10^-infinity and loop for ever.
   std::ofstream(dir.file("settled-at-0.csv"))
-      << kHeader << "\n0,18,1,2,12:00:00.00,\"1\",1,0,1000,0,0,0,0,0,0,0,1027,,10000\n"
-      << "1,18,1,3,12:00:00.00,\"1,up\",1,5000,5000,0,0,0,0,0,0,0,1027,4.87,10000\n";
+      << kHeader << "\n0,18,1,2,12:00:00.00,\"1\",1,0,1000,0,0,0,0,0,0,0,died,1000,,,1027,0.00,10000\n"
+      << "1,18,1,3,12:00:00.00,\"1,up\",1,5000,5000,0,0,0,0,0,0,0,died,5000,,,1027,4.87,10000\n";
   const BadOptions cases[] = {
       {{"--bogus"}, "--bogus"},
       {{"stray"}, "stray"},

@@ -39,6 +39,7 @@ TEST(TraceCsv, HeaderAndRowsAreWholeLfRecordsEachFlushed) {
   for (int k = 0; k < 6; ++k) row.colour[k] = 100 * (k + 1);
   row.changed = 7;
   row.settled = true;
+  row.fate = Fate::Cycling;  // the longest name fits beside the widest counts
   ASSERT_TRUE(WriteTraceRow(csv, row));
   EXPECT_EQ(r.flushedText, r.text) << "flushed after the row";
   row = TraceRow{};
@@ -46,9 +47,9 @@ TEST(TraceCsv, HeaderAndRowsAreWholeLfRecordsEachFlushed) {
   row.window = {3, 6};
   ASSERT_TRUE(WriteTraceRow(csv, row));
   EXPECT_EQ(r.text,
-            "polls,low,high,live,colour1,colour2,colour3,colour4,colour5,colour6,changed,settled\n"
-            "18446744073709551615,1,2,2791,100,200,300,400,500,600,7,1\n"
-            "1000,3,6,0,0,0,0,0,0,0,0,0\n");
+            "polls,low,high,live,colour1,colour2,colour3,colour4,colour5,colour6,changed,settled,fate\n"
+            "18446744073709551615,1,2,2791,100,200,300,400,500,600,7,1,cycling\n"
+            "1000,3,6,0,0,0,0,0,0,0,0,0,open\n");
   EXPECT_EQ(r.writes, 3) << "one write per record, so no reader sees half a row";
   EXPECT_EQ(r.flushedText, r.text);
 }
