@@ -17,6 +17,7 @@
 #include "host/study/study_plan.h"
 #include "host/study/study_run.h"
 #include "services/common/key_record.h"
+#include "services/record/frame_chooser.h"
 #include "services/record/gif_reader.h"
 #include "support/png_reader.h"
 #include "support/program_harness.h"
@@ -80,7 +81,7 @@ struct RecordCase {
 // and the delays add up to the run's length at 1000 polls a second (2 cs a
 // frame at the least).
 TEST(Observe, RecordingFollowsRecordEveryAndEndsOnTheScreenshot) {
-  const RecordCase cases[] = {{3000, 40, 4}, {2500, 1000, 100}, {1000, 10, 2}, {30000, 400, 40}};
+  const RecordCase cases[] = {{3000, 40, 4}, {2500, 1000, 100}, {1000, 10, 1}, {30000, 400, 40}};
   for (const RecordCase& c : cases) {
     SCOPED_TRACE(testing::Message() << c.polls << " polls, a frame every " << c.every);
     TempDir dir;
@@ -98,12 +99,13 @@ TEST(Observe, RecordingFollowsRecordEveryAndEndsOnTheScreenshot) {
     const std::uint64_t framesAtMost = c.polls / c.every + 1;
     EXPECT_LE(gif.frames.size(), framesAtMost);
     // A run that ends between two frames holds its last one for a whole
-    // frame's time from there.
-    if (c.polls % c.every == 0) {
+    // frame's time from there; under 2 cs frames merge, in real time still.
+    if (c.polls % c.every == 0 && c.every >= 20) {
       for (const gif_test::Frame& f : gif.frames) EXPECT_EQ(f.delay % c.unitCs, 0) << f.delay;
     }
-    EXPECT_EQ(gif.totalDelay(),
-              static_cast<long>((c.polls + c.every) * static_cast<std::uint64_t>(c.unitCs) / c.every));
+    for (const gif_test::Frame& f : gif.frames) EXPECT_GE(f.delay, 2);
+    // Then the end is held two seconds before the loop starts again.
+    EXPECT_EQ(gif.totalDelay(), static_cast<long>((c.polls + c.every + 5) / 10 + kGifLastHoldCs));
   }
 }
 

@@ -10,7 +10,7 @@ namespace {
 // phase of the recording's clock.
 bool HeadlessFrame(void* user, const MachineState& state, std::uint64_t polls) {
   auto& files = *static_cast<RunFiles*>(user);
-  const std::uint64_t ms = HeadlessFrameMilliseconds(polls, files.recordEvery);
+  const std::uint64_t ms = HeadlessFrameMilliseconds(polls);
   return OfferGifFrame(*files.recording, state, BlinkPhaseAt(ms), ms);
 }
 
@@ -64,11 +64,9 @@ bool CloseRunFiles(RunFiles& files, const MachineState& state) {
   bool ok = true;
   if (files.recording && files.recordEvery) {
     // The last frame as the screenshot shows it, its blinking text shown.
-    const std::uint64_t ms = HeadlessFrameMilliseconds(state.schedule.polls, files.recordEvery);
+    const std::uint64_t ms = HeadlessFrameMilliseconds(state.schedule.polls);
     OfferGifFrame(*files.recording, state, BlinkPhase::Shown, ms);
-    ok = FinishGifFile(*files.recording,
-                       HeadlessFrameMilliseconds(state.schedule.polls + files.recordEvery, files.recordEvery)) &&
-         ok;
+    ok = FinishGifFile(*files.recording, HeadlessFrameMilliseconds(state.schedule.polls + files.recordEvery)) && ok;
   }
   if (files.tracing) {
     files.tracing = false;
