@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <csignal>
 #include <cstdint>
 #include <filesystem>
@@ -12,6 +13,7 @@
 #include <iterator>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "host/study/study_plan.h"
@@ -143,6 +145,72 @@ TEST(Observe, RecordingReadsBackWithGifsicle) {
   EXPECT_EQ(whole.frames[0].width * whole.frames[0].height, 640 * 400);
   const support::Image shot = support::ReadPng(dir.file("run.png"));
   EXPECT_TRUE(whole.lastCanvas() == Pixels(shot)) << FirstDifference(whole.lastCanvas(), Pixels(shot));
+}
+
+// The delays in centiseconds as gifsicle, a decoder of its own, reads them.
+std::vector<long> GifsicleDelays(const std::string& gifsicle, const std::string& file) {
+  const support::Finished info = RunTool({gifsicle, "--info", file});
+  EXPECT_TRUE(info.exited && info.status == 0) << info.err;
+  std::vector<long> delays;
+  for (std::size_t at = info.out.find("delay "); at != std::string::npos; at = info.out.find("delay ", at + 1))
+    delays.push_back(std::lround(std::stod(info.out.substr(at + 6)) * 100));
+  return delays;
+}
+
+struct PlaybackCase {
+  const char* name;
+  std::vector<std::string> arguments;
+  long playsCs;    // before the last frame's two-second hold, within one frame
+  long longestCs;  // no delay but the last longer; 0: no limit
+};
+
+// How long a recording plays, read back by gifsicle: the run's time at 1000
+// polls a second, divided by --record-speed, from --record-from on, with
+// --record-quiet cutting long holds; in real time below --record-every 20.
+TEST(Observe, RecordingPlaysForTheRunsTimeAsAsked) {
+  const std::string gifsicle = FindGifsicle();
+  if (gifsicle.empty()) GTEST_SKIP() << "needs gifsicle (scripts/install-deps installs it)";
+  const PlaybackCase cases[] = {
+      {"every 10, real time", {"--polls", "20000", "--record-every", "10"}, 2001, 0},
+      {"speed 20", {"--polls", "20000", "--record-speed", "20"}, 100, 0},
+      {"speed 0.5", {"--polls", "2000", "--record-speed", "0.5"}, 408, 0},
+      {"quiet 0.5 s", {"--polls", "20000", "--record-every", "1000", "--record-quiet", "0.5"}, 1000, 50},
+      {"from 10000", {"--polls", "20000", "--record-from", "10000"}, 1004, 0},
+  };
+  for (const PlaybackCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    std::vector<std::string> arguments = c.arguments;
+    arguments.insert(arguments.end(), {"--record", dir.file("run.gif")});
+    const support::Finished run = RunQuolbrin(With(kLargeBoard, arguments));
+    ASSERT_TRUE(run.exited && run.status == 0) << run.err;
+    const std::vector<long> delays = GifsicleDelays(gifsicle, dir.file("run.gif"));
+    ASSERT_FALSE(delays.empty());
+    long total = 0;
+    for (std::size_t i = 0; i < delays.size(); ++i) {
+      total += delays[i];
+      EXPECT_GE(delays[i], 2) << "frame " << i;
+      if (c.longestCs != 0 && i + 1 < delays.size()) {
+        EXPECT_LE(delays[i], c.longestCs) << "frame " << i;
+      }
+    }
+    EXPECT_GE(delays.back(), static_cast<long>(kGifLastHoldCs) + 2);
+    EXPECT_LE(std::labs(total - static_cast<long>(kGifLastHoldCs) - c.playsCs), 2) << total;
+  }
+}
+
+// --record writes GIF only: another extension is a usage error naming
+// what is supported, and no file is made.
+TEST(Observe, ARecordingNamedForAnotherFormatIsRefused) {
+  for (const char* name : {"run.png", "run.mp4", "run", "run.gif.txt"}) {
+    SCOPED_TRACE(name);
+    TempDir dir;
+    const support::Finished run = RunQuolbrin(With(kLargeBoard, {"--polls", "100", "--record", dir.file(name)}));
+    ASSERT_TRUE(run.exited);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_NE(run.err.find("GIF only (FILE.gif"), std::string::npos) << run.err;
+    EXPECT_TRUE(dir.entries().empty());
+  }
 }
 
 struct CountedBoard {
@@ -400,10 +468,11 @@ TEST(Observe, AStudyRunCutOnItsSettledCheckIsSettled) {
 // exit 1, nothing left behind.
 TEST(Observe, FilesThatCannotBeCreatedEndTheRunFirst) {
   TempDir dir;
-  for (const char* option : {"--record", "--trace"}) {
+  // A recording is named as a GIF, or it is refused before anything.
+  for (const auto& [option, name] : {std::pair{"--record", "missing/run.gif"}, {"--trace", "missing/run.out"}}) {
     SCOPED_TRACE(option);
-    const support::Finished run = RunQuolbrin(
-        {"--headless", "--polls", "100", option, dir.file("missing/run.out"), "--screenshot", dir.file("never.png")});
+    const support::Finished run =
+        RunQuolbrin({"--headless", "--polls", "100", option, dir.file(name), "--screenshot", dir.file("never.png")});
     ASSERT_TRUE(run.exited) << run.err;
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;

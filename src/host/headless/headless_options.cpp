@@ -1,6 +1,7 @@
 #include "host/headless/headless_options.h"
 
 #include "services/common/option_values.h"
+#include "services/common/printable.h"
 
 namespace {
 
@@ -9,9 +10,17 @@ const OptionRow kHeadlessRows[] = {
      [](ParsedCommandLine& p, const std::string&) { return SetFlag(&Options::headless, p); }},
     {"--record-every", "N", kHeadlessHost,
      "with --headless: a frame of --record every N polls,\n"
-     "shown for N/1000 seconds (default 40)",
+     "played at 1000 polls a second (default 40)",
      [](ParsedCommandLine& p, const std::string& v) { return SetEvery(&Options::recordEvery, "--record-every", p, v); },
      "--record"},
+    {"--record-from", "P", kHeadlessHost, "with --headless: the first frame of --record at poll P",
+     [](ParsedCommandLine& p, const std::string& v) -> std::string {
+       const std::optional<std::uint64_t> from = ParseCount(v);
+       if (!from) return "--record-from: not a count of polls: " + Quoted(v);
+       p.options.recordFrom = *from;
+       return "";
+     },
+     "--record-every"},
 };
 
 }  // namespace
