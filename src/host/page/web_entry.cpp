@@ -12,6 +12,7 @@
 #include "host/page/web_machine.h"
 #include "host/page/web_page.h"
 #include "host/page/web_query.h"
+#include "host/page/web_recording.h"
 #include "services/common/command_line.h"
 #include "services/scripted/run_settings.h"
 
@@ -20,6 +21,8 @@ namespace {
 WebMachine* running = nullptr;
 // The last run's link and key file, kept once it has ended.
 std::string endedLink, endedKeyFile;
+// The query's record-speed, for F9's recordings.
+double recordSpeed = 1;
 // What quolbrin_web_link and quolbrin_web_key_file last returned.
 std::string returned;
 
@@ -53,6 +56,7 @@ int RunPage(const char* query, const OptionTable& options) {
     return 2;
   }
   quolbrin_page_options(o.scale, o.stats ? 1 : 0);
+  recordSpeed = o.recordSpeed;
   MachineSettings settings = RunSettings(o);
   // The status line tells when the board has settled, whatever the options.
   settings.observe.checks = true;
@@ -83,6 +87,21 @@ extern "C" EMSCRIPTEN_KEEPALIVE int quolbrin_web_key(const char* key, int modifi
   if (k.kind == PageKey::Kind::Record) return 4;
   if (!running) return 0;
   return running->keyDown(k, repeat != 0) ? 1 : 0;
+}
+
+// F9's recording, played `speed` times as fast as the page runs (0: as the
+// query's record-speed asks): the screen as it is now is its first frame.
+extern "C" EMSCRIPTEN_KEEPALIVE void quolbrin_web_record_start(double speed) {
+  StartPageRecording(speed > 0 ? speed : recordSpeed);
+  const double now = quolbrin_page_now();
+  if (running) OfferPageRecordingFrame(running->state, BlinkPhaseAt(static_cast<std::uint64_t>(now)), now);
+}
+
+// Ends it with the screen as it is now; 0 when it held no frame.
+extern "C" EMSCRIPTEN_KEEPALIVE int quolbrin_web_record_stop() {
+  const double now = quolbrin_page_now();
+  if (running) OfferPageRecordingFrame(running->state, BlinkPhaseAt(static_cast<std::uint64_t>(now)), now);
+  return StopPageRecording(now) ? 1 : 0;
 }
 
 // The query string of a link to the run so far, or to the last run once it

@@ -65,10 +65,10 @@ const OptionRow kSharedRows[] = {
      "polls, in the window the frames shown, in real time\n"
      "(-: standard output)",
      [](ParsedCommandLine& p, const std::string& v) { return SetGifName(&Options::record, "--record", p, v); }},
-    {"--record-speed", "X", kHeadlessHost | kWindowHost,
-     "with --record: play the recording X times as fast\n"
-     "as the run went, a time-lapse (default 1; at most\n"
-     "100000)",
+    {"--record-speed", "X", kEveryHost,
+     "with --record (the page: F9): play the recording X\n"
+     "times as fast as the run went, a time-lapse\n"
+     "(default 1; at most 100000)",
      [](ParsedCommandLine& p, const std::string& v) -> std::string {
        const std::optional<double> x = ParsePositiveDecimal(v, 100000);
        if (!x) return "--record-speed: not a speed above 0 and at most 100000: " + Quoted(v);
