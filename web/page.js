@@ -213,6 +213,14 @@
   };
 
   function run() {
+    // record-every in the query: the whole run is recorded by polls, as
+    // headless, and offered when it ends.
+    if (/[?&]record-every=/.test(location.search)) {
+      if (!recorder) return loadRecorder().then(run, stop);
+      recording = { name: recordingName() };
+      recorder.expect();
+      recordingNote.hidden = false;
+    }
     stopBlinking();
     endedLine.hidden = true;
     restartButton.hidden = true;
@@ -285,14 +293,19 @@
       startRecording();
       return;
     }
-    import('./recorder.js').then(function (module) {
+    loadRecorder().then(function () {
+      if (!recording) startRecording();
+    }, function (error) {
+      page.message(0, 'quolbrin: cannot record: ' + error);
+    });
+  }
+
+  function loadRecorder() {
+    return import('./recorder.js').then(function (module) {
       const made = module.createRecorder(Module);
       return made.load().then(function () {
         recorder = made;
-        if (!recording) startRecording();
       });
-    }).catch(function (error) {
-      page.message(0, 'quolbrin: cannot record: ' + error);
     });
   }
 

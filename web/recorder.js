@@ -57,12 +57,17 @@ export function createRecorder(module) {
       flush();
     },
   };
+  function expect() {
+    chunks = [];
+    frames = 0;
+    writer = null;
+  }
   return {
     load: loadOmggif,
+    // A recording the program starts itself (by polls).
+    expect: expect,
     start: function (speed) {
-      chunks = [];
-      frames = 0;
-      writer = null;
+      expect();
       module._quolbrin_web_record_start(speed);
     },
     stop: function () {

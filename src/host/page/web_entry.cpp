@@ -58,6 +58,11 @@ int RunPage(const char* query, const OptionTable& options) {
   quolbrin_page_options(o.scale, o.stats ? 1 : 0);
   recordSpeed = o.recordSpeed;
   MachineSettings settings = RunSettings(o);
+  // With record-every in the query the page records the run by polls, as
+  // the headless machine would, for a download when it ends.
+  bool pollRecording = false;
+  for (const OptionRow* row : parsed.given) pollRecording = pollRecording || std::string(row->name) == "--record-every";
+  if (pollRecording) settings.observe.frames = StartPagePollRecording(o.recordSpeed, o.recordEvery, o.recordFrom);
   // The status line tells when the board has settled, whatever the options.
   settings.observe.checks = true;
   WebMachine web(std::move(settings));
@@ -70,6 +75,7 @@ int RunPage(const char* query, const OptionTable& options) {
   const auto program = std::make_unique<Program>(web);
   RunProgram(*program, &how);
   running = nullptr;
+  if (pollRecording) EndPagePollRecording(web.state);
   endedLink = LinkQuery(web.record(), web.state.sixteenColour, web.state.schedule.polls);
   endedKeyFile = KeyFileText(web.record());
   web.showEnd(how);
@@ -103,6 +109,9 @@ extern "C" EMSCRIPTEN_KEEPALIVE int quolbrin_web_record_stop() {
   if (running) OfferPageRecordingFrame(running->state, BlinkPhaseAt(static_cast<std::uint64_t>(now)), now);
   return StopPageRecording(now) ? 1 : 0;
 }
+
+// 1 when the query asked the page to record the run by polls.
+extern "C" EMSCRIPTEN_KEEPALIVE int quolbrin_web_recording_by_polls() { return PageRecordingByPolls() ? 1 : 0; }
 
 // The query string of a link to the run so far, or to the last run once it
 // has ended ("" before any); valid until the next call.
