@@ -274,6 +274,48 @@ TEST(GifRecorder, ProgramRecordingsOpenWithoutAFlashAndHoldTheEnd) {
   }
 }
 
+// A time-lapse divides the playback time by its speed, frames under 2 cs
+// merged with the next and the rounding carried; a quiet limit cuts every
+// hold but the last to it, and the time cut is not owed later.
+TEST(GifRecorder, SpeedAndQuietShapeThePlaybackTime) {
+  struct Case {
+    const char* name;
+    double speed;
+    std::uint64_t quietCs;
+    std::vector<std::uint64_t> changesMs;  // a new screen at each
+    std::uint64_t endMs;
+    std::vector<int> delays;
+  };
+  const Case cases[] = {
+      {"speed 20: 40 ms frames merge", 20, 0, {0, 40, 80, 120, 160, 200, 240, 280, 320, 360}, 400, {2, 2}},
+      {"speed 3: rounding carried", 3, 0, {0, 40, 80, 120, 160, 200}, 240, {3, 2, 2, 2}},
+      {"speed 0.5: slower", 0.5, 0, {0, 40, 80}, 120, {8, 8, 8}},
+      {"quiet 1 s", 1, 100, {0, 5000, 5040, 9000}, 9040, {100, 4, 100, 4}},
+      {"quiet after speed", 10, 100, {0, 30000, 30400}, 30800, {100, 4, 4}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    MachineState s(true);
+    MemorySink out;
+    GifRecording rec;
+    ChoiceSettings settings;
+    settings.speed = c.speed;
+    settings.quietCs = c.quietCs;
+    StartGifRecording(rec, out.sink(), settings);
+    for (std::size_t i = 0; i < c.changesMs.size(); ++i) {
+      Paint(s, static_cast<int>(i), 7, 3);
+      ASSERT_TRUE(RecordGifFrame(rec, s, BlinkPhase::Shown, c.changesMs[i]));
+    }
+    ASSERT_TRUE(FinishGifRecording(rec, c.endMs)) << rec.error;
+    const Gif gif = Decode(out.bytes);
+    ASSERT_TRUE(gif.ok) << gif.error;
+    std::vector<int> delays;
+    for (const auto& f : gif.frames) delays.push_back(f.delay);
+    EXPECT_EQ(delays, c.delays);
+    EXPECT_EQ(gif.lastCanvas(), Composed(s));
+  }
+}
+
 // A write that fails stops the recording: it is reported, nothing more goes
 // to the sink, and finishing says so too.
 TEST(GifRecorder, AWriteFailureMidStreamIsReportedAndEndsTheWriting) {
