@@ -290,6 +290,14 @@
   };
 
   function run() {
+    // record-every in the query: the whole run is recorded by polls, as
+    // headless, and offered when it ends.
+    if (/[?&]record-every=/.test(location.search)) {
+      if (!recorder) return loadRecorder().then(run, stop);
+      recording = { name: recordingName() };
+      recorder.expect();
+      recordingNote.hidden = false;
+    }
     stopBlinking();
     endedLine.hidden = true;
     restartButton.hidden = true;
@@ -324,108 +332,40 @@
     }
   }
 
-  // The recording that F9 started: frames as the page presents them, each
-  // held until the next one. GIF delays are whole centiseconds and browsers
-  // stretch those under 2, so a frame younger than that is replaced by the
-  // next, and each delay carries its rounding on: the delays add up to the
-  // time recorded.
+  // The recording that F9 started: its frames chosen by the program's own
+  // C++ code, encoded by recorder.js (at the query's record-speed).
   let recording = null;
-  let gifenc = null;
+  let recorder = null;
 
-  // The frame's pixels as indices into the recording's colours, which grow
-  // as new ones appear (a screen holds at most 24).
-  function indexFrame(bytes) {
-    const pixels = new Uint32Array(bytes.buffer, bytes.byteOffset, WIDTH * HEIGHT);
-    const index = new Uint8Array(WIDTH * HEIGHT);
-    let last = -1, lastIndex = 0;
-    for (let i = 0; i < pixels.length; i++) {
-      const c = pixels[i];
-      if (c !== last) {
-        last = c;
-        lastIndex = recording.colours.get(c);
-        if (lastIndex === undefined) {
-          lastIndex = recording.palette.length;
-          recording.colours.set(c, lastIndex);
-          recording.palette.push([c & 0xff, (c >> 8) & 0xff, (c >> 16) & 0xff]);
-        }
-      }
-      index[i] = lastIndex;
-    }
-    return index;
-  }
-
-  // The palette padded to a GIF table's size, a power of two.
-  function table() {
-    const padded = recording.palette.slice();
-    let size = 2;
-    while (size < padded.length) size *= 2;
-    while (padded.length < size) padded.push([0, 0, 0]);
-    return padded;
-  }
-
-  function writePending(until) {
-    const p = recording.pending;
-    if (!p) return;
-    const cs = Math.max(2, Math.round((until - recording.start) / 10) - recording.writtenCs);
-    recording.writtenCs += cs;
-    const colours = recording.palette.length;
-    const options = { delay: cs * 10 };
-    // The global table on the first frame; a local one only when new
-    // colours came since.
-    if (!recording.tableSize || colours > recording.tableSize) {
-      options.palette = table();
-      if (!recording.tableSize) recording.tableSize = colours;
-    }
-    recording.gif.writeFrame(p.index, WIDTH, HEIGHT, options);
-    recording.frames += 1;
-    recording.pending = null;
-  }
-
-  function recordFrame(bytes, now) {
-    const index = indexFrame(bytes);
-    const p = recording.pending;
-    if (p && now - p.time < 20) {
-      p.index = index;  // too young to be shown: the newer screen takes its place
-      return;
-    }
-    writePending(now);
-    if (recording.start === null) recording.start = now;
-    recording.pending = { index: index, time: now };
-  }
+  // The program offers the recording its frames itself.
+  function recordFrame() {}
 
   function recordingName() {
     return screenshotName().replace(/\.png$/, '.gif');
   }
 
   function startRecording() {
-    recording = {
-      gif: gifenc.GIFEncoder(), colours: new Map(), palette: [], tableSize: 0, pending: null, start: null,
-      writtenCs: 0, frames: 0, name: recordingName(),
-    };
+    recording = { name: recordingName() };
     recordingNote.hidden = false;
     announce();
-    // The screen as it is now is the first frame.
-    const shown = context.getImageData(0, 0, WIDTH, HEIGHT).data;
-    recordFrame(shown, performance.now());
+    recorder.start(0);
   }
 
   function stopRecording() {
-    const now = performance.now();
-    const p = recording.pending;
-    writePending(p ? Math.max(now, p.time + 20) : now);
-    recording.gif.finish();
-    const blob = new Blob([recording.gif.bytes()], { type: 'image/gif' });
-    stats.recordings.push({ name: recording.name, frames: recording.frames, bytes: blob.size });
+    const made = recorder.stop();
+    const name = recording.name;
+    recording = null;
+    recordingNote.hidden = true;
+    announce();
+    if (!made) return;
+    stats.recordings.push({ name: name, frames: made.frames, bytes: made.blob.size });
     const link = document.createElement('a');
-    link.href = URL.createObjectURL(blob);
-    link.download = recording.name;
+    link.href = URL.createObjectURL(made.blob);
+    link.download = name;
     link.click();
     setTimeout(function () {
       URL.revokeObjectURL(link.href);
     }, 60000);
-    recording = null;
-    recordingNote.hidden = true;
-    announce();
   }
 
   function toggleRecording() {
@@ -433,15 +373,23 @@
       stopRecording();
       return;
     }
-    if (gifenc) {
+    if (recorder) {
       startRecording();
       return;
     }
-    import('./gifenc.esm.js').then(function (module) {
-      gifenc = module;
+    loadRecorder().then(function () {
       if (!recording) startRecording();
     }, function (error) {
       page.message(0, 'quolbrin: cannot record: ' + error);
+    });
+  }
+
+  function loadRecorder() {
+    return import('./recorder.js').then(function (module) {
+      const made = module.createRecorder(Module);
+      return made.load().then(function () {
+        recorder = made;
+      });
     });
   }
 

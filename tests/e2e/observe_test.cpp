@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <csignal>
 #include <cstdint>
 #include <filesystem>
@@ -12,12 +13,14 @@
 #include <iterator>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "host/study/study_plan.h"
 #include "host/study/study_run.h"
 #include "services/common/key_record.h"
 #include "services/observe/fate.h"
+#include "services/record/frame_chooser.h"
 #include "services/record/gif_reader.h"
 #include "support/png_reader.h"
 #include "support/program_harness.h"
@@ -81,7 +84,7 @@ struct RecordCase {
 // and the delays add up to the run's length at 1000 polls a second (2 cs a
 // frame at the least).
 TEST(Observe, RecordingFollowsRecordEveryAndEndsOnTheScreenshot) {
-  const RecordCase cases[] = {{3000, 40, 4}, {2500, 1000, 100}, {1000, 10, 2}, {30000, 400, 40}};
+  const RecordCase cases[] = {{3000, 40, 4}, {2500, 1000, 100}, {1000, 10, 1}, {30000, 400, 40}};
   for (const RecordCase& c : cases) {
     SCOPED_TRACE(testing::Message() << c.polls << " polls, a frame every " << c.every);
     TempDir dir;
@@ -99,12 +102,13 @@ TEST(Observe, RecordingFollowsRecordEveryAndEndsOnTheScreenshot) {
     const std::uint64_t framesAtMost = c.polls / c.every + 1;
     EXPECT_LE(gif.frames.size(), framesAtMost);
     // A run that ends between two frames holds its last one for a whole
-    // frame's time from there.
-    if (c.polls % c.every == 0) {
+    // frame's time from there; under 2 cs frames merge, in real time still.
+    if (c.polls % c.every == 0 && c.every >= 20) {
       for (const gif_test::Frame& f : gif.frames) EXPECT_EQ(f.delay % c.unitCs, 0) << f.delay;
     }
-    EXPECT_EQ(gif.totalDelay(),
-              static_cast<long>((c.polls + c.every) * static_cast<std::uint64_t>(c.unitCs) / c.every));
+    for (const gif_test::Frame& f : gif.frames) EXPECT_GE(f.delay, 2);
+    // Then the end is held two seconds before the loop starts again.
+    EXPECT_EQ(gif.totalDelay(), static_cast<long>((c.polls + c.every + 5) / 10 + kGifLastHoldCs));
   }
 }
 
@@ -142,6 +146,72 @@ TEST(Observe, RecordingReadsBackWithGifsicle) {
   EXPECT_EQ(whole.frames[0].width * whole.frames[0].height, 640 * 400);
   const support::Image shot = support::ReadPng(dir.file("run.png"));
   EXPECT_TRUE(whole.lastCanvas() == Pixels(shot)) << FirstDifference(whole.lastCanvas(), Pixels(shot));
+}
+
+// The delays in centiseconds as gifsicle, a decoder of its own, reads them.
+std::vector<long> GifsicleDelays(const std::string& gifsicle, const std::string& file) {
+  const support::Finished info = RunTool({gifsicle, "--info", file});
+  EXPECT_TRUE(info.exited && info.status == 0) << info.err;
+  std::vector<long> delays;
+  for (std::size_t at = info.out.find("delay "); at != std::string::npos; at = info.out.find("delay ", at + 1))
+    delays.push_back(std::lround(std::stod(info.out.substr(at + 6)) * 100));
+  return delays;
+}
+
+struct PlaybackCase {
+  const char* name;
+  std::vector<std::string> arguments;
+  long playsCs;    // before the last frame's two-second hold, within one frame
+  long longestCs;  // no delay but the last longer; 0: no limit
+};
+
+// How long a recording plays, read back by gifsicle: the run's time at 1000
+// polls a second, divided by --record-speed, from --record-from on, with
+// --record-quiet cutting long holds; in real time below --record-every 20.
+TEST(Observe, RecordingPlaysForTheRunsTimeAsAsked) {
+  const std::string gifsicle = FindGifsicle();
+  if (gifsicle.empty()) GTEST_SKIP() << "needs gifsicle (scripts/install-deps installs it)";
+  const PlaybackCase cases[] = {
+      {"every 10, real time", {"--polls", "20000", "--record-every", "10"}, 2001, 0},
+      {"speed 20", {"--polls", "20000", "--record-speed", "20"}, 100, 0},
+      {"speed 0.5", {"--polls", "2000", "--record-speed", "0.5"}, 408, 0},
+      {"quiet 0.5 s", {"--polls", "20000", "--record-every", "1000", "--record-quiet", "0.5"}, 1000, 50},
+      {"from 10000", {"--polls", "20000", "--record-from", "10000"}, 1004, 0},
+  };
+  for (const PlaybackCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    std::vector<std::string> arguments = c.arguments;
+    arguments.insert(arguments.end(), {"--record", dir.file("run.gif")});
+    const support::Finished run = RunQuolbrin(With(kLargeBoard, arguments));
+    ASSERT_TRUE(run.exited && run.status == 0) << run.err;
+    const std::vector<long> delays = GifsicleDelays(gifsicle, dir.file("run.gif"));
+    ASSERT_FALSE(delays.empty());
+    long total = 0;
+    for (std::size_t i = 0; i < delays.size(); ++i) {
+      total += delays[i];
+      EXPECT_GE(delays[i], 2) << "frame " << i;
+      if (c.longestCs != 0 && i + 1 < delays.size()) {
+        EXPECT_LE(delays[i], c.longestCs) << "frame " << i;
+      }
+    }
+    EXPECT_GE(delays.back(), static_cast<long>(kGifLastHoldCs) + 2);
+    EXPECT_LE(std::labs(total - static_cast<long>(kGifLastHoldCs) - c.playsCs), 2) << total;
+  }
+}
+
+// --record writes GIF only: another extension is a usage error naming
+// what is supported, and no file is made.
+TEST(Observe, ARecordingNamedForAnotherFormatIsRefused) {
+  for (const char* name : {"run.png", "run.mp4", "run", "run.gif.txt"}) {
+    SCOPED_TRACE(name);
+    TempDir dir;
+    const support::Finished run = RunQuolbrin(With(kLargeBoard, {"--polls", "100", "--record", dir.file(name)}));
+    ASSERT_TRUE(run.exited);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_NE(run.err.find("GIF only (FILE.gif"), std::string::npos) << run.err;
+    EXPECT_TRUE(dir.entries().empty());
+  }
 }
 
 struct CountedBoard {
@@ -406,10 +476,11 @@ TEST(Observe, AStudyRunCutOnItsSettledCheckIsSettled) {
 // exit 1, nothing left behind.
 TEST(Observe, FilesThatCannotBeCreatedEndTheRunFirst) {
   TempDir dir;
-  for (const char* option : {"--record", "--trace"}) {
+  // A recording is named as a GIF, or it is refused before anything.
+  for (const auto& [option, name] : {std::pair{"--record", "missing/run.gif"}, {"--trace", "missing/run.out"}}) {
     SCOPED_TRACE(option);
-    const support::Finished run = RunQuolbrin(
-        {"--headless", "--polls", "100", option, dir.file("missing/run.out"), "--screenshot", dir.file("never.png")});
+    const support::Finished run =
+        RunQuolbrin({"--headless", "--polls", "100", option, dir.file(name), "--screenshot", dir.file("never.png")});
     ASSERT_TRUE(run.exited) << run.err;
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;

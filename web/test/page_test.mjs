@@ -669,6 +669,49 @@ const cases = [
     },
   },
   {
+    name: 'with record-every the page records the run as headless does: the same frames, delays and rectangles',
+    async run(browser) {
+      const folder = mkdtempSync(join(tmpdir(), 'quolbrin-web-'));
+      try {
+        for (const [name, query, args] of [
+          ['every 40', 'clock=12:34:56.78&keys=0&polls=6000&record-every=40',
+            ['--clock=12:34:56.78', '--keys=0', '--polls=6000', '--record-every=40']],
+          ['every 10 from 2000, speed 4', 'clock=00:00:00.00&keys=1,@3000,right&polls=8000&record-every=10&record-from=2000&record-speed=4',
+            ['--clock=00:00:00.00', '--keys=1,@3000,right', '--polls=8000', '--record-every=10', '--record-from=2000',
+              '--record-speed=4']],
+        ]) {
+          const file = join(folder, 'native.gif');
+          execFileSync(native, ['--headless', ...args, '--record', file], { stdio: ['ignore', 'ignore', 'inherit'] });
+          const want = new omggif.GifReader(readFileSync(file));
+          // Listened for before the page loads: a short run ends at once.
+          const page = await browser.newPage({ viewport: { width: 1400, height: 1000 } });
+          const downloaded = page.waitForEvent('download', { timeout: 120000 });
+          await page.goto(server.url + '?' + query + '&speed=max');
+          const download = await downloaded;
+          const pageFile = join(folder, 'page.gif');
+          await download.saveAs(pageFile);
+          await page.close();
+          const got = new omggif.GifReader(readFileSync(pageFile));
+          if (want.numFrames() < 20) throw new Error(`${name}: headless wrote only ${want.numFrames()} frames`);
+          if (got.numFrames() !== want.numFrames())
+            throw new Error(`${name}: ${got.numFrames()} frames, headless ${want.numFrames()}`);
+          const a = new Uint8Array(640 * 400 * 4), b = new Uint8Array(640 * 400 * 4);
+          for (let i = 0; i < want.numFrames(); ++i) {
+            const g = got.frameInfo(i), w = want.frameInfo(i);
+            for (const key of ['x', 'y', 'width', 'height', 'delay', 'transparent_index', 'disposal'])
+              if (g[key] !== w[key]) throw new Error(`${name}: frame ${i}: ${key} ${g[key]}, headless ${w[key]}`);
+            got.decodeAndBlitFrameRGBA(i, a);
+            want.decodeAndBlitFrameRGBA(i, b);
+            if (!Buffer.from(a.buffer).equals(Buffer.from(b.buffer)))
+              throw new Error(`${name}: frame ${i}: the pixels differ from headless`);
+          }
+        }
+      } finally {
+        rmSync(folder, { recursive: true, force: true });
+      }
+    },
+  },
+  {
     name: 'installable, and offline after one visit; a new build replaces the cache',
     async run(browser) {
       // A copy of the site, so that a new build can be made of it here.

@@ -13,6 +13,7 @@
 #include "host/page/web_machine.h"
 #include "host/page/web_page.h"
 #include "host/page/web_query.h"
+#include "host/page/web_recording.h"
 #include "services/common/command_line.h"
 #include "services/scripted/run_settings.h"
 
@@ -21,6 +22,8 @@ namespace {
 WebMachine* running = nullptr;
 // The last run's link and key file, kept once it has ended.
 std::string endedLink, endedKeyFile;
+// The query's record-speed, for F9's recordings.
+double recordSpeed = 1;
 // What quolbrin_web_link and quolbrin_web_key_file last returned.
 std::string returned;
 
@@ -54,7 +57,13 @@ int RunPage(const char* query, const OptionTable& options) {
     return 2;
   }
   quolbrin_page_options(o.scale, o.stats ? 1 : 0);
+  recordSpeed = o.recordSpeed;
   MachineSettings settings = RunSettings(o);
+  // With record-every in the query the page records the run by polls, as
+  // the headless machine would, for a download when it ends.
+  bool pollRecording = false;
+  for (const OptionRow* row : parsed.given) pollRecording = pollRecording || std::string(row->name) == "--record-every";
+  if (pollRecording) settings.observe.frames = StartPagePollRecording(o.recordSpeed, o.recordEvery, o.recordFrom);
   // The status line tells when the board has settled, whatever the options.
   settings.observe.checks = true;
   WebMachine web(std::move(settings));
@@ -67,6 +76,7 @@ int RunPage(const char* query, const OptionTable& options) {
   const auto program = std::make_unique<Program>(web);
   RunProgram(*program, &how);
   running = nullptr;
+  if (pollRecording) EndPagePollRecording(web.state);
   endedLink = LinkQuery(web.record(), web.state.sixteenColour, web.state.schedule.polls);
   endedKeyFile = KeyFileText(web.record());
   web.showEnd(how);
@@ -85,6 +95,24 @@ extern "C" EMSCRIPTEN_KEEPALIVE int quolbrin_web_key(const char* key, int modifi
   if (!running) return 0;
   return running->keyDown(k, repeat != 0) ? 1 : 0;
 }
+
+// F9's recording, played `speed` times as fast as the page runs (0: as the
+// query's record-speed asks): the screen as it is now is its first frame.
+extern "C" EMSCRIPTEN_KEEPALIVE void quolbrin_web_record_start(double speed) {
+  StartPageRecording(speed > 0 ? speed : recordSpeed);
+  const double now = quolbrin_page_now();
+  if (running) OfferPageRecordingFrame(running->state, BlinkPhaseAt(static_cast<std::uint64_t>(now)), now);
+}
+
+// Ends it with the screen as it is now; 0 when it held no frame.
+extern "C" EMSCRIPTEN_KEEPALIVE int quolbrin_web_record_stop() {
+  const double now = quolbrin_page_now();
+  if (running) OfferPageRecordingFrame(running->state, BlinkPhaseAt(static_cast<std::uint64_t>(now)), now);
+  return StopPageRecording(now) ? 1 : 0;
+}
+
+// 1 when the query asked the page to record the run by polls.
+extern "C" EMSCRIPTEN_KEEPALIVE int quolbrin_web_recording_by_polls() { return PageRecordingByPolls() ? 1 : 0; }
 
 // The query string of a link to the run so far, or to the last run once it
 // has ended ("" before any); valid until the next call.

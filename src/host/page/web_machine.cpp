@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "host/page/web_page.h"
+#include "host/page/web_recording.h"
 
 namespace {
 
@@ -158,6 +159,7 @@ void WebMachine::present(double now) {
     r[3] = area.bottom - area.top + 1;
   }
   quolbrin_page_present(canvas_.data(), static_cast<double>(state.schedule.polls), rects_.data(), count);
+  OfferPageRecordingFrame(state, presenter_.shownBlink, now);
 }
 
 void WebMachine::setSpeed(std::uint64_t speed) {

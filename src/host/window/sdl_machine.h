@@ -55,6 +55,8 @@ class SdlMachine final : public ScriptedMachine {
   // recording failed (said on stderr).
   bool stopRecording();
   bool recording() const { return recording_.file != nullptr; }
+  // How F9's recordings play their frames.
+  void chooseRecordingFrames(ChoiceSettings choice) { recording_.choice = choice; }
   // What ends the run once the connection to the display is lost (a line
   // on stderr has said so): nothing of SDL's may be used again, so it ends
   // the process itself. Without one, or if it returns, the exit status is 1.

@@ -52,7 +52,7 @@ void SdlMachine::toggleRecording() {
   }
   const std::string name = FreeDatedName(".gif");
   std::string error;
-  std::unique_ptr<GifFile> recording = StartGifFile(name, error);
+  std::unique_ptr<GifFile> recording = StartGifFile(name, error, recording_.choice);
   if (!recording) {
     SayCannot("quolbrin", "create", FileNamed("recording", name), error);
     return;

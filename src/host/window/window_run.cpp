@@ -51,6 +51,7 @@ int RunWindow(const Options& o, MachineSettings settings) {
     std::fprintf(stderr, "quolbrin: cannot open a window: %s; --headless runs without one\n", error.c_str());
     return 1;
   }
+  window->chooseRecordingFrames(RecordingChoice(o));
   if (files.recording) window->startRecording(std::move(files.recording));
   window->onDisplayLost(EndWithoutDisplay);
   runUnderWay = RunUnderWay{&o, std::chrono::steady_clock::now(), &files, window.get()};

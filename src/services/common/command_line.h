@@ -24,6 +24,9 @@ struct Options {
   std::optional<std::string> screenshot;
   std::optional<std::string> record;  // an animated GIF of the run
   std::uint64_t recordEvery = 40;     // headless: a frame every this many polls
+  double recordSpeed = 1;             // the recording plays this many times as fast as the run
+  std::uint64_t recordQuietCs = 0;    // no frame held longer; 0: as long as it lasted
+  std::uint64_t recordFrom = 0;       // headless: the first frame at this poll
   std::optional<std::string> trace;   // the population as CSV; "-": stdout
   std::uint64_t traceEvery = 1000;    // a row (and a settled check) every this many polls
   bool untilSettled = false;

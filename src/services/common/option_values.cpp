@@ -1,5 +1,7 @@
 #include "services/common/option_values.h"
 
+#include <cstdlib>
+
 #include "services/common/printable.h"
 
 std::string SetFlag(bool Options::*field, ParsedCommandLine& p) {
@@ -19,6 +21,27 @@ std::string SetEvery(std::uint64_t Options::*field, const char* name, ParsedComm
   if (!every || *every < 1) return std::string(name) + ": not a count of polls of at least 1: " + Quoted(v);
   p.options.*field = *every;
   return "";
+}
+
+std::string SetGifName(std::optional<std::string> Options::*field, const char* name, ParsedCommandLine& p,
+                       const std::string& v) {
+  if (v.empty()) return std::string(name) + ": needs a file name";
+  const auto dot = v.rfind('.');
+  std::string ext = dot == std::string::npos ? "" : v.substr(dot);
+  for (char& c : ext) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+  if (v != "-" && (ext != ".gif" || v.find_last_of('/') + 1 == dot))
+    return std::string(name) + ": records GIF only (FILE.gif, or - for standard output), not " + Quoted(v);
+  p.options.*field = v;
+  return "";
+}
+
+std::optional<double> ParsePositiveDecimal(const std::string& text, double largest) {
+  if (text.empty() || text.size() > 32 || text.find_first_not_of("0123456789.") != std::string::npos ||
+      text.find('.') != text.rfind('.') || text == ".")
+    return std::nullopt;
+  const double value = std::strtod(text.c_str(), nullptr);
+  if (!(value > 0) || value > largest) return std::nullopt;
+  return value;
 }
 
 bool TooLarge(const std::string& text, std::uint64_t largest) {

@@ -18,6 +18,15 @@ std::string SetFileName(std::optional<std::string> Options::*field, const char* 
 // A count of polls of at least 1 into `field`.
 std::string SetEvery(std::uint64_t Options::*field, const char* name, ParsedCommandLine& p, const std::string& v);
 
+// A GIF name into `field`: one ending in .gif, or - for standard output;
+// the error names the formats that are supported.
+std::string SetGifName(std::optional<std::string> Options::*field, const char* name, ParsedCommandLine& p,
+                       const std::string& v);
+
+// A decimal number, digits with at most one '.', above 0 and at most
+// `largest`; nullopt otherwise.
+std::optional<double> ParsePositiveDecimal(const std::string& text, double largest);
+
 // Digits only, and more than `largest`: a number the user meant, too large.
 bool TooLarge(const std::string& text, std::uint64_t largest);
 

@@ -64,7 +64,26 @@ const OptionRow kSharedRows[] = {
      "of the run: headless a frame every --record-every\n"
      "polls, in the window the frames shown, in real time\n"
      "(-: standard output)",
-     [](ParsedCommandLine& p, const std::string& v) { return SetFileName(&Options::record, "--record", p, v); }},
+     [](ParsedCommandLine& p, const std::string& v) { return SetGifName(&Options::record, "--record", p, v); }},
+    {"--record-speed", "X", kEveryHost,
+     "with --record (the page: F9): play the recording X\n"
+     "times as fast as the run went, a time-lapse\n"
+     "(default 1; at most 100000)",
+     [](ParsedCommandLine& p, const std::string& v) -> std::string {
+       const std::optional<double> x = ParsePositiveDecimal(v, 100000);
+       if (!x) return "--record-speed: not a speed above 0 and at most 100000: " + Quoted(v);
+       p.options.recordSpeed = *x;
+       return "";
+     }},
+    {"--record-quiet", "S", kHeadlessHost | kWindowHost,
+     "with --record: hold no frame longer than S seconds,\n"
+     "cutting what changes nothing (default: off)",
+     [](ParsedCommandLine& p, const std::string& v) -> std::string {
+       const std::optional<double> s = ParsePositiveDecimal(v, 600);
+       if (!s || *s < 0.02) return "--record-quiet: not a number of seconds from 0.02 to 600: " + Quoted(v);
+       p.options.recordQuietCs = static_cast<std::uint64_t>(*s * 100 + 0.5);
+       return "";
+     }},
     {"--trace", "FILE.csv", kHeadlessHost | kWindowHost,
      "write the population as CSV (polls, rule window,\n"
      "live cells, cells of each colour, cells changed,\n"

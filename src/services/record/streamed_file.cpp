@@ -86,11 +86,11 @@ bool CloseStreamedFile(StreamedFile& f, std::string& error) {
   return CommitAtomicOutput(f.out, error);
 }
 
-std::unique_ptr<GifFile> StartGifFile(const std::string& path, std::string& error) {
+std::unique_ptr<GifFile> StartGifFile(const std::string& path, std::string& error, ChoiceSettings settings) {
   auto g = std::make_unique<GifFile>();
   g->file.what = "recording";
   if (!OpenStreamedFile(g->file, path, error)) return nullptr;
-  StartGifRecording(g->rec, StreamedSink(g->file));
+  StartGifRecording(g->rec, StreamedSink(g->file), settings);
   return g;
 }
 

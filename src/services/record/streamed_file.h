@@ -58,7 +58,8 @@ struct GifFile {
 
 // Creates the file and prepares the recording; nothing when it cannot be
 // created, with the reason in `error`.
-std::unique_ptr<GifFile> StartGifFile(const std::string& path, std::string& error);
+std::unique_ptr<GifFile> StartGifFile(const std::string& path, std::string& error,
+                                      ChoiceSettings settings = ProgramRecording());
 
 // Offers the screen at `ms` (RecordGifFrame). False once the recording has
 // failed (reported then).

@@ -10,7 +10,8 @@ namespace {
 // phase of the recording's clock.
 bool HeadlessFrame(void* user, const MachineState& state, std::uint64_t polls) {
   auto& files = *static_cast<RunFiles*>(user);
-  const std::uint64_t ms = HeadlessFrameMilliseconds(polls, files.recordEvery);
+  if (polls < files.recordFrom) return true;
+  const std::uint64_t ms = HeadlessFrameMilliseconds(polls);
   return OfferGifFrame(*files.recording, state, BlinkPhaseAt(ms), ms);
 }
 
@@ -26,6 +27,13 @@ bool Open(StreamedFile& file, const char* what, const std::string& path) {
 
 }  // namespace
 
+ChoiceSettings RecordingChoice(const Options& o) {
+  ChoiceSettings s = ProgramRecording();
+  s.speed = o.recordSpeed;
+  s.quietCs = o.recordQuietCs;
+  return s;
+}
+
 bool OpenRunFiles(const Options& o, RunFiles& files, MachineSettings& settings, bool headless) {
   files.shooting = o.screenshot && Open(files.screenshot, "screenshot", *o.screenshot);
   if (o.screenshot && !files.shooting) return false;
@@ -33,7 +41,7 @@ bool OpenRunFiles(const Options& o, RunFiles& files, MachineSettings& settings, 
   if (o.saveKeys && !files.saving) return false;
   if (o.record) {
     std::string error;
-    files.recording = StartGifFile(*o.record, error);
+    files.recording = StartGifFile(*o.record, error, RecordingChoice(o));
     if (!files.recording) {
       SayCannot("quolbrin", "create", FileNamed("recording", *o.record), error);
       return false;
@@ -41,6 +49,7 @@ bool OpenRunFiles(const Options& o, RunFiles& files, MachineSettings& settings, 
     if (headless) {
       files.recording->file.readerGone = &files.readerGone;
       files.recordEvery = o.recordEvery;
+      files.recordFrom = o.recordFrom;
       settings.observe.frames = PollFrames{HeadlessFrame, &files, o.recordEvery};
     }
   }
@@ -64,11 +73,9 @@ bool CloseRunFiles(RunFiles& files, const MachineState& state) {
   bool ok = true;
   if (files.recording && files.recordEvery) {
     // The last frame as the screenshot shows it, its blinking text shown.
-    const std::uint64_t ms = HeadlessFrameMilliseconds(state.schedule.polls, files.recordEvery);
+    const std::uint64_t ms = HeadlessFrameMilliseconds(state.schedule.polls);
     OfferGifFrame(*files.recording, state, BlinkPhase::Shown, ms);
-    ok = FinishGifFile(*files.recording,
-                       HeadlessFrameMilliseconds(state.schedule.polls + files.recordEvery, files.recordEvery)) &&
-         ok;
+    ok = FinishGifFile(*files.recording, HeadlessFrameMilliseconds(state.schedule.polls + files.recordEvery)) && ok;
   }
   if (files.tracing) {
     files.tracing = false;

@@ -13,6 +13,7 @@
 struct RunFiles {
   std::unique_ptr<GifFile> recording;  // headless --record; the window takes it over
   std::uint64_t recordEvery = 0;
+  std::uint64_t recordFrom = 0;  // headless: no frame before this poll
   StreamedFile trace;
   TraceCsv csv;
   bool tracing = false;
@@ -20,6 +21,10 @@ struct RunFiles {
   bool shooting = false, saving = false;
   bool readerGone = false;  // a headless run's streamed output lost its reader
 };
+
+// How the options ask a recording's frames to be played (--record-speed,
+// --record-quiet), as the program records them.
+ChoiceSettings RecordingChoice(const Options& o);
 
 // Creates the files that the options name, so that one that cannot be made
 // fails before the run instead of after it, and attaches the trace and, for

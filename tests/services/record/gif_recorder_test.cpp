@@ -219,26 +219,100 @@ TEST(GifRecorder, HoldsBeyondTheLongestDelayInEmptyFrames) {
 }
 
 // Headless frames every N polls: N/10 cs each, carried when N is not a
-// multiple of 10, and stretched to 2 cs below N = 20.
+// multiple of 10; below N = 20 frames merge into 2 cs, so that the
+// recording still plays in real time.
 TEST(GifRecorder, HeadlessDelaysFollowTheFrameInterval) {
   struct Case {
     std::uint64_t every;
     std::vector<int> delays;  // of the first frames
-    long total;               // of 20 frames, the last held one interval
+    long total;               // of 20 frames offered, the last held one interval
+    std::size_t frames;       // written
   };
-  for (const Case& c : {Case{40, {4, 4, 4, 4}, 80}, Case{45, {5, 4, 5, 4}, 90}, Case{1000, {100, 100}, 2000},
-                        Case{10, {2, 2, 2, 2}, 40}, Case{1, {2, 2, 2}, 40}, Case{25, {3, 2, 3, 2}, 50}}) {
+  for (const Case& c :
+       {Case{40, {4, 4, 4, 4}, 80, 20}, Case{45, {5, 4, 5, 4}, 90, 20}, Case{1000, {100, 100}, 2000, 20},
+        Case{10, {2, 2, 2, 2}, 20, 10}, Case{1, {2, 2}, 4, 2}, Case{25, {3, 2, 3, 2}, 50, 20}}) {
     SCOPED_TRACE(c.every);
     MachineState s(true);
     Recording r;
     for (std::uint64_t k = 0; k < 20; ++k) {
       Paint(s, static_cast<int>(k), 0, 1);
-      ASSERT_TRUE(RecordGifFrame(r.rec, s, BlinkPhase::Shown, HeadlessFrameMilliseconds(k * c.every, c.every)));
+      ASSERT_TRUE(RecordGifFrame(r.rec, s, BlinkPhase::Shown, HeadlessFrameMilliseconds(k * c.every)));
     }
-    const Gif gif = r.finish(HeadlessFrameMilliseconds(20 * c.every, c.every));
-    ASSERT_EQ(gif.frames.size(), 20u);
+    const Gif gif = r.finish(HeadlessFrameMilliseconds(20 * c.every));
+    ASSERT_EQ(gif.frames.size(), c.frames);
     for (std::size_t i = 0; i < c.delays.size(); ++i) EXPECT_EQ(gif.frames[i].delay, c.delays[i]) << "frame " << i;
     EXPECT_EQ(gif.totalDelay(), c.total);
+  }
+}
+
+// As the program records: an opening frame shown under 20 cs (the title,
+// cleared at once) gives way to the next, which takes its time, and the
+// last frame is held two seconds more, so a loop neither flashes nor rushes.
+TEST(GifRecorder, ProgramRecordingsOpenWithoutAFlashAndHoldTheEnd) {
+  struct Case {
+    std::uint64_t firstChangeMs;
+    std::vector<int> delays;
+  };
+  for (const Case& c : {Case{40, {12, 204}}, Case{190, {27, 204}}, Case{200, {20, 8, 204}}}) {
+    SCOPED_TRACE(c.firstChangeMs);
+    MachineState s(true);
+    MemorySink out;
+    GifRecording rec;
+    StartGifRecording(rec, out.sink(), ProgramRecording());
+    ASSERT_TRUE(RecordGifFrame(rec, s, BlinkPhase::Shown, 1000));
+    Paint(s, 3, 3, 2);
+    ASSERT_TRUE(RecordGifFrame(rec, s, BlinkPhase::Shown, 1000 + c.firstChangeMs));
+    Paint(s, 4, 4, 2);
+    ASSERT_TRUE(RecordGifFrame(rec, s, BlinkPhase::Shown, 1000 + c.firstChangeMs + 80));
+    ASSERT_TRUE(FinishGifRecording(rec, 1000 + c.firstChangeMs + 120)) << rec.error;
+    const Gif gif = Decode(out.bytes);
+    ASSERT_TRUE(gif.ok) << gif.error;
+    std::vector<int> delays;
+    for (const auto& f : gif.frames) delays.push_back(f.delay);
+    EXPECT_EQ(delays, c.delays);
+    EXPECT_EQ(gif.lastCanvas(), Composed(s));
+  }
+}
+
+// A time-lapse divides the playback time by its speed, frames under 2 cs
+// merged with the next and the rounding carried; a quiet limit cuts every
+// hold but the last to it, and the time cut is not owed later.
+TEST(GifRecorder, SpeedAndQuietShapeThePlaybackTime) {
+  struct Case {
+    const char* name;
+    double speed;
+    std::uint64_t quietCs;
+    std::vector<std::uint64_t> changesMs;  // a new screen at each
+    std::uint64_t endMs;
+    std::vector<int> delays;
+  };
+  const Case cases[] = {
+      {"speed 20: 40 ms frames merge", 20, 0, {0, 40, 80, 120, 160, 200, 240, 280, 320, 360}, 400, {2, 2}},
+      {"speed 3: rounding carried", 3, 0, {0, 40, 80, 120, 160, 200}, 240, {3, 2, 2, 2}},
+      {"speed 0.5: slower", 0.5, 0, {0, 40, 80}, 120, {8, 8, 8}},
+      {"quiet 1 s", 1, 100, {0, 5000, 5040, 9000}, 9040, {100, 4, 100, 4}},
+      {"quiet after speed", 10, 100, {0, 30000, 30400}, 30800, {100, 4, 4}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    MachineState s(true);
+    MemorySink out;
+    GifRecording rec;
+    ChoiceSettings settings;
+    settings.speed = c.speed;
+    settings.quietCs = c.quietCs;
+    StartGifRecording(rec, out.sink(), settings);
+    for (std::size_t i = 0; i < c.changesMs.size(); ++i) {
+      Paint(s, static_cast<int>(i), 7, 3);
+      ASSERT_TRUE(RecordGifFrame(rec, s, BlinkPhase::Shown, c.changesMs[i]));
+    }
+    ASSERT_TRUE(FinishGifRecording(rec, c.endMs)) << rec.error;
+    const Gif gif = Decode(out.bytes);
+    ASSERT_TRUE(gif.ok) << gif.error;
+    std::vector<int> delays;
+    for (const auto& f : gif.frames) delays.push_back(f.delay);
+    EXPECT_EQ(delays, c.delays);
+    EXPECT_EQ(gif.lastCanvas(), Composed(s));
   }
 }
 

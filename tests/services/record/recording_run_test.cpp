@@ -34,12 +34,12 @@ class RecordingMachine final : public Machine {
       throw ProgramEnd{ProgramEnd::Reason::PoweredOff};
     }
     state.schedule.pollAttention = std::min(state.schedule.polls + every_, polls_ + 1);
-    ok = RecordGifFrame(rec, state, BlinkPhase::Shown, HeadlessFrameMilliseconds(state.schedule.polls, every_)) && ok;
+    ok = RecordGifFrame(rec, state, BlinkPhase::Shown, HeadlessFrameMilliseconds(state.schedule.polls)) && ok;
   }
   // The screen at the end, held one interval.
   bool finish() {
-    ok = RecordGifFrame(rec, state, BlinkPhase::Shown, HeadlessFrameMilliseconds(state.schedule.polls, every_)) && ok;
-    return FinishGifRecording(rec, HeadlessFrameMilliseconds(state.schedule.polls + every_, every_)) && ok;
+    ok = RecordGifFrame(rec, state, BlinkPhase::Shown, HeadlessFrameMilliseconds(state.schedule.polls)) && ok;
+    return FinishGifRecording(rec, HeadlessFrameMilliseconds(state.schedule.polls + every_)) && ok;
   }
   void service() override {}
   void waitForKey() override { throw ProgramEnd{ProgramEnd::Reason::PoweredOff}; }
@@ -72,9 +72,11 @@ TEST(RecordingRun, TheLastFrameIsTheScreenAtTheEnd) {
     // last one held one interval too.
     const std::uint64_t intervals = c.polls / c.every + 1;
     EXPECT_LE(gif.frames.size(), intervals);
-    EXPECT_EQ(gif.totalDelay(), static_cast<long>((HeadlessFrameMilliseconds(c.polls + c.every, c.every) -
-                                                   HeadlessFrameMilliseconds(c.every, c.every) + 5) /
-                                                  10));
+    // In real time whatever the interval, frames under 2 cs merged.
+    EXPECT_EQ(gif.totalDelay(),
+              static_cast<long>(
+                  (HeadlessFrameMilliseconds(c.polls + c.every) - HeadlessFrameMilliseconds(c.every) + 5) / 10));
+    for (const auto& f : gif.frames) EXPECT_GE(f.delay, 2);
     std::printf("%llu polls every %llu on board key %c: %zu frames, %zu bytes\n",
                 static_cast<unsigned long long>(c.polls), static_cast<unsigned long long>(c.every), c.key,
                 gif.frames.size(), out.bytes.size());
