@@ -781,7 +781,7 @@ const cases = [
         if (!text.includes(want)) throw new Error(`the help lacks ${want}`);
       // The option lines (the shared help of an option may still mention
       // another in passing).
-      for (const refused of ['headless', 'screenshot', 'keys-file', 'save-keys', 'record', 'record-every', 'trace', 'aspect'])
+      for (const refused of ['headless', 'screenshot', 'keys-file', 'save-keys', 'record', 'record-quiet', 'trace', 'aspect'])
         if (new RegExp(`^ {6}${refused}[ =\n]`, 'm').test(text)) throw new Error(`the help lists ${refused}`);
       if (text.includes('--')) throw new Error('the help names command-line options');
       const help = await box(page, '#text');
@@ -794,7 +794,7 @@ const cases = [
       const stats = await open(browser, '?clock=12:00:00&keys=0&stats');
       await stats.waitForFunction(() => document.getElementById('stats').textContent !== '');
       const line = await stats.innerText('#status');
-      if (!/polls\/s \(PageUp, PageDown\), \d+ fps, \d+ polls\/s/.test(line) || line.includes('  '))
+      if (!/polls\/s \(PageUp, PageDown\), (.*, )?\d+ fps, \d+ polls\/s/.test(line) || line.includes('  '))
         throw new Error(`the status line says "${line}"`);
       await stats.close();
     },
