@@ -27,7 +27,7 @@ struct FateLook {
 // Indexed by Fate.
 constexpr FateLook kFates[kFateCount] = {
     {"open at polls_max", 1.00, true, false},
-    {"died", 0.30, false, true},
+    {"died", 0.08, false, true},
     {"settled", 0.30, false, true},
     {"cycling", 0.70, true, false},
 };
