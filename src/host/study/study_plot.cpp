@@ -380,7 +380,7 @@ void Draw(cairo_t* cr, const StudySummary& s, const std::vector<StudyRow>& rows,
        kind == FigureKind::Windows
            ? "Bars: the share of each window's runs by fate. Squares: the median time to settle of the runs that "
              "settled; lines: their interquartile range."
-           : "Each cell is one run: coloured by its time to settle, or hatched when it did not settle.",
+           : "Each cell is one run: coloured by its time to settle or die, hatched when it cycles or is still open.",
        margin, margin + 36, 9.5, Align::Left, false, 0.2);
   double y = margin + 62, tallest = 0;
   if (s.runs == 0) {
