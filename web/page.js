@@ -21,6 +21,10 @@
   const shareLink = document.getElementById('share-link');
   const textBox = document.getElementById('text');
   const shotButton = document.getElementById('shot');
+  // How many times as fast as the run F9's recordings play; off: as the
+  // link's record-speed asks, real time without one.
+  const lapseChoice = document.getElementById('lapse-choice');
+  const lapse = document.getElementById('lapse');
   const keysButton = document.getElementById('show-keys');
   const keysPad = document.getElementById('keys');
   const announcer = document.getElementById('announce');
@@ -187,6 +191,7 @@
     restartButton.hidden = true;
     linkButton.hidden = true;
     shotButton.hidden = true;
+    lapseChoice.hidden = true;
     shareLine.hidden = true;
     page.message(0, 'quolbrin: the program stopped: ' + error);
     setState('error');
@@ -303,6 +308,7 @@
     restartButton.hidden = true;
     linkButton.hidden = false;
     shotButton.hidden = false;
+    lapseChoice.hidden = false;
     shareLine.hidden = true;
     endedScreen = null;
     textBox.replaceChildren();
@@ -324,6 +330,7 @@
           if (stats.state !== 'ended') {
             linkButton.hidden = true;
             shotButton.hidden = true;
+            lapseChoice.hidden = true;
           }
         },
         stop);
@@ -348,7 +355,7 @@
     recording = { name: recordingName() };
     recordingNote.hidden = false;
     announce();
-    recorder.start(0);
+    recorder.start(Number(lapse.value));
   }
 
   function stopRecording() {

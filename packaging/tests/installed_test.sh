@@ -80,6 +80,7 @@ share/doc/quolbrin/docs/growing.gif
 share/doc/quolbrin/docs/study-clocks.png
 share/doc/quolbrin/docs/page-phone.png
 share/doc/quolbrin/docs/study.png
+share/doc/quolbrin/docs/timelapse.gif
 share/doc/quolbrin/docs/title.png
 share/icons/hicolor/128x128/apps/quolbrin.png
 share/icons/hicolor/256x256/apps/quolbrin.png

@@ -508,6 +508,23 @@ const cases = [
         // A second decoder agrees on the frames.
         const info = execFileSync(onPath('gifsicle'), ['--info', file]).toString();
         if (!info.includes(`${gif.numFrames()} image`)) throw new Error(`gifsicle reads: ${info.split('\n')[0]}`);
+        // The time-lapse beside the buttons: ten times as fast, so two
+        // seconds recorded play in a fifth of one, then the end's hold of
+        // two seconds; in real time they would take four.
+        await page.selectOption('#lapse', '10');
+        await page.keyboard.press('F9');
+        await page.waitForSelector('#recording', { state: 'visible', timeout: 10000 });
+        const started = Date.now();
+        await page.waitForTimeout(2000);
+        const [lapsed] = await Promise.all([page.waitForEvent('download'), page.keyboard.press('F9')]);
+        const recorded = Date.now() - started;
+        const lapseFile = join(folder, 'lapse.gif');
+        await lapsed.saveAs(lapseFile);
+        const fast = new omggif.GifReader(readFileSync(lapseFile));
+        let played = 0;
+        for (let i = 0; i < fast.numFrames(); ++i) played += fast.frameInfo(i).delay;
+        if (played < 200 || played > 200 + recorded / 100 / 10 + 50)
+          throw new Error(`${recorded} ms recorded at 10x play for ${played} cs`);
         // The window moves: the board moves again, and the note goes (at
         // full speed it may come back soon after).
         const before = await page.evaluate(() => window.quolbrin.stats());
