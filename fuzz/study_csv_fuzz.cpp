@@ -23,7 +23,7 @@ bool SameRow(const StudyRow& a, const StudyRow& b) {
   bool same = a.run.index == b.run.index && a.run.radius == b.run.radius && a.run.window == b.run.window &&
               ClockText(a.run.clock) == ClockText(b.run.clock) && x.run == y.run && x.settled == y.settled &&
               x.settledAt == y.settledAt && x.polls == y.polls && x.live == y.live && x.fate == y.fate &&
-              x.fateAt == y.fateAt && x.period == y.period && x.flickering == y.flickering;
+              x.fateAt == y.fateAt && x.period == y.period && x.flickering == y.flickering && a.pollsMax == b.pollsMax;
   for (int k = 0; k < 6; ++k) same = same && x.colours[k] == y.colours[k];
   return same;
 }
@@ -50,7 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(fate == Fate::Open ? o.fateAt == 0 : o.fateAt >= 1 && o.fateAt <= o.polls);
     FUZZ_CHECK(fate != Fate::Cycling || (o.period >= 1 && o.fateAt + o.period <= o.polls));
     FUZZ_CHECK(fate != Fate::Died || o.live == 0);
-    written += StudyCsvRow(r.run, r.outcome);
+    written += StudyCsvRow(r.run, r.outcome, r.pollsMax);
   }
   std::vector<StudyRow> again;
   FUZZ_CHECK(ParseStudyCsv(written, again, error), "written back, refused: %s\n%s", error.c_str(), written.c_str());
