@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "arguments.h"
 #include "check.h"
 #include "main/option_table.h"
 #include "script_text.h"
@@ -44,17 +45,7 @@ std::vector<std::string> WrittenBack(const Options& o) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  std::vector<std::string> arguments;
-  if (size > 0) {
-    arguments.emplace_back();
-    for (std::size_t i = 0; i < size; ++i) {
-      if (data[i] == 0) {
-        arguments.emplace_back();
-      } else {
-        arguments.back().push_back(static_cast<char>(data[i]));
-      }
-    }
-  }
+  const std::vector<std::string> arguments = fuzz::ArgumentsOf(data, size);
 
   // A time of day that is accepted is one that can be written as it was read.
   for (const std::string& a : arguments) {

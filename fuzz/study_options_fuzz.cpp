@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "arguments.h"
 #include "check.h"
 #include "host/study/clock_list.h"
 #include "host/study/study_options.h"
@@ -41,16 +42,7 @@ std::vector<std::string> WrittenBack(const StudyOptions& o) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  std::vector<std::string> arguments;
-  if (size > 0) {
-    arguments.emplace_back();
-    for (std::size_t i = 0; i < size; ++i) {
-      if (data[i] == 0)
-        arguments.emplace_back();
-      else
-        arguments.back().push_back(static_cast<char>(data[i]));
-    }
-  }
+  const std::vector<std::string> arguments = fuzz::ArgumentsOf(data, size);
   const ParsedStudyOptions parsed = ParseStudyOptions(arguments, kCores);
   if (!parsed.error.empty()) return 0;
   const StudyOptions& o = parsed.options;

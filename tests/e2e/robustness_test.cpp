@@ -25,10 +25,7 @@ using support::Finished;
 using support::RunQuolbrin;
 using support::TempDir;
 
-std::string FileText(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
+using support::FileText;
 
 // Where the program's stdout or stderr goes.
 enum class Stream {

@@ -3,12 +3,20 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "support/process.h"
 
 namespace support {
+
+// The bytes of the file at `path`; empty when it cannot be read.
+inline std::string FileText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
 
 // Generous, so that only a run that hangs trips it, also in the sanitizer
 // build on a busy machine.

@@ -377,12 +377,7 @@ TEST(SdlMachine, ABreakKeyInTheScriptBreaksTheRun) {
 
 namespace {
 
-std::string FileText(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+using support::FileText;
 
 TEST(SdlMachine, F5SavesTheKeysTheProgramGotAndTheWindowsOwnKeysLeaveNothing) {
   support::TempDir dir;
