@@ -4,19 +4,14 @@
 
 #include <cstdio>
 
-#include "host/window/sdl_clock.h"
-#include "host/window/sdl_machine.h"
-#include "host/window/sdl_pacing.h"
-#include "host/window/sdl_picture.h"
-#include "host/window/sdl_recording.h"
+#include "host/window/sdl_front.h"
 #include "host/window/sdl_window.h"
 #include "host/window/window_view.h"
 #include "services/common/file_message.h"
-#include "services/common/typed_text.h"
-#include "services/output/save_keys.h"
 #include "services/record/streamed_file.h"
+#include "services/common/speed.h"
+#include "services/common/typed_text.h"
 #include "services/screenshot/screenshot.h"
-#include "services/system/signals.h"
 
 namespace {
 
@@ -65,7 +60,7 @@ KeyString KeyOf(SDL_Keycode key) {
 
 }  // namespace
 
-void SdlMachine::handleEvent(const SDL_Event& event) {
+void SdlFront::handleEvent(const SDL_Event& event) {
   switch (event.type) {
     case SDL_QUIT: requestEnd(); break;
     case SDL_WINDOWEVENT:
@@ -82,7 +77,14 @@ void SdlMachine::handleEvent(const SDL_Event& event) {
   }
 }
 
-void SdlMachine::keyDown(const SDL_KeyboardEvent& key) {
+void SdlFront::send(WindowInput::Kind kind, KeyString key) {
+  if (kind == WindowInput::Kind::Break || kind == WindowInput::Kind::End) stopSent_ = true;
+  link_.send(WindowInput{kind, key, 0});
+}
+
+void SdlFront::requestEnd() { send(WindowInput::Kind::End); }
+
+void SdlFront::keyDown(const SDL_KeyboardEvent& key) {
   const SDL_Keycode code = key.keysym.sym;
   const bool repeat = key.repeat != 0;
   const bool ctrl = (key.keysym.mod & KMOD_CTRL) != 0;
@@ -92,45 +94,44 @@ void SdlMachine::keyDown(const SDL_KeyboardEvent& key) {
     case SDLK_F11:
       // None once the run is to end or break off: a storm of presses
       // would otherwise keep it waiting on the window system.
-      DeliverSignals(*this);
-      if (!repeat && !state.input.endRequested && !state.input.breakPending && !stopKeyWaiting()) toggleFullscreen();
+      if (!repeat && !stopSent_ && !link_.stopping()) toggleFullscreen();
       return;
     case SDLK_F12:
       if (!repeat) takeScreenshot();
       return;
     case SDLK_F9:
-      if (!repeat) toggleRecording();
+      if (!repeat) send(WindowInput::Kind::Record);
       return;
     case SDLK_F5:
-      if (!repeat) saveKeysSoFar();
+      if (!repeat) send(WindowInput::Kind::SaveKeys);
       return;
     case SDLK_PAGEUP: setSpeed(FasterSpeed(speed_)); return;
     case SDLK_PAGEDOWN: setSpeed(SlowerSpeed(speed_)); return;
     default: break;
   }
   if (code == SDLK_PAUSE || key.keysym.scancode == SDL_SCANCODE_PAUSE || (ctrl && code == SDLK_c)) {
-    typeBreak();
+    send(WindowInput::Kind::Break);
     keys_.dropText = true;
     return;
   }
   if (ctrl && code == SDLK_s) {
-    if (!repeat) typePause();
+    if (!repeat) send(WindowInput::Kind::Pause);
     keys_.dropText = true;
     return;
   }
-  if (state.input.holdPending && !state.input.holdReleased) {
+  if (link_.holdWaiting()) {
     // Whatever key ends the hold is consumed, also one that types nothing.
     if (!repeat && !IsModifierKey(key.keysym.scancode)) {
-      typeKey(KeyString{});
+      send(WindowInput::Kind::Key, KeyString{});
       keys_.dropText = true;
     }
     return;
   }
   const KeyString typed = KeyOf(code);
-  if (!typed.empty()) typeKey(typed);
+  if (!typed.empty()) send(WindowInput::Kind::Key, typed);
 }
 
-void SdlMachine::textTyped(const char* utf8) {
+void SdlFront::textTyped(const char* utf8) {
   if (keys_.dropText) {
     keys_.dropText = false;
     return;
@@ -139,41 +140,30 @@ void SdlMachine::textTyped(const char* utf8) {
   // Alt together on some systems and does type.
   const SDL_Keymod mod = SDL_GetModState();
   if ((mod & KMOD_CTRL) && !(mod & KMOD_ALT)) return;
-  for (const KeyString& key : TypedKeys(utf8)) typeKey(key);
+  for (const KeyString& key : TypedKeys(utf8)) send(WindowInput::Kind::Key, key);
 }
 
-void SdlMachine::setSpeed(std::uint64_t speed) {
+// Shown at once; the program's thread takes it at its next look.
+void SdlFront::setSpeed(std::uint64_t speed) {
   speed_ = speed;
-  SetPaceSpeed(pace_, speed_);
-  lookAgainLater();
-  restartPace();
-  scheduleNextLook();
+  ++speedsSent_;
+  link_.send(WindowInput{WindowInput::Kind::Speed, {}, speed});
   showTitle();
 }
 
-void SdlMachine::toggleFullscreen() {
+void SdlFront::toggleFullscreen() {
   picture_.presenter.exposed = true;
   ToggleFullscreen(window_);
 }
 
-void SdlMachine::takeScreenshot() {
+// The screen as the window shows it.
+void SdlFront::takeScreenshot() {
   const std::string name = FreeDatedName(".png");
   std::string error;
-  if (WriteScreenshot(state, name, error)) {
+  if (WriteScreenshot(shown_, name, error)) {
     std::fprintf(ProgramLines(), "%s\n", name.c_str());
     std::fflush(ProgramLines());
   } else {
     SayCannot("quolbrin", "write", FileNamed("screenshot", name), error);
-  }
-}
-
-void SdlMachine::saveKeysSoFar() {
-  const std::string name = FreeDatedName(".keys");
-  std::string error;
-  if (WriteKeyFile(name, KeyFileText(record()), error)) {
-    std::fprintf(ProgramLines(), "%s\n", name.c_str());
-    std::fflush(ProgramLines());
-  } else {
-    SayCannot("quolbrin", "write", FileNamed("keys", name), error);
   }
 }

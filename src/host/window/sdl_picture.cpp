@@ -6,9 +6,8 @@
 #include <cstddef>
 #include <cstring>
 
-#include "host/window/sdl_clock.h"
-#include "host/window/sdl_machine.h"
-#include "host/window/sdl_recording.h"
+#include "host/window/window_clock.h"
+#include "host/window/sdl_front.h"
 #include "host/window/sdl_window.h"
 #include "host/window/window_view.h"
 #include "screen/compose.h"
@@ -99,33 +98,20 @@ bool UploadSurface(WindowPicture& picture, const SdlWindow& w, const ComposedFra
 
 }  // namespace
 
-void StartFrames(WindowPicture& picture, int refreshRate) { picture.frameInterval = kSecond / refreshRate; }
-
-bool FramePending(WindowPicture& picture, const MachineState& state, std::int64_t now) {
-  return FramePending(picture.presenter, state, BlinkMilliseconds(now));
-}
-
-bool FrameDue(WindowPicture& picture, const MachineState& state, std::int64_t now) {
-  return now >= picture.nextFrame && FramePending(picture, state, now);
-}
-
 bool UploadFrame(WindowPicture& picture, const SdlWindow& window, const ComposedFrame& composed) {
   return window.renderer ? UploadRendered(window, picture.presenter.frame.data(), composed)
                          : UploadSurface(picture, window, composed);
 }
 
-void FramePresented(WindowPicture& picture, bool drawn, std::int64_t now) {
-  if (drawn) ++picture.frames;
-  // A steady cadence while the visits come often; after a quiet spell the
-  // next frame may follow soon.
-  picture.nextFrame = std::max(picture.nextFrame + picture.frameInterval, now + picture.frameInterval / 2);
+// Composed at the time the snapshot was taken, so that the blink shows as
+// the program's thread saw it.
+void SdlFront::present() {
+  const ComposedFrame composed = ComposeFrame(picture_.presenter, shown_, BlinkMilliseconds(shownAt_));
+  if (UploadFrame(picture_, window_, composed)) picture_.frames.fetch_add(1, std::memory_order_relaxed);
+  picture_.presents.fetch_add(1, std::memory_order_relaxed);
 }
 
-void SdlMachine::present(std::int64_t now) {
-  const ComposedFrame composed = ComposeFrame(picture_.presenter, state, BlinkMilliseconds(now));
-  const bool drawn = UploadFrame(picture_, window_, composed);
-  if (recording_.file) recordFrame(composed.blink, now);
-  FramePresented(picture_, drawn, now);
+void SdlFront::redraw() {
+  takeSnapshot();
+  present();
 }
-
-void SdlMachine::redraw() { present(Now()); }

@@ -8,11 +8,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "host/window/sdl_clock.h"
-#include "host/window/sdl_machine.h"
-#include "host/window/sdl_pacing.h"
-#include "host/window/sdl_recording.h"
+#include "host/window/sdl_front.h"
 #include "host/window/sdl_x11.h"
+#include "host/window/window_title.h"
 #include "host/window/window_view.h"
 #include "services/common/printable.h"
 
@@ -220,7 +218,7 @@ void CloseWindow(SdlWindow& w) {
   SDL_Quit();
 }
 
-std::unique_ptr<SdlMachine> SdlMachine::Open(WindowSettings settings, std::string& error) {
+std::unique_ptr<SdlFront> SdlFront::Open(const FrontSettings& settings, WindowLink& link, std::string& error) {
   const std::string failure = ChooseVideoDriver();
   InstallX11Handlers();
   if (SDL_Init(SDL_INIT_VIDEO) != 0) {
@@ -228,31 +226,42 @@ std::unique_ptr<SdlMachine> SdlMachine::Open(WindowSettings settings, std::strin
     SDL_Quit();
     return nullptr;
   }
-  const int scale = settings.scale;
-  std::unique_ptr<SdlMachine> m(new SdlMachine(std::move(settings)));
-  if (!m->openWindow(scale, error)) return nullptr;
-  return m;
+  std::unique_ptr<SdlFront> front(new SdlFront(settings, link));
+  if (!front->openWindow(settings.scale, error)) return nullptr;
+  return front;
 }
 
-SdlMachine::SdlMachine(WindowSettings settings) : ScriptedMachine(static_cast<MachineSettings&&>(settings)) {
+SdlFront::SdlFront(const FrontSettings& settings, WindowLink& link)
+    : link_(link), shown_(settings.sixteenColour), speed_(settings.speed) {
   window_.fourByThree = settings.fourByThree;
   window_.fullscreen = settings.fullscreen;
-  SetPaceSpeed(pace_, speed_);
-  restartPace();
-  scheduleNextLook();
 }
 
-SdlMachine::~SdlMachine() {
+SdlFront::~SdlFront() {
+  link_.onPost(nullptr, nullptr);
   CloseWindow(window_);
   UnwatchX11(*this);
 }
 
-bool SdlMachine::openWindow(int scale, std::string& error) {
+int SdlFront::refreshRate() const { return RefreshRate(window_); }
+
+bool SdlFront::openWindow(int scale, std::string& error) {
   if (!OpenWindow(window_, scale, WindowTitle(speed_), picture_.presenter.frame.data(), error)) return false;
-  StartFrames(picture_, RefreshRate(window_));
+  wakeEvent_ = SDL_RegisterEvents(1);
+  if (wakeEvent_ != static_cast<std::uint32_t>(-1)) {
+    // SDL_PushEvent may be called from any thread: the one call of SDL's
+    // that the program's thread makes, to wake this one's wait.
+    link_.onPost(
+        [](void* front) {
+          SDL_Event event{};
+          event.type = static_cast<SdlFront*>(front)->wakeEvent_;
+          SDL_PushEvent(&event);
+        },
+        this);
+  }
+  shownTitle_ = WindowTitle(speed_);
   WatchX11(*this, window_.window);
   ShowWindow(window_);
-  present(Now());
-  restartPace();
+  present();
   return true;
 }

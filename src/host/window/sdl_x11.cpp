@@ -12,21 +12,22 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "host/window/sdl_machine.h"
+#include <unistd.h>
+
+#include "host/window/sdl_front.h"
 #include "services/common/printable.h"
 
 // Xlib's handlers are the process's, and there is one window.
 struct X11Watch {
   static inline bool installed = false;
-  static inline SdlMachine* watched = nullptr;
+  static inline SdlFront* watched = nullptr;
   static inline Window window = 0;
   static inline XErrorHandler previousError = nullptr;
   static inline XIOErrorHandler previousIOError = nullptr;
 
   // Typed once, like the close button, so that the run's record keeps one end.
-  static void lost(SdlMachine& m) {
-    if (m.loss_.windowGone) return;
-    m.loss_.windowGone = true;
+  static void lost(SdlFront& m) {
+    if (m.loss_.windowGone.exchange(true)) return;
     m.requestEnd();
   }
 
@@ -43,7 +44,12 @@ struct X11Watch {
   }
 
   // Nothing of SDL's or Xlib's may be used again; Xlib exits if this returns.
+  // Either thread may come here, the program's from its wake of the
+  // window's; the first ends the run, a second waits for that.
   static int onIOError(Display*) {
+    static std::atomic<bool> ending{false};
+    if (ending.exchange(true))
+      for (;;) pause();
     const char* name = std::getenv("DISPLAY");
     std::fprintf(stderr, "quolbrin: lost the connection to the X display '%s'; the run ends here\n",
                  Printable(name ? name : "").c_str());
@@ -71,7 +77,7 @@ void InstallX11Handlers() {
   X11Watch::installed = true;
 }
 
-void WatchX11(SdlMachine& on, SDL_Window* window) {
+void WatchX11(SdlFront& on, SDL_Window* window) {
   if (std::strcmp(SDL_GetCurrentVideoDriver(), "x11") != 0) return;
   SDL_SysWMinfo info;
   SDL_VERSION(&info.version);
@@ -82,7 +88,7 @@ void WatchX11(SdlMachine& on, SDL_Window* window) {
   SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
 }
 
-void UnwatchX11(const SdlMachine& on) {
+void UnwatchX11(const SdlFront& on) {
   if (X11Watch::watched == &on) {
     SDL_SetEventFilter(nullptr, nullptr);
     X11Watch::watched = nullptr;

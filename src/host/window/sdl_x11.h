@@ -1,14 +1,16 @@
 #pragma once
 
-class SdlMachine;
+#include <atomic>
+
+class SdlFront;
 struct SDL_Window;
 
 // What the window's X connection has seen (X11 only): the window destroyed
 // from outside, which ends the run as the close button does, and what ends
 // the process once the connection itself is gone.
 struct WindowLoss {
-  bool windowGone = false;
-  void (*displayLost)(const SdlMachine&) = nullptr;
+  std::atomic<bool> windowGone{false};
+  void (*displayLost)(const SdlFront&) = nullptr;
 };
 
 // Xlib's error handlers, before SDL_Init: SDL puts its own in front, passes
@@ -16,6 +18,6 @@ struct WindowLoss {
 // when it quits.
 void InstallX11Handlers();
 // Watches `window` of `on` for its end, when the video driver is X11.
-void WatchX11(SdlMachine& on, SDL_Window* window);
+void WatchX11(SdlFront& on, SDL_Window* window);
 // After SDL_Quit, which has closed the connections: the handlers as they were.
-void UnwatchX11(const SdlMachine& on);
+void UnwatchX11(const SdlFront& on);

@@ -19,6 +19,19 @@ void ScreenDamage::add(const ChangedArea& area) {
   add(CellPixels(area.cells));
 }
 
+void ScreenDamage::add(const ScreenDamage& other) {
+  if (!other.any_) return;
+  for (int row = 0; row < kRows; ++row)
+    for (int column = 0; column < kColumns; ++column) tiles_[row][column] = tiles_[row][column] || other.tiles_[row][column];
+  any_ = true;
+}
+
+void ScreenDamage::clear() {
+  if (!any_) return;
+  std::memset(tiles_, 0, sizeof tiles_);
+  any_ = false;
+}
+
 void ScreenDamage::addDiffering(const std::uint32_t* next, std::uint32_t* shown, const ScreenRect& area) {
   constexpr std::size_t kTileBytes = kTile * sizeof(std::uint32_t);
   for (int row = area.top / kTile; row <= area.bottom / kTile; ++row)

@@ -19,6 +19,10 @@ class ScreenDamage {
   // Adds what the services changed: the pixels and the text cells.
   void add(const ChangedArea& area);
   void addAll() { add(kAllPixels); }
+  // Adds every tile that `other` holds.
+  void add(const ScreenDamage& other);
+  // Nothing held, as after a take.
+  void clear();
   bool empty() const { return !any_; }
 
   // Copies into `shown` the tiles of `area` (whole tiles, as take gives

@@ -23,13 +23,14 @@ bool WriteWhole(StreamedFile& file, const std::string& bytes) {
 
 }  // namespace
 
-void RunToEnd(ScriptedMachine& on) {
-  ProgramEnd::Reason how = ProgramEnd::Reason::Ended;
+void RunToEnd(ScriptedMachine& on, ProgramEnd::Reason* how) {
+  ProgramEnd::Reason reason = ProgramEnd::Reason::Ended;
   // Alive while the observing completes, which reads the program's view.
   Program program(on);
-  RunProgram(program, &how);
+  RunProgram(program, &reason);
   on.finishObserving();
-  if (how == ProgramEnd::Reason::Break) {
+  if (how) *how = reason;
+  if (reason == ProgramEnd::Reason::Break) {
     std::fputs("*Break*\n", ProgramLines());
     std::fflush(ProgramLines());
   }

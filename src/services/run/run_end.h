@@ -3,14 +3,15 @@
 #include <cstdint>
 #include <optional>
 
+#include "screen/failure.h"
 #include "services/common/command_line.h"
 #include "services/run/run_files.h"
 #include "services/scripted/scripted_machine.h"
 
 // Runs the program on `on` from power-on to its end and completes what its
 // observing found; says "*Break*" on the program's lines when a break ended
-// it.
-void RunToEnd(ScriptedMachine& on);
+// it; how it ended into `how`, if given.
+void RunToEnd(ScriptedMachine& on, ProgramEnd::Reason* how = nullptr);
 
 double SecondsSince(std::chrono::steady_clock::time_point start);
 

@@ -1,5 +1,8 @@
-// The window machine on SDL's dummy display: what the keys type, what the
-// window's own keys do, and that the window shows the composed screen.
+// The window on SDL's dummy display and its machine: what the keys type,
+// what the window's own keys do, and that the window shows the composed
+// screen. Most tests take the two threads' turns on one, the window's
+// events handed on to the machine at once; a run on two threads shows the
+// screen the same.
 #include <SDL.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -14,7 +17,9 @@
 #include <vector>
 
 #include "app/main_flow.h"
-#include "host/window/sdl_machine.h"
+#include "host/window/sdl_front.h"
+#include "host/window/window_machine.h"
+#include "host/window/window_run.h"
 #include "screen/compose.h"
 #include "services/common/key_script.h"
 #include "support/quolbrin.h"
@@ -22,11 +27,48 @@
 
 namespace {
 
-std::unique_ptr<SdlMachine> OpenDummy(WindowSettings settings = {}) {
+// The machine's settings and the window's.
+struct WindowSettings : MachineSettings {
+  int scale = 0;
+};
+
+// The window and its machine, on the test's one thread: each event the
+// window takes is taken in by the machine at once, as its thread would at
+// its next look.
+struct TestWindow {
+  WindowLink link;
+  WindowMachine machine;
+  std::unique_ptr<SdlFront> front;
+  MachineState& state = machine.state;
+
+  explicit TestWindow(WindowSettings settings)
+      : machine(static_cast<MachineSettings&&>(settings), link) {
+    std::string error;
+    front = SdlFront::Open(FrontSettings{settings.scale, false, false, true, machine.speed()}, link, error);
+    EXPECT_TRUE(front) << error;
+    if (front) machine.startFrames(front->refreshRate());
+  }
+  void handleEvent(const SDL_Event& e) {
+    front->handleEvent(e);
+    machine.takeInput();
+  }
+  std::uint64_t speed() const { return machine.speed(); }
+  SDL_Window* window() const { return front->window(); }
+  bool fullscreen() const { return front->fullscreen(); }
+  std::uint64_t frames() const { return front->frames(); }
+  // The program's run, then the window showing what it was handed.
+  void run(ProgramEnd::Reason* how) {
+    RunProgram(machine, how);
+    machine.snapshotNow();
+    front->update();
+  }
+  void redraw() { front->redraw(); }
+};
+
+std::unique_ptr<TestWindow> OpenDummy(WindowSettings settings = {}) {
   setenv("SDL_VIDEODRIVER", "dummy", 1);
-  std::string error;
-  std::unique_ptr<SdlMachine> m = SdlMachine::Open(std::move(settings), error);
-  EXPECT_TRUE(m) << error;
+  auto m = std::make_unique<TestWindow>(std::move(settings));
+  if (!m->front) return nullptr;
   return m;
 }
 
@@ -58,7 +100,7 @@ SDL_Event Text(const char* utf8) {
 
 // A key press as the window system delivers it: the key, the text it types
 // (if any), the release.
-void Press(SdlMachine& m, SDL_Keycode key, const char* text = nullptr, Uint16 mod = KMOD_NONE) {
+void Press(TestWindow& m, SDL_Keycode key, const char* text = nullptr, Uint16 mod = KMOD_NONE) {
   m.handleEvent(KeyDown(key, mod));
   if (text) m.handleEvent(Text(text));
   m.handleEvent(KeyUp(key));
@@ -67,11 +109,11 @@ void Press(SdlMachine& m, SDL_Keycode key, const char* text = nullptr, Uint16 mo
 // The window's keys go through the machine's script, to be typed at the
 // next poll as a script's key of the same count: makes polls, as PollKey
 // would, until those keys have been typed.
-void Reach(SdlMachine& m) {
+void Reach(TestWindow& m) {
   MachineState& s = m.state;
   const std::uint64_t target = (s.schedule.polls == 0 ? 1 : s.schedule.polls) + 1;
   while (s.schedule.polls < target)
-    if (++s.schedule.polls >= s.schedule.pollAttention) m.keyboardPolled();
+    if (++s.schedule.polls >= s.schedule.pollAttention) m.machine.keyboardPolled();
 }
 
 std::vector<KeyString> Typed(MachineState& state) {
@@ -100,8 +142,8 @@ struct TypingCase {
   std::vector<KeyString> typed;
 };
 
-TEST(SdlMachine, KeysTypeTheMachinesKeyStrings) {
-  const std::unique_ptr<SdlMachine> m = OpenDummy();
+TEST(Window, KeysTypeTheMachinesKeyStrings) {
+  const std::unique_ptr<TestWindow> m = OpenDummy();
   ASSERT_TRUE(m);
   const TypingCase cases[] = {
       {"up", SDLK_UP, nullptr, {kKeyUp}},
@@ -135,8 +177,8 @@ TEST(SdlMachine, KeysTypeTheMachinesKeyStrings) {
   EXPECT_FALSE(m->state.input.holdPending);
 }
 
-TEST(SdlMachine, CtrlWithALetterTypesNoCharacter) {
-  const std::unique_ptr<SdlMachine> m = OpenDummy();
+TEST(Window, CtrlWithALetterTypesNoCharacter) {
+  const std::unique_ptr<TestWindow> m = OpenDummy();
   ASSERT_TRUE(m);
   SDL_SetModState(KMOD_LCTRL);
   Press(*m, SDLK_x, "x", KMOD_LCTRL);
@@ -144,9 +186,9 @@ TEST(SdlMachine, CtrlWithALetterTypesNoCharacter) {
   EXPECT_EQ(Show(Typed(m->state)), "");
 }
 
-TEST(SdlMachine, BreakAndPauseKeysGoPastTheBuffer) {
+TEST(Window, BreakAndPauseKeysGoPastTheBuffer) {
   for (const SDL_Event& e : {KeyDown(SDLK_PAUSE), KeyDown(SDLK_c, KMOD_LCTRL), KeyDown(SDLK_c, KMOD_RCTRL)}) {
-    const std::unique_ptr<SdlMachine> m = OpenDummy();
+    const std::unique_ptr<TestWindow> m = OpenDummy();
     ASSERT_TRUE(m);
     m->handleEvent(e);
     m->handleEvent(Text("c"));  // what some systems type with it
@@ -158,8 +200,8 @@ TEST(SdlMachine, BreakAndPauseKeysGoPastTheBuffer) {
   }
 }
 
-TEST(SdlMachine, PauseHoldsUntilTheNextKeyPressWhichIsConsumed) {
-  const std::unique_ptr<SdlMachine> m = OpenDummy();
+TEST(Window, PauseHoldsUntilTheNextKeyPressWhichIsConsumed) {
+  const std::unique_ptr<TestWindow> m = OpenDummy();
   ASSERT_TRUE(m);
   MachineState& s = m->state;
   m->handleEvent(KeyDown(SDLK_s, KMOD_LCTRL));
@@ -194,8 +236,8 @@ TEST(SdlMachine, PauseHoldsUntilTheNextKeyPressWhichIsConsumed) {
   EXPECT_EQ(Show(Typed(s)), Show({KeyString::Char('b')}));
 }
 
-TEST(SdlMachine, PageUpAndDownClimbTheSpeedLadderAndReachNoProgram) {
-  const std::unique_ptr<SdlMachine> m = OpenDummy();
+TEST(Window, PageUpAndDownClimbTheSpeedLadderAndReachNoProgram) {
+  const std::unique_ptr<TestWindow> m = OpenDummy();
   ASSERT_TRUE(m);
   EXPECT_EQ(m->speed(), 1000u);
   m->handleEvent(KeyDown(SDLK_PAGEUP));
@@ -214,8 +256,8 @@ TEST(SdlMachine, PageUpAndDownClimbTheSpeedLadderAndReachNoProgram) {
   EXPECT_EQ(Show(Typed(m->state)), "");
 }
 
-TEST(SdlMachine, F11TogglesFullscreenOncePerPress) {
-  const std::unique_ptr<SdlMachine> m = OpenDummy();
+TEST(Window, F11TogglesFullscreenOncePerPress) {
+  const std::unique_ptr<TestWindow> m = OpenDummy();
   ASSERT_TRUE(m);
   EXPECT_FALSE(m->fullscreen());
   m->handleEvent(KeyDown(SDLK_F11));
@@ -236,12 +278,12 @@ struct InFolder {
   ~InFolder() { std::filesystem::current_path(before); }
 };
 
-TEST(SdlMachine, F12WritesNumberedScreenshotsIntoTheCurrentFolder) {
+TEST(Window, F12WritesNumberedScreenshotsIntoTheCurrentFolder) {
   support::TempDir dir;
   std::string out;
   {
     const InFolder there(dir.path);
-    const std::unique_ptr<SdlMachine> m = OpenDummy();
+    const std::unique_ptr<TestWindow> m = OpenDummy();
     ASSERT_TRUE(m);
     testing::internal::CaptureStdout();
     m->handleEvent(KeyDown(SDLK_F12));
@@ -259,16 +301,18 @@ TEST(SdlMachine, F12WritesNumberedScreenshotsIntoTheCurrentFolder) {
   }
 }
 
-TEST(SdlMachine, TheCloseButtonEndsTheRunAsEndProgramDoes) {
+TEST(Window, TheCloseButtonEndsTheRunAsEndProgramDoes) {
   for (const Uint32 type : {Uint32{SDL_QUIT}, Uint32{SDL_WINDOWEVENT}}) {
-    const std::unique_ptr<SdlMachine> m = OpenDummy();
+    const std::unique_ptr<TestWindow> m = OpenDummy();
     ASSERT_TRUE(m);
     SDL_Event close{};
     close.type = type;
     close.window.event = SDL_WINDOWEVENT_CLOSE;
     SDL_PushEvent(&close);
+    m->front->takeEvents();
+    m->machine.takeInput();
     ProgramEnd::Reason how = ProgramEnd::Reason::PoweredOff;
-    RunProgram(*m, &how);
+    m->run(&how);
     EXPECT_EQ(how, ProgramEnd::Reason::Ended);
     EXPECT_FALSE(m->state.display.graphicsShown);
   }
@@ -276,7 +320,7 @@ TEST(SdlMachine, TheCloseButtonEndsTheRunAsEndProgramDoes) {
 
 // A scripted run at full speed; the window must then show exactly the
 // composed screen, whole pixels at the scale, black around it.
-void ExpectWindowShowsTheScreen(SdlMachine& m) {
+void ExpectWindowShowsTheScreen(TestWindow& m) {
   m.redraw();
   SDL_Surface* surface = SDL_GetWindowSurface(m.window());
   ASSERT_TRUE(surface);
@@ -305,9 +349,10 @@ void ExpectWindowShowsTheScreen(SdlMachine& m) {
 }
 
 // Either way of drawing: the window's own surface, and a renderer asked for
-// by name (SDL's software one, which draws into that surface too). Each
-// frame hands on only what changed.
-TEST(SdlMachine, TheWindowShowsTheComposedScreenScaledAndLetterboxed) {
+// by name (SDL's software one, which draws into that surface too), the
+// program on a thread of its own as in a real run. Each frame hands on only
+// what changed.
+TEST(WindowThreads, TheWindowShowsTheComposedScreenScaledAndLetterboxed) {
   for (const bool rendered : {false, true}) {
     SCOPED_TRACE(rendered ? "through a renderer" : "on the window's surface");
     if (rendered) SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
@@ -317,11 +362,11 @@ TEST(SdlMachine, TheWindowShowsTheComposedScreenScaledAndLetterboxed) {
     settings.clock = TimeOfDay{12, 0, 0, 0};
     settings.keys = ParseKeyScript("0,@20000,right,@40000,up").keys;
     settings.polls = 600000;
-    const std::unique_ptr<SdlMachine> m = OpenDummy(settings);
+    const std::unique_ptr<TestWindow> m = OpenDummy(settings);
     SDL_ResetHint(SDL_HINT_RENDER_DRIVER);
     ASSERT_TRUE(m);
     ProgramEnd::Reason how = ProgramEnd::Reason::Ended;
-    RunProgram(*m, &how);
+    RunBeside(*m->front, m->machine, m->link, &how);
     EXPECT_EQ(how, ProgramEnd::Reason::PoweredOff);
     EXPECT_EQ(m->state.schedule.polls, 600000u);
     EXPECT_GT(m->frames(), 0u);
@@ -345,30 +390,30 @@ TEST(SdlMachine, TheWindowShowsTheComposedScreenScaledAndLetterboxed) {
   }
 }
 
-TEST(SdlMachine, APauseKeyInTheScriptIsReleasedByTheScriptsNextKey) {
+TEST(Window, APauseKeyInTheScriptIsReleasedByTheScriptsNextKey) {
   WindowSettings settings;
   settings.speed = kUnlimitedSpeed;
   settings.clock = TimeOfDay{12, 0, 0, 0};
   settings.keys = ParseKeyScript("0,@1000,ctrl-s,@900000,right").keys;
   settings.polls = 5000;
-  const std::unique_ptr<SdlMachine> m = OpenDummy(settings);
+  const std::unique_ptr<TestWindow> m = OpenDummy(settings);
   ASSERT_TRUE(m);
   ProgramEnd::Reason how = ProgramEnd::Reason::Ended;
-  RunProgram(*m, &how);
+  m->run(&how);
   EXPECT_EQ(how, ProgramEnd::Reason::PoweredOff);
   EXPECT_EQ(m->state.schedule.polls, 5000u);
   EXPECT_FALSE(m->state.input.holdPending);
 }
 
-TEST(SdlMachine, ABreakKeyInTheScriptBreaksTheRun) {
+TEST(Window, ABreakKeyInTheScriptBreaksTheRun) {
   WindowSettings settings;
   settings.speed = 100000;
   settings.clock = TimeOfDay{12, 0, 0, 0};
   settings.keys = ParseKeyScript("0,@300,stop").keys;
-  const std::unique_ptr<SdlMachine> m = OpenDummy(settings);
+  const std::unique_ptr<TestWindow> m = OpenDummy(settings);
   ASSERT_TRUE(m);
   ProgramEnd::Reason how = ProgramEnd::Reason::Ended;
-  RunProgram(*m, &how);
+  m->run(&how);
   EXPECT_EQ(how, ProgramEnd::Reason::Break);
   EXPECT_GE(m->state.schedule.polls, 300u);
 }
@@ -379,14 +424,14 @@ namespace {
 
 using support::FileText;
 
-TEST(SdlMachine, F5SavesTheKeysTheProgramGotAndTheWindowsOwnKeysLeaveNothing) {
+TEST(Window, F5SavesTheKeysTheProgramGotAndTheWindowsOwnKeysLeaveNothing) {
   support::TempDir dir;
   std::string out;
   {
     const InFolder there(dir.path);
     WindowSettings settings;
     settings.clock = TimeOfDay{12, 34, 56, 78};
-    const std::unique_ptr<SdlMachine> m = OpenDummy(settings);
+    const std::unique_ptr<TestWindow> m = OpenDummy(settings);
     ASSERT_TRUE(m);
     Press(*m, SDLK_0, "0");
     Press(*m, SDLK_PAGEUP);
@@ -423,19 +468,19 @@ TEST(SdlMachine, F5SavesTheKeysTheProgramGotAndTheWindowsOwnKeysLeaveNothing) {
 
 namespace {
 
-TEST(SdlMachine, FastUntilRunsUnpacedToItsPollThenAtTheSpeedAsked) {
+TEST(Window, FastUntilRunsUnpacedToItsPollThenAtTheSpeedAsked) {
   WindowSettings settings;
   settings.speed = 200000;
   settings.fastUntil = 40000;
   settings.clock = TimeOfDay{12, 0, 0, 0};
   settings.keys = ParseKeyScript("0").keys;
   settings.polls = 45000;
-  const std::unique_ptr<SdlMachine> m = OpenDummy(settings);
+  const std::unique_ptr<TestWindow> m = OpenDummy(settings);
   ASSERT_TRUE(m);
   EXPECT_EQ(m->speed(), kUnlimitedSpeed);
   EXPECT_EQ(std::string(SDL_GetWindowTitle(m->window())), "Quolbrin (speed max)");
   ProgramEnd::Reason how = ProgramEnd::Reason::Ended;
-  RunProgram(*m, &how);
+  m->run(&how);
   EXPECT_EQ(how, ProgramEnd::Reason::PoweredOff);
   EXPECT_EQ(m->speed(), 200000u);
   EXPECT_EQ(std::string(SDL_GetWindowTitle(m->window())), "Quolbrin (speed 200000)");

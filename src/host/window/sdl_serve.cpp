@@ -1,0 +1,58 @@
+#include <SDL.h>
+
+#include <utility>
+
+#include "host/window/sdl_front.h"
+#include "host/window/window_clock.h"
+
+namespace {
+
+// The longest wait for an event: the program's end wakes it, and this is
+// only what it comes to if that wake is lost.
+constexpr int kLongestWaitMilliseconds = 100;
+
+}  // namespace
+
+void SdlFront::serve() {
+  while (!link_.programEnded()) {
+    SDL_Event event;
+    if (SDL_WaitEventTimeout(&event, kLongestWaitMilliseconds)) handleEvent(event);
+    takeEvents();
+    update();
+  }
+  update();
+}
+
+void SdlFront::takeEvents() {
+  SDL_PumpEvents();
+  SDL_Event event;
+  while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) handleEvent(event);
+}
+
+void SdlFront::update() {
+  if (takeSnapshot() || picture_.presenter.exposed) present();
+}
+
+// The snapshot's display becomes the one shown; its storage goes back to
+// the program's thread, which fills it whole.
+bool SdlFront::takeSnapshot() {
+  WindowSnapshot* snapshot = link_.take();
+  if (!snapshot) return false;
+  std::swap(shown_.display, snapshot->display);
+  picture_.presenter.damage.add(snapshot->damage);
+  shownAt_ = snapshot->taken;
+  // A speed sent and not yet taken in stays as the title shows it.
+  if (snapshot->speedsTaken == speedsSent_) speed_ = snapshot->speed;
+  title_.recording = snapshot->recording;
+  title_.settled = snapshot->settled;
+  std::swap(title_.board, snapshot->board);
+  showTitle();
+  return true;
+}
+
+void SdlFront::showTitle() {
+  std::string title = WindowTitle(speed_, title_);
+  if (title == shownTitle_) return;
+  SDL_SetWindowTitle(window_.window, title.c_str());
+  shownTitle_ = std::move(title);
+}

@@ -1,0 +1,64 @@
+#include <cstdio>
+
+#include "host/window/window_machine.h"
+#include "host/window/window_view.h"
+#include "services/common/file_message.h"
+#include "services/output/save_keys.h"
+#include "services/record/streamed_file.h"
+
+void WindowMachine::takeInput() {
+  link_.takeInputs(inputs_);
+  for (const WindowInput& input : inputs_) {
+    switch (input.kind) {
+      case WindowInput::Kind::Key: typeKey(input.key); break;
+      case WindowInput::Kind::Break: typeBreak(); break;
+      case WindowInput::Kind::Pause: typePause(); break;
+      case WindowInput::Kind::End: requestEnd(); break;
+      case WindowInput::Kind::Speed:
+        ++speedsTaken_;
+        setSpeed(input.speed);
+        break;
+      case WindowInput::Kind::Record: toggleRecording(); break;
+      case WindowInput::Kind::SaveKeys: saveKeysSoFar(); break;
+    }
+  }
+  tellWindow();
+}
+
+void WindowMachine::setSpeed(std::uint64_t speed) {
+  speed_ = speed;
+  SetPaceSpeed(pace_, speed_);
+  lookAgainLater();
+  restartPace();
+  scheduleNextLook();
+  recording_.titleChanged = true;
+}
+
+void WindowMachine::toggleRecording() {
+  if (recording_.file) {
+    stopRecording();
+    return;
+  }
+  const std::string name = FreeDatedName(".gif");
+  std::string error;
+  std::unique_ptr<GifFile> recording = StartGifFile(name, error, recording_.choice);
+  if (!recording) {
+    SayCannot("quolbrin", "create", FileNamed("recording", name), error);
+    return;
+  }
+  std::fprintf(ProgramLines(), "recording: %s\n", name.c_str());
+  std::fflush(ProgramLines());
+  startRecording(std::move(recording));
+  recording_.announced = true;
+}
+
+void WindowMachine::saveKeysSoFar() {
+  const std::string name = FreeDatedName(".keys");
+  std::string error;
+  if (WriteKeyFile(name, KeyFileText(record()), error)) {
+    std::fprintf(ProgramLines(), "%s\n", name.c_str());
+    std::fflush(ProgramLines());
+  } else {
+    SayCannot("quolbrin", "write", FileNamed("keys", name), error);
+  }
+}

@@ -1,0 +1,104 @@
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "host/window/window_pace.h"
+#include "host/window/window_link.h"
+#include "screen/compose.h"
+#include "services/present/presenter.h"
+#include "services/record/streamed_file.h"
+#include "services/scripted/scripted_machine.h"
+
+// The window's machine, on the program's own thread: the run paced to a
+// number of polls per second, a snapshot of the screen handed to the
+// window's thread at each frame of the display's refresh, and the window's
+// typing taken in from it through the machine's script, so that the record
+// and its replays stay exact. It calls nothing of SDL's: the window's thread
+// shows the snapshots (sdl_front.h). Waits block on the link, which an
+// input wakes. Its state is kept by job: pacing (window_pacing.cpp), frames and
+// the title (window_frames.cpp), input (window_input.cpp).
+class WindowMachine final : public ScriptedMachine {
+ public:
+  WindowMachine(MachineSettings settings, WindowLink& link);
+
+  // The frames at `refreshRate` Hz, from now on.
+  void startFrames(int refreshRate);
+
+  void service() override;
+  void waitForKey() override;
+
+  // Takes in what the window's thread has sent: its keys, typed at the next
+  // poll with the count of polls made, a speed, F9 and F5.
+  void takeInput();
+  // Hands the screen as it is now to the window, whatever the frames'
+  // cadence: the last one, once the run has ended.
+  void snapshotNow();
+
+  // Records the frames from now on into `recording` (--record), with their
+  // real delays.
+  void startRecording(std::unique_ptr<GifFile> recording);
+  // Ends the recording, if any, and completes its file; false when the
+  // recording failed (said on stderr).
+  bool stopRecording();
+  bool recording() const { return recording_.file != nullptr; }
+  // How F9's recordings play their frames.
+  void chooseRecordingFrames(ChoiceSettings choice) { recording_.choice = choice; }
+
+  std::uint64_t speed() const { return speed_; }
+  std::uint64_t snapshots() const { return frames_.snapshots; }
+
+ private:
+  // window_pacing.cpp
+  void polled() override;
+  std::uint64_t nextVisitPoll() const override;
+  void changeSpeed(std::uint64_t speed) override;
+  TimeOfDay localTime() override;
+  void idle();
+  void pace(std::int64_t now);
+  void visit(std::int64_t now);
+  void sleepUntil(std::int64_t deadline);
+  void waitForInput();
+  void restartPace();
+  // Tells the window's thread how the hold and the stop keys stand.
+  void tellWindow();
+
+  // window_frames.cpp
+  bool framePending(std::int64_t now);
+  bool frameDue(std::int64_t now) { return now >= frames_.next && framePending(now); }
+  // Hands the window the screen at `now`: a frame, and recorded if `record`,
+  // when it shows something new.
+  void snapshot(std::int64_t now, bool record = true);
+  void recordFrame(BlinkPhase blink, std::int64_t now);
+  void noteSettled();
+  void noteBoard(std::int64_t now);
+
+  // window_input.cpp
+  void setSpeed(std::uint64_t speed);
+  void toggleRecording();
+  // F5: the record so far into quolbrin-YYYYMMDD-HHMMSS.keys here, named on stdout.
+  void saveKeysSoFar();
+
+  WindowLink& link_;
+  WindowPace pace_;
+  // The frames' cadence, and what the window was last handed.
+  struct Frames {
+    std::int64_t interval = 0, next = 0;
+    std::uint64_t shownChanges = UINT64_MAX;
+    BlinkPhase shownBlink = BlinkPhase::Shown;
+    std::uint64_t snapshots = 0;
+  } frames_;
+  // The recording (F9, --record) and what the title says of the run.
+  struct Recording {
+    std::unique_ptr<GifFile> file;
+    bool announced = false;                      // F9's: its name is said when it starts and ends
+    bool settled = false;                        // the title says the board has settled
+    std::string board;                           // BoardStatus
+    std::int64_t nextBoard = 0;                  // when the title is to look at the board again
+    ChoiceSettings choice = ProgramRecording();  // F9's: as --record-speed and --record-quiet ask
+    bool titleChanged = true;                    // the window is to be told
+  } recording_;
+  std::vector<WindowInput> inputs_;
+  std::uint64_t speedsTaken_ = 0;
+};
