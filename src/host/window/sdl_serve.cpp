@@ -7,9 +7,9 @@
 
 namespace {
 
-// The longest wait for an event: the program's end wakes it, and this is
-// only what it comes to if that wake is lost.
-constexpr int kLongestWaitMilliseconds = 100;
+// The longest wait for an event: the program's posts and its end wake it,
+// so this is only what a lost wake would cost.
+constexpr int kLongestWaitMilliseconds = 1000;
 
 }  // namespace
 

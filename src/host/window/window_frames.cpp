@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 #include "host/window/window_clock.h"
 #include "host/window/window_machine.h"
@@ -19,10 +20,48 @@ bool WindowMachine::framePending(std::int64_t now) {
   return false;
 }
 
+bool WindowMachine::looksAsPosted(const ScreenDamage& damage) const {
+  const MachineState::Display& d = state.display;
+  return d.mode == posted_.mode && d.colourMode == posted_.colourMode && d.displayPage == posted_.displayPage &&
+         d.graphicsShown == posted_.graphicsShown && std::equal(d.palette, d.palette + 16, posted_.palette) &&
+         std::memcmp(d.text, posted_.text, sizeof d.text) == 0 && !damage.differs(state.shownPlane(), posted_.page.data());
+}
+
+void WindowMachine::notePosted(const ScreenDamage& damage) {
+  const MachineState::Display& d = state.display;
+  if (d.displayPage != posted_.displayPage) {
+    std::copy(d.pages[d.displayPage].begin(), d.pages[d.displayPage].end(), posted_.page.begin());
+  } else {
+    damage.copyTiles(posted_.page.data(), state.shownPlane());
+  }
+  posted_.mode = d.mode;
+  posted_.colourMode = d.colourMode;
+  posted_.displayPage = d.displayPage;
+  posted_.graphicsShown = d.graphicsShown;
+  std::copy(d.palette, d.palette + 16, posted_.palette);
+  std::memcpy(posted_.text, d.text, sizeof d.text);
+}
+
+// A steady cadence while the visits come often; after a quiet spell the
+// next frame may follow soon.
+void WindowMachine::nextFrame(std::int64_t now) {
+  frames_.next = std::max(frames_.next + frames_.interval, now + frames_.interval / 2);
+}
+
 void WindowMachine::snapshot(std::int64_t now, bool record) {
-  const bool pending = framePending(now);
+  bool pending = framePending(now);
   WindowSnapshot& s = link_.back();
   s.damage.add(TakeChangedArea(state));
+  const BlinkPhase blink = BlinkPhaseAt(BlinkMilliseconds(now));
+  // Cells drawn again as they were show nothing new: unless the blink has
+  // turned or the title has news, the window is not woken for them.
+  if (pending && !frames_.forced && blink == frames_.shownBlink && looksAsPosted(s.damage)) {
+    s.damage.clear();
+    frames_.shownChanges = state.display.changes;
+    nextFrame(now);
+    pending = false;
+    if (!recording_.titleChanged) return;
+  }
   // Copied into storage of the same size: nothing is allocated.
   s.display = state.display;
   s.taken = now;
@@ -33,15 +72,14 @@ void WindowMachine::snapshot(std::int64_t now, bool record) {
   s.settled = recording_.settled;
   s.board = recording_.board;
   recording_.titleChanged = false;
-  const BlinkPhase blink = BlinkPhaseAt(BlinkMilliseconds(now));
+  notePosted(s.damage);
   frames_.shownChanges = state.display.changes;
   frames_.shownBlink = blink;
+  frames_.forced = false;
   if (pending) {
     if (recording_.file && record) recordFrame(blink, now);
     ++frames_.snapshots;
-    // A steady cadence while the visits come often; after a quiet spell the
-    // next frame may follow soon.
-    frames_.next = std::max(frames_.next + frames_.interval, now + frames_.interval / 2);
+    nextFrame(now);
   }
   link_.post();
 }
@@ -52,6 +90,7 @@ void WindowMachine::startRecording(std::unique_ptr<GifFile> recording) {
   recording_.file = std::move(recording);
   // The next frame is handed on, and recorded, whatever changed.
   frames_.shownChanges = UINT64_MAX;
+  frames_.forced = true;
   recording_.titleChanged = true;
 }
 

@@ -70,6 +70,10 @@ class WindowMachine final : public ScriptedMachine {
   // Hands the window the screen at `now`: a frame, and recorded if `record`,
   // when it shows something new.
   void snapshot(std::int64_t now, bool record = true);
+  // Whether the screen looks as it was last handed over.
+  bool looksAsPosted(const ScreenDamage& damage) const;
+  void notePosted(const ScreenDamage& damage);
+  void nextFrame(std::int64_t now);
   void recordFrame(BlinkPhase blink, std::int64_t now);
   void noteSettled();
   void noteBoard(std::int64_t now);
@@ -88,7 +92,18 @@ class WindowMachine final : public ScriptedMachine {
     std::uint64_t shownChanges = UINT64_MAX;
     BlinkPhase shownBlink = BlinkPhase::Shown;
     std::uint64_t snapshots = 0;
+    bool forced = false;  // the next is handed on even if it looks as the last
   } frames_;
+  // The look of the screen last handed to the window, to tell a frame that
+  // shows nothing new (cells drawn again as they were) from one that does.
+  struct Posted {
+    std::vector<std::uint8_t> page = std::vector<std::uint8_t>(kScreenWidth * kScreenHeight);  // the shown one
+    // What else the composed screen depends on.
+    std::int16_t mode = -1, colourMode = -1, displayPage = -1;
+    bool graphicsShown = false;
+    std::uint16_t palette[16] = {};
+    TextCell text[kTextRows][kTextColumns];
+  } posted_;
   // The recording (F9, --record) and what the title says of the run.
   struct Recording {
     std::unique_ptr<GifFile> file;

@@ -42,7 +42,8 @@ void EndWithoutDisplay(const SdlFront& front) {
   machine.finishObserving();
   CloseRunFiles(*runUnderWay.files, machine.state);
   machine.stopRecording();
-  ReportRun(machine, *runUnderWay.options, *runUnderWay.files, front.frames(), SecondsSince(runUnderWay.start));
+  ReportRun(machine, *runUnderWay.options, *runUnderWay.files, WindowFrameCounts{front.frames(), front.presents()},
+            SecondsSince(runUnderWay.start));
   std::fflush(nullptr);
   // Not std::exit: the other thread may be inside SDL, whose state static
   // destructors would pull away.
@@ -109,5 +110,5 @@ int RunWindow(const Options& o, MachineSettings settings) {
   const double seconds = SecondsSince(runUnderWay.start);
   int status = CloseRunFiles(files, machine.state) ? 0 : 1;
   if (!machine.stopRecording()) status = 1;
-  return ReportRun(machine, o, files, front->frames(), seconds) != 0 ? 1 : status;
+  return ReportRun(machine, o, files, WindowFrameCounts{front->frames(), front->presents()}, seconds) != 0 ? 1 : status;
 }

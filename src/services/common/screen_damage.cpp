@@ -32,6 +32,28 @@ void ScreenDamage::clear() {
   any_ = false;
 }
 
+bool ScreenDamage::differs(const std::uint8_t* a, const std::uint8_t* b) const {
+  if (!any_) return false;
+  for (int row = 0; row < kRows; ++row)
+    for (int column = 0; column < kColumns; ++column) {
+      if (!tiles_[row][column]) continue;
+      const int first = row * kTile * kScreenWidth + column * kTile;
+      for (int y = 0; y < kTile; ++y)
+        if (std::memcmp(a + first + y * kScreenWidth, b + first + y * kScreenWidth, kTile) != 0) return true;
+    }
+  return false;
+}
+
+void ScreenDamage::copyTiles(std::uint8_t* to, const std::uint8_t* from) const {
+  if (!any_) return;
+  for (int row = 0; row < kRows; ++row)
+    for (int column = 0; column < kColumns; ++column) {
+      if (!tiles_[row][column]) continue;
+      const int first = row * kTile * kScreenWidth + column * kTile;
+      for (int y = 0; y < kTile; ++y) std::memcpy(to + first + y * kScreenWidth, from + first + y * kScreenWidth, kTile);
+    }
+}
+
 void ScreenDamage::addDiffering(const std::uint32_t* next, std::uint32_t* shown, const ScreenRect& area) {
   constexpr std::size_t kTileBytes = kTile * sizeof(std::uint32_t);
   for (int row = area.top / kTile; row <= area.bottom / kTile; ++row)

@@ -23,6 +23,10 @@ class ScreenDamage {
   void add(const ScreenDamage& other);
   // Nothing held, as after a take.
   void clear();
+  // Whether two pages of colour numbers (kScreenWidth x kScreenHeight bytes)
+  // differ in any tile held; and copies those tiles of `from` into `to`.
+  bool differs(const std::uint8_t* a, const std::uint8_t* b) const;
+  void copyTiles(std::uint8_t* to, const std::uint8_t* from) const;
   bool empty() const { return !any_; }
 
   // Copies into `shown` the tiles of `area` (whole tiles, as take gives

@@ -40,7 +40,7 @@ double SecondsSince(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-int ReportRun(const ScriptedMachine& on, const Options& o, RunFiles& files, std::optional<std::uint64_t> frames,
+int ReportRun(const ScriptedMachine& on, const Options& o, RunFiles& files, std::optional<WindowFrameCounts> frames,
               double seconds) {
   int status = 0;
   if (files.shooting) {
@@ -63,8 +63,10 @@ int ReportRun(const ScriptedMachine& on, const Options& o, RunFiles& files, std:
     std::fprintf(stderr, "stats: polls=%llu seconds=%.3f polls_per_second=%.0f", polls, seconds,
                  seconds > 0 ? static_cast<double>(polls) / seconds : 0.0);
     if (frames) {
-      const auto shown = static_cast<unsigned long long>(*frames);
-      std::fprintf(stderr, " frames=%llu fps=%.1f", shown, seconds > 0 ? static_cast<double>(shown) / seconds : 0.0);
+      const auto shown = static_cast<unsigned long long>(frames->changed);
+      std::fprintf(stderr, " frames=%llu fps=%.1f presents=%llu", shown,
+                   seconds > 0 ? static_cast<double>(shown) / seconds : 0.0,
+                   static_cast<unsigned long long>(frames->presents));
     }
     if (const std::optional<std::uint64_t> settled = on.observer().settledAt)
       std::fprintf(stderr, " settled_at=%llu", static_cast<unsigned long long>(*settled));
