@@ -1,12 +1,35 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "host/window/window_clock.h"
 #include "host/window/window_machine.h"
 #include "host/window/window_view.h"
 #include "services/common/file_message.h"
 #include "services/record/streamed_file.h"
+
+namespace {
+
+// All of `from` but the page not shown, which the window never reads: half
+// the bytes at every frame. The hidden pages are set aside while the rest is
+// assigned, and both stay where they were; the shown page is copied into
+// storage of the same size, so nothing is allocated.
+void CopyShownDisplay(MachineState::Display& to, MachineState::Display& from) {
+  if (from.displayPage != 0 && from.displayPage != 1) {
+    to = from;
+    return;
+  }
+  const int hidden = 1 - from.displayPage;
+  std::vector<std::uint8_t> fromHidden, toHidden;
+  fromHidden.swap(from.pages[hidden]);
+  toHidden.swap(to.pages[hidden]);
+  to = from;
+  from.pages[hidden].swap(fromHidden);
+  to.pages[hidden].swap(toHidden);
+}
+
+}  // namespace
 
 // Whether a frame at `now` shows something new: the services changed the
 // screen, or the blink has turned while some text blinks. A turn while
@@ -62,8 +85,7 @@ void WindowMachine::snapshot(std::int64_t now, bool record) {
     pending = false;
     if (!recording_.titleChanged) return;
   }
-  // Copied into storage of the same size: nothing is allocated.
-  s.display = state.display;
+  CopyShownDisplay(s.display, state.display);
   s.taken = now;
   s.polls = state.schedule.polls;
   s.speed = speed_;

@@ -1,0 +1,111 @@
+// The handover between the program's thread and the window's: snapshots
+// that the window has not taken yet pass their damage on, a redraw that
+// changes nothing wakes no one, and inputs arrive in the order sent.
+#include "host/window/window_link.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+#include <vector>
+
+#include "host/window/window_machine.h"
+#include "screen/machine.h"
+
+namespace {
+
+std::vector<ScreenRect> Rects(ScreenDamage damage) {
+  const std::span<const ScreenRect> taken = damage.take();
+  return {taken.begin(), taken.end()};
+}
+
+// A pixel of the shown page drawn anew, as the services draw.
+void Draw(MachineState& state, int x, int y, std::uint8_t colour) {
+  state.display.pages[state.display.displayPage][static_cast<std::size_t>(y * kScreenWidth + x)] = colour;
+  Widen(state.display.changed.pixels, x, y, x, y);
+  ++state.display.changes;
+}
+
+TEST(WindowLink, ASnapshotNotTakenPassesItsDamageToTheNext) {
+  WindowLink link;
+  link.back().damage.add(ScreenRect{0, 0, 0, 0});
+  link.post();
+  link.back().damage.add(ScreenRect{100, 100, 100, 100});
+  link.post();
+  WindowSnapshot* newest = link.take();
+  ASSERT_NE(newest, nullptr);
+  ScreenDamage expected;
+  expected.add(ScreenRect{0, 0, 0, 0});
+  expected.add(ScreenRect{100, 100, 100, 100});
+  EXPECT_EQ(Rects(newest->damage), Rects(expected));
+  EXPECT_EQ(link.take(), nullptr) << "taken once";
+  EXPECT_TRUE(link.back().damage.empty()) << "the program fills a clean one";
+}
+
+TEST(WindowLink, ARedrawThatLooksTheSameWakesNoOne) {
+  WindowLink link;
+  int wakes = 0;
+  link.onPost([](void* count) { ++*static_cast<int*>(count); }, &wakes);
+  MachineSettings settings;
+  settings.clock = TimeOfDay{12, 0, 0, 0};
+  WindowMachine machine(settings, link);
+  MachineState& state = machine.state;
+
+  machine.snapshotNow();
+  ASSERT_NE(link.take(), nullptr) << "the first is always handed over";
+  EXPECT_EQ(wakes, 1);
+
+  Draw(state, 10, 10, state.display.pages[0][10 * kScreenWidth + 10]);
+  machine.snapshotNow();
+  EXPECT_EQ(link.take(), nullptr) << "a cell drawn again as it was";
+  EXPECT_EQ(wakes, 1);
+
+  Draw(state, 10, 10, 5);
+  machine.snapshotNow();
+  WindowSnapshot* snapshot = link.take();
+  ASSERT_NE(snapshot, nullptr);
+  EXPECT_EQ(wakes, 2);
+  EXPECT_EQ(snapshot->display.pages[0][10 * kScreenWidth + 10], 5);
+  ScreenDamage expected;
+  expected.add(ScreenRect{10, 10, 10, 10});
+  EXPECT_EQ(Rects(snapshot->damage), Rects(expected)) << "only what changed since the last one handed over";
+
+  // The palette and the text change the look with the pixels as they were.
+  state.display.palette[0] ^= 1;
+  ++state.display.changes;
+  machine.snapshotNow();
+  EXPECT_NE(link.take(), nullptr) << "the palette";
+  state.display.text[3][4].code = 'A';
+  ++state.display.changes;
+  machine.snapshotNow();
+  EXPECT_NE(link.take(), nullptr) << "the text";
+}
+
+TEST(WindowLinkThreads, InputsArriveInTheOrderSentWhileSnapshotsGoTheOtherWay) {
+  WindowLink link;
+  constexpr int kInputs = 2000;
+  std::thread program([&] {
+    std::vector<WindowInput> taken;
+    std::vector<WindowInput> all;
+    while (static_cast<int>(all.size()) < kInputs) {
+      link.waitUntil(INT64_MAX);
+      link.takeInputs(taken);
+      all.insert(all.end(), taken.begin(), taken.end());
+      link.back().taken = static_cast<std::int64_t>(all.size());
+      link.post();
+    }
+    for (int i = 0; i < kInputs; ++i) ASSERT_EQ(all[static_cast<std::size_t>(i)].speed, static_cast<std::uint64_t>(i));
+    link.ended();
+  });
+  std::int64_t seen = 0;
+  for (int i = 0; i < kInputs; ++i) {
+    link.send(WindowInput{WindowInput::Kind::Speed, {}, static_cast<std::uint64_t>(i)});
+    if (WindowSnapshot* s = link.take()) {
+      EXPECT_GE(s->taken, seen) << "never an older one";
+      seen = s->taken;
+    }
+  }
+  program.join();
+  EXPECT_TRUE(link.programEnded());
+}
+
+}  // namespace
