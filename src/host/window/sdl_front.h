@@ -106,7 +106,9 @@ class SdlFront {
   WindowLoss loss_;
   std::uint64_t speed_;
   std::uint64_t speedsSent_ = 0;
-  bool stopSent_ = false;  // a break or the end was sent
+  // A break or the end was sent; atomic, since the X connection's error
+  // handler may send the end from the program's thread (sdl_x11.cpp).
+  std::atomic<bool> stopSent_{false};
   TitleFacts title_;
   std::string shownTitle_;
   std::uint32_t wakeEvent_ = 0;  // SDL's user event that the program's posts push

@@ -8,9 +8,9 @@
 #include "host/window/sdl_window.h"
 #include "host/window/window_view.h"
 #include "services/common/file_message.h"
-#include "services/record/streamed_file.h"
 #include "services/common/speed.h"
 #include "services/common/typed_text.h"
+#include "services/record/streamed_file.h"
 #include "services/screenshot/screenshot.h"
 
 namespace {

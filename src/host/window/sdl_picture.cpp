@@ -6,9 +6,9 @@
 #include <cstddef>
 #include <cstring>
 
-#include "host/window/window_clock.h"
 #include "host/window/sdl_front.h"
 #include "host/window/sdl_window.h"
+#include "host/window/window_clock.h"
 #include "host/window/window_view.h"
 #include "screen/compose.h"
 

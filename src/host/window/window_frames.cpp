@@ -47,7 +47,8 @@ bool WindowMachine::looksAsPosted(const ScreenDamage& damage) const {
   const MachineState::Display& d = state.display;
   return d.mode == posted_.mode && d.colourMode == posted_.colourMode && d.displayPage == posted_.displayPage &&
          d.graphicsShown == posted_.graphicsShown && std::equal(d.palette, d.palette + 16, posted_.palette) &&
-         std::memcmp(d.text, posted_.text, sizeof d.text) == 0 && !damage.differs(state.shownPlane(), posted_.page.data());
+         std::memcmp(d.text, posted_.text, sizeof d.text) == 0 &&
+         !damage.differs(state.shownPlane(), posted_.page.data());
 }
 
 void WindowMachine::notePosted(const ScreenDamage& damage) {

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "host/window/window_pace.h"
 #include "host/window/window_link.h"
+#include "host/window/window_pace.h"
 #include "screen/compose.h"
 #include "services/present/presenter.h"
 #include "services/record/streamed_file.h"

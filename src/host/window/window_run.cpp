@@ -92,8 +92,8 @@ int RunWindow(const Options& o, MachineSettings settings) {
   WindowLink link;
   WindowMachine machine(std::move(settings), link);
   std::string error;
-  const std::unique_ptr<SdlFront> front = SdlFront::Open(
-      FrontSettings{o.scale, o.fourByThree, o.fullscreen, sixteenColour, machine.speed()}, link, error);
+  const std::unique_ptr<SdlFront> front =
+      SdlFront::Open(FrontSettings{o.scale, o.fourByThree, o.fullscreen, sixteenColour, machine.speed()}, link, error);
   if (!front) {
     std::fprintf(stderr, "quolbrin: cannot open a window: %s; --headless runs without one\n", error.c_str());
     return 1;
@@ -102,8 +102,7 @@ int RunWindow(const Options& o, MachineSettings settings) {
   machine.chooseRecordingFrames(RecordingChoice(o));
   if (files.recording) machine.startRecording(std::move(files.recording));
   front->onDisplayLost(EndWithoutDisplay);
-  runUnderWay = RunUnderWay{&o, std::chrono::steady_clock::now(), &files, &link, &machine,
-                            std::this_thread::get_id()};
+  runUnderWay = RunUnderWay{&o, std::chrono::steady_clock::now(), &files, &link, &machine, std::this_thread::get_id()};
 
   RunBeside(*front, machine, link);
 

@@ -22,7 +22,8 @@ void ScreenDamage::add(const ChangedArea& area) {
 void ScreenDamage::add(const ScreenDamage& other) {
   if (!other.any_) return;
   for (int row = 0; row < kRows; ++row)
-    for (int column = 0; column < kColumns; ++column) tiles_[row][column] = tiles_[row][column] || other.tiles_[row][column];
+    for (int column = 0; column < kColumns; ++column)
+      tiles_[row][column] = tiles_[row][column] || other.tiles_[row][column];
   any_ = true;
 }
 
@@ -50,7 +51,8 @@ void ScreenDamage::copyTiles(std::uint8_t* to, const std::uint8_t* from) const {
     for (int column = 0; column < kColumns; ++column) {
       if (!tiles_[row][column]) continue;
       const int first = row * kTile * kScreenWidth + column * kTile;
-      for (int y = 0; y < kTile; ++y) std::memcpy(to + first + y * kScreenWidth, from + first + y * kScreenWidth, kTile);
+      for (int y = 0; y < kTile; ++y)
+        std::memcpy(to + first + y * kScreenWidth, from + first + y * kScreenWidth, kTile);
     }
 }
 

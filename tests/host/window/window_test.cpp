@@ -41,8 +41,7 @@ struct TestWindow {
   std::unique_ptr<SdlFront> front;
   MachineState& state = machine.state;
 
-  explicit TestWindow(WindowSettings settings)
-      : machine(static_cast<MachineSettings&&>(settings), link) {
+  explicit TestWindow(WindowSettings settings) : machine(static_cast<MachineSettings&&>(settings), link) {
     std::string error;
     front = SdlFront::Open(FrontSettings{settings.scale, false, false, true, machine.speed()}, link, error);
     EXPECT_TRUE(front) << error;
