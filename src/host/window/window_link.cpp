@@ -1,5 +1,10 @@
 #include "host/window/window_link.h"
 
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <chrono>
 #include <utility>
 
@@ -9,9 +14,19 @@ WindowSnapshot::WindowSnapshot() {
   board.reserve(128);
 }
 
-WindowLink::WindowLink() {
+WindowLink::WindowLink() : wakeFd_(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {
   for (auto& buffer : buffers_) buffer = std::make_unique<WindowSnapshot>();
   inputs_.reserve(64);
+}
+
+WindowLink::~WindowLink() {
+  if (wakeFd_ >= 0) close(wakeFd_);
+}
+
+void WindowLink::wakeProgram() {
+  const std::uint64_t one = 1;
+  // Full only after 2^64 - 2 wakes not yet taken: the wait ends anyway.
+  if (wakeFd_ >= 0 && write(wakeFd_, &one, sizeof one) < 0) return;
 }
 
 void WindowLink::send(const WindowInput& input) {
@@ -20,7 +35,7 @@ void WindowLink::send(const WindowInput& input) {
     inputs_.push_back(input);
     inputWaiting_.store(true, std::memory_order_release);
   }
-  programWakes_.notify_one();
+  wakeProgram();
 }
 
 WindowSnapshot* WindowLink::take() {
@@ -66,19 +81,31 @@ void WindowLink::wake(bool always) {
 }
 
 void WindowLink::waitUntil(std::int64_t deadline) {
-  const std::chrono::steady_clock::time_point until{std::chrono::nanoseconds(deadline)};
-  std::unique_lock<std::mutex> lock(mutex_);
-  programWakes_.wait_until(lock, until, [this] {
-    return inputWaiting_.load(std::memory_order_relaxed) || halting_.load(std::memory_order_relaxed);
-  });
-  lock.unlock();
+  for (;;) {
+    if (inputWaiting_.load(std::memory_order_acquire) || halting_.load(std::memory_order_acquire)) break;
+    const std::int64_t left = deadline - std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                             std::chrono::steady_clock::now().time_since_epoch())
+                                             .count();
+    if (left <= 0) break;
+    const timespec timeout{static_cast<time_t>(left / 1000000000), static_cast<long>(left % 1000000000)};
+    pollfd wake{wakeFd_, POLLIN, 0};
+    const int ready = ppoll(&wake, wakeFd_ >= 0 ? 1 : 0, &timeout, nullptr);
+    if (ready > 0) {
+      std::uint64_t count = 0;
+      if (read(wakeFd_, &count, sizeof count) < 0 && errno != EAGAIN) break;
+    }
+    // A signal, or its handler's write, ends the wait: it is delivered by
+    // the caller's next look.
+    if (ready > 0 || (ready < 0 && errno == EINTR)) break;
+    if (ready < 0) break;
+  }
   parkIfHalted();
 }
 
 void WindowLink::halt() {
   std::unique_lock<std::mutex> lock(mutex_);
   halting_.store(true, std::memory_order_release);
-  programWakes_.notify_one();
+  wakeProgram();
   // A program's thread inside the wake may be held there by the lost
   // display for good; it parks if it ever comes out.
   // inWake_ changes without the lock, hence the looks every few milliseconds.
@@ -87,8 +114,10 @@ void WindowLink::halt() {
 }
 
 void WindowLink::park() {
-  std::unique_lock<std::mutex> lock(mutex_);
-  parked_ = true;
+  {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    parked_ = true;
+  }
   haltWaits_.notify_all();
-  for (;;) programWakes_.wait(lock);
+  for (;;) pause();
 }

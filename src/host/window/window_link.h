@@ -46,6 +46,9 @@ struct WindowSnapshot {
 class WindowLink {
  public:
   WindowLink();
+  ~WindowLink();
+  WindowLink(const WindowLink&) = delete;
+  WindowLink& operator=(const WindowLink&) = delete;
 
   // The window's thread.
 
@@ -85,8 +88,12 @@ class WindowLink {
   // The program has ended: no snapshot comes after; wakes the window.
   void ended();
   // Sleeps until `deadline` (nanoseconds of the steady clock), or until an
-  // input comes or a halt is asked; returns at once if either is there.
+  // input comes, a halt is asked or a signal arrives; returns at once if an
+  // input or a halt is there.
   void waitUntil(std::int64_t deadline);
+  // What the waits sleep on: an eventfd that every input writes to, and
+  // that the signal handlers may write to as well (WakeOnSignal).
+  int wakeFd() const { return wakeFd_; }
   void tell(bool holdWaiting, bool stopping) {
     holdWaiting_.store(holdWaiting, std::memory_order_relaxed);
     stopping_.store(stopping, std::memory_order_relaxed);
@@ -98,10 +105,12 @@ class WindowLink {
 
  private:
   void wake(bool always);
+  void wakeProgram();
   [[noreturn]] void park();
 
   std::mutex mutex_;
-  std::condition_variable programWakes_, haltWaits_;
+  std::condition_variable haltWaits_;
+  int wakeFd_;
   std::vector<WindowInput> inputs_;
   std::unique_ptr<WindowSnapshot> buffers_[3];
   int back_ = 0, newest_ = 1, front_ = 2;

@@ -8,9 +8,9 @@
 
 namespace {
 
-// The longest sleep: a signal does not wake the wait, and is seen at the
-// next wake-up.
-constexpr std::int64_t kLongestWait = 100 * kMillisecond;
+// The longest sleep. Inputs and signals end a wait; this only bounds what a
+// lost wake would cost.
+constexpr std::int64_t kLongestWait = 1000 * kMillisecond;
 
 }  // namespace
 

@@ -62,6 +62,8 @@ void BlockRunSignals(int how) {
 }  // namespace
 
 void RunBeside(SdlFront& front, WindowMachine& machine, WindowLink& link, ProgramEnd::Reason* how) {
+  // The program's waits end at a signal, which it delivers at once.
+  WakeOnSignal(link.wakeFd());
   // However the program ends on its thread, the end reaches this one.
   std::exception_ptr failure;
   std::thread program([&] {
@@ -76,6 +78,7 @@ void RunBeside(SdlFront& front, WindowMachine& machine, WindowLink& link, Progra
   });
   front.serve();
   program.join();
+  WakeOnSignal(-1);
   if (failure) std::rethrow_exception(failure);
 }
 

@@ -1,6 +1,10 @@
 #include "services/system/signals.h"
 
 #include <signal.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdint>
 
 #include "services/scripted/scripted_machine.h"
 
@@ -8,9 +12,28 @@ volatile std::sig_atomic_t interruptSignalled = 0;
 volatile std::sig_atomic_t endSignalled = 0;
 
 namespace {
-extern "C" void OnInterrupt(int) { interruptSignalled = 1; }
-extern "C" void OnEnd(int) { endSignalled = 1; }
+
+// Lock-free, so that a handler may read it.
+std::atomic<int> wakeFd{-1};
+
+void Wake() {
+  const int fd = wakeFd.load(std::memory_order_relaxed);
+  const std::uint64_t one = 1;
+  if (fd >= 0 && write(fd, &one, sizeof one) < 0) return;  // full: the wait ends anyway
+}
+
+extern "C" void OnInterrupt(int) {
+  interruptSignalled = 1;
+  Wake();
+}
+extern "C" void OnEnd(int) {
+  endSignalled = 1;
+  Wake();
+}
+
 }  // namespace
+
+void WakeOnSignal(int fd) { wakeFd.store(fd, std::memory_order_relaxed); }
 
 bool CatchUnlessIgnored(int signal, void (*handler)(int), bool interrupts) {
   struct sigaction old {};

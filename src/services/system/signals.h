@@ -16,6 +16,10 @@ void InstallSignalHandlers();
 // when the signal was left ignored.
 bool CatchUnlessIgnored(int signal, void (*handler)(int), bool interrupts = false);
 
+// The handlers above also write 1 to the eventfd `fd`, so that a wait on it
+// ends at the signal; -1: none.
+void WakeOnSignal(int fd);
+
 class ScriptedMachine;
 // Types the signals received on the machine as its break key or end, each
 // once, so that the run's record keeps them.
