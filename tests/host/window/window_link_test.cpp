@@ -4,12 +4,15 @@
 #include "host/window/window_link.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
 
+#include <chrono>
 #include <thread>
 #include <vector>
 
 #include "host/window/window_machine.h"
 #include "screen/machine.h"
+#include "services/system/signals.h"
 
 namespace {
 
@@ -106,6 +109,32 @@ TEST(WindowLinkThreads, InputsArriveInTheOrderSentWhileSnapshotsGoTheOtherWay) {
   }
   program.join();
   EXPECT_TRUE(link.programEnded());
+}
+
+// The end signal, and the break's, end a wait of the program's at once
+// rather than at its deadline: what is left of the wait is never slept.
+TEST(WindowLink, ASignalEndsTheProgramsWait) {
+  struct sigaction before[2]{};
+  sigaction(SIGHUP, nullptr, &before[0]);
+  sigaction(SIGINT, nullptr, &before[1]);
+  InstallSignalHandlers();
+  WindowLink link;
+  WakeOnSignal(link.wakeFd());
+  for (const int signal : {SIGHUP, SIGINT}) {
+    SCOPED_TRACE(signal);
+    const auto start = std::chrono::steady_clock::now();
+    raise(signal);
+    link.waitUntil(
+        std::chrono::duration_cast<std::chrono::nanoseconds>((start + std::chrono::seconds(20)).time_since_epoch())
+            .count());
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+  }
+  EXPECT_TRUE(endSignalled && interruptSignalled);
+  WakeOnSignal(-1);
+  endSignalled = 0;
+  interruptSignalled = 0;
+  sigaction(SIGHUP, &before[0], nullptr);
+  sigaction(SIGINT, &before[1], nullptr);
 }
 
 }  // namespace
