@@ -70,8 +70,6 @@ class SdlFront {
   std::uint64_t frames() const { return picture_.frames.load(std::memory_order_relaxed); }
   std::uint64_t presents() const { return picture_.presents.load(std::memory_order_relaxed); }
   bool fullscreen() const { return window_.fullscreen; }
-  // The screen as the window shows it: the newest snapshot taken.
-  const MachineState& shown() const { return shown_; }
 
  private:
   SdlFront(const FrontSettings& settings, WindowLink& link);
@@ -98,7 +96,7 @@ class SdlFront {
   void takeScreenshot();
 
   WindowLink& link_;
-  MachineState shown_;
+  MachineState shown_;  // the screen as the window shows it: the newest snapshot taken
   std::int64_t shownAt_ = 0;  // when the program took the snapshot shown
   SdlWindow window_;
   WindowPicture picture_;

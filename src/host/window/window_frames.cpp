@@ -88,7 +88,6 @@ void WindowMachine::snapshot(std::int64_t now, bool record) {
   }
   CopyShownDisplay(s.display, state.display);
   s.taken = now;
-  s.polls = state.schedule.polls;
   s.speed = speed_;
   s.speedsTaken = speedsTaken_;
   s.recording = recording_.file != nullptr;
@@ -101,7 +100,6 @@ void WindowMachine::snapshot(std::int64_t now, bool record) {
   frames_.forced = false;
   if (pending) {
     if (recording_.file && record) recordFrame(blink, now);
-    ++frames_.snapshots;
     nextFrame(now);
   }
   link_.post();

@@ -29,7 +29,6 @@ struct WindowSnapshot {
   MachineState::Display display;
   ScreenDamage damage;
   std::int64_t taken = 0;  // nanoseconds of the steady clock (window_clock.h)
-  std::uint64_t polls = 0;
   std::uint64_t speed = 0;
   std::uint64_t speedsTaken = 0;  // the Speed inputs taken in by then
   bool recording = false;

@@ -47,7 +47,6 @@ class WindowMachine final : public ScriptedMachine {
   void chooseRecordingFrames(ChoiceSettings choice) { recording_.choice = choice; }
 
   std::uint64_t speed() const { return speed_; }
-  std::uint64_t snapshots() const { return frames_.snapshots; }
 
  private:
   // window_pacing.cpp
@@ -91,7 +90,6 @@ class WindowMachine final : public ScriptedMachine {
     std::int64_t interval = 0, next = 0;
     std::uint64_t shownChanges = UINT64_MAX;
     BlinkPhase shownBlink = BlinkPhase::Shown;
-    std::uint64_t snapshots = 0;
     bool forced = false;  // the next is handed on even if it looks as the last
   } frames_;
   // The look of the screen last handed to the window, to tell a frame that

@@ -134,5 +134,4 @@ void WindowMachine::sleepUntil(std::int64_t deadline) {
   const std::int64_t now = Now();
   if (deadline <= now) return;
   link_.waitUntil(std::min(deadline, now + kLongestWait));
-  if (link_.inputWaiting()) takeInput();
 }
