@@ -96,7 +96,7 @@ class SdlFront {
   void takeScreenshot();
 
   WindowLink& link_;
-  MachineState shown_;  // the screen as the window shows it: the newest snapshot taken
+  MachineState shown_;        // the screen as the window shows it: the newest snapshot taken
   std::int64_t shownAt_ = 0;  // when the program took the snapshot shown
   SdlWindow window_;
   WindowPicture picture_;

@@ -4,7 +4,6 @@
 #include <sys/eventfd.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <chrono>
 #include <utility>
 
@@ -92,12 +91,11 @@ void WindowLink::waitUntil(std::int64_t deadline) {
     const int ready = ppoll(&wake, wakeFd_ >= 0 ? 1 : 0, &timeout, nullptr);
     if (ready > 0) {
       std::uint64_t count = 0;
-      if (read(wakeFd_, &count, sizeof count) < 0 && errno != EAGAIN) break;
+      if (read(wakeFd_, &count, sizeof count) < 0) break;
     }
-    // A signal, or its handler's write, ends the wait: it is delivered by
-    // the caller's next look.
-    if (ready > 0 || (ready < 0 && errno == EINTR)) break;
-    if (ready < 0) break;
+    // A wake, or a signal (whose handler may have written the wake), ends the
+    // wait: the caller's next look takes the input or delivers the signal.
+    if (ready != 0) break;
   }
   parkIfHalted();
 }

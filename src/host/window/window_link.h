@@ -41,7 +41,7 @@ struct WindowSnapshot {
 // neither side copies while holding the lock: the program fills its own,
 // and a post makes it the newest. A newest not yet taken is replaced, its
 // damage carried into the one that replaces it. Everything else that
-// crosses is an atomic flag.
+// crosses is an atomic flag, or the eventfd that wakes the program's waits.
 class WindowLink {
  public:
   WindowLink();
@@ -93,6 +93,7 @@ class WindowLink {
   // What the waits sleep on: an eventfd that every input writes to, and
   // that the signal handlers may write to as well (WakeOnSignal).
   int wakeFd() const { return wakeFd_; }
+  // Tells the window's thread how the hold and the stop keys stand.
   void tell(bool holdWaiting, bool stopping) {
     holdWaiting_.store(holdWaiting, std::memory_order_relaxed);
     stopping_.store(stopping, std::memory_order_relaxed);
