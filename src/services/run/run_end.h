@@ -15,12 +15,13 @@ void RunToEnd(ScriptedMachine& on, ProgramEnd::Reason* how = nullptr);
 
 double SecondsSince(std::chrono::steady_clock::time_point start);
 
-// What the options ask for at the end of a run: the screenshot, the keys,
-// the --stats line (with the window's frames, if given: those that showed
-// a change, and all its presents); 0, or 1 when a file is not written whole
-// (said on stderr).
+// The window's frames: those that showed a change, and all its presents.
 struct WindowFrameCounts {
   std::uint64_t changed = 0, presents = 0;
 };
+
+// What the options ask for at the end of a run: the screenshot, the keys,
+// the --stats line (with the window's frames, if given); 0, or 1 when a file
+// is not written whole (said on stderr).
 int ReportRun(const ScriptedMachine& on, const Options& o, RunFiles& files, std::optional<WindowFrameCounts> frames,
               double seconds);
