@@ -16,6 +16,7 @@ struct TextCell {
   std::uint16_t code = ' ';
   std::uint8_t attribute = 7;
   std::uint8_t half = 0;
+  bool operator==(const TextCell&) const = default;
 };
 
 // Stands for a byte sequence that is not valid Shift-JIS.

@@ -108,6 +108,5 @@ class SdlFront {
   // handler may send the end from the program's thread (sdl_x11.cpp).
   std::atomic<bool> stopSent_{false};
   TitleFacts title_;
-  std::string shownTitle_;
   std::uint32_t wakeEvent_ = 0;  // SDL's user event that the program's posts push
 };

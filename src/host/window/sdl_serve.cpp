@@ -41,18 +41,18 @@ bool SdlFront::takeSnapshot() {
   std::swap(shown_.display, snapshot->display);
   picture_.presenter.damage.add(snapshot->damage);
   shownAt_ = snapshot->taken;
-  // A speed sent and not yet taken in stays as the title shows it.
-  if (snapshot->speedsTaken == speedsSent_) speed_ = snapshot->speed;
-  title_.recording = snapshot->recording;
-  title_.settled = snapshot->settled;
-  std::swap(title_.board, snapshot->board);
-  showTitle();
+  // A speed sent and not yet taken in stays as the title shows it; the
+  // title is made anew only when what it says has changed.
+  const std::uint64_t speed = snapshot->speedsTaken == speedsSent_ ? snapshot->speed : speed_;
+  if (speed != speed_ || snapshot->recording != title_.recording || snapshot->settled != title_.settled ||
+      snapshot->board != title_.board) {
+    speed_ = speed;
+    title_.recording = snapshot->recording;
+    title_.settled = snapshot->settled;
+    std::swap(title_.board, snapshot->board);
+    showTitle();
+  }
   return true;
 }
 
-void SdlFront::showTitle() {
-  std::string title = WindowTitle(speed_, title_);
-  if (title == shownTitle_) return;
-  SDL_SetWindowTitle(window_.window, title.c_str());
-  shownTitle_ = std::move(title);
-}
+void SdlFront::showTitle() { SDL_SetWindowTitle(window_.window, WindowTitle(speed_, title_).c_str()); }

@@ -259,7 +259,6 @@ bool SdlFront::openWindow(int scale, std::string& error) {
         },
         this);
   }
-  shownTitle_ = WindowTitle(speed_);
   WatchX11(*this, window_.window);
   ShowWindow(window_);
   present();

@@ -1,6 +1,5 @@
 #include <algorithm>
 #include <cstdio>
-#include <cstring>
 #include <vector>
 
 #include "host/window/window_clock.h"
@@ -31,39 +30,29 @@ void CopyShownDisplay(MachineState::Display& to, MachineState::Display& from) {
 
 }  // namespace
 
-// Whether a frame at `now` shows something new: the services changed the
-// screen, or the blink has turned while some text blinks. A turn while
-// nothing blinks is taken as shown.
-bool WindowMachine::framePending(std::int64_t now) {
-  if (state.display.changes != frames_.shownChanges) return true;
-  const BlinkPhase blink = BlinkPhaseAt(BlinkMilliseconds(now));
-  if (blink == frames_.shownBlink) return false;
-  if (TextBlinks(state)) return true;
-  frames_.shownBlink = blink;
-  return false;
+ScreenLook LookOf(const MachineState::Display& display) {
+  ScreenLook look;
+  look.mode = display.mode;
+  look.colourMode = display.colourMode;
+  look.displayPage = display.displayPage;
+  look.graphicsShown = display.graphicsShown;
+  std::copy(display.palette, display.palette + 16, look.palette);
+  std::copy(&display.text[0][0], &display.text[0][0] + kTextRows * kTextColumns, &look.text[0][0]);
+  return look;
 }
 
 bool WindowMachine::looksAsPosted(const ScreenDamage& damage) const {
-  const MachineState::Display& d = state.display;
-  return d.mode == posted_.mode && d.colourMode == posted_.colourMode && d.displayPage == posted_.displayPage &&
-         d.graphicsShown == posted_.graphicsShown && std::equal(d.palette, d.palette + 16, posted_.palette) &&
-         std::memcmp(d.text, posted_.text, sizeof d.text) == 0 &&
-         !damage.differs(state.shownPlane(), posted_.page.data());
+  return LookOf(state.display) == posted_.look && !damage.differs(state.shownPlane(), posted_.page.data());
 }
 
 void WindowMachine::notePosted(const ScreenDamage& damage) {
   const MachineState::Display& d = state.display;
-  if (d.displayPage != posted_.displayPage) {
+  if (d.displayPage != posted_.look.displayPage) {
     std::copy(d.pages[d.displayPage].begin(), d.pages[d.displayPage].end(), posted_.page.begin());
   } else {
     damage.copyTiles(posted_.page.data(), state.shownPlane());
   }
-  posted_.mode = d.mode;
-  posted_.colourMode = d.colourMode;
-  posted_.displayPage = d.displayPage;
-  posted_.graphicsShown = d.graphicsShown;
-  std::copy(d.palette, d.palette + 16, posted_.palette);
-  std::memcpy(posted_.text, d.text, sizeof d.text);
+  posted_.look = LookOf(d);
 }
 
 // A steady cadence while the visits come often; after a quiet spell the

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "host/window/window_clock.h"
 #include "host/window/window_link.h"
 #include "host/window/window_pace.h"
 #include "screen/compose.h"
@@ -19,6 +20,16 @@
 // shows the snapshots (sdl_front.h). Waits block on the link, which an
 // input wakes. Its state is kept by job: pacing (window_pacing.cpp), frames and
 // the title (window_frames.cpp), input (window_input.cpp).
+// What the composed screen depends on besides the shown page's pixels.
+struct ScreenLook {
+  std::int16_t mode = -1, colourMode = -1, displayPage = -1;
+  bool graphicsShown = false;
+  std::uint16_t palette[16] = {};
+  TextCell text[kTextRows][kTextColumns];
+  bool operator==(const ScreenLook&) const = default;
+};
+ScreenLook LookOf(const MachineState::Display& display);
+
 class WindowMachine final : public ScriptedMachine {
  public:
   WindowMachine(MachineSettings settings, WindowLink& link);
@@ -64,7 +75,7 @@ class WindowMachine final : public ScriptedMachine {
   void tellWindow();
 
   // window_frames.cpp
-  bool framePending(std::int64_t now);
+  bool framePending(std::int64_t now) { return FramePending(frames_, state, BlinkMilliseconds(now)); }
   bool frameDue(std::int64_t now) { return now >= frames_.next && framePending(now); }
   // Hands the window the screen at `now`: a frame, and recorded if `record`,
   // when it shows something new.
@@ -86,21 +97,15 @@ class WindowMachine final : public ScriptedMachine {
   WindowLink& link_;
   WindowPace pace_;
   // The frames' cadence, and what the window was last handed.
-  struct Frames {
+  struct Frames : FrameMark {
     std::int64_t interval = 0, next = 0;
-    std::uint64_t shownChanges = UINT64_MAX;
-    BlinkPhase shownBlink = BlinkPhase::Shown;
     bool forced = false;  // the next is handed on even if it looks as the last
   } frames_;
   // The look of the screen last handed to the window, to tell a frame that
   // shows nothing new (cells drawn again as they were) from one that does.
   struct Posted {
     std::vector<std::uint8_t> page = std::vector<std::uint8_t>(kScreenWidth * kScreenHeight);  // the shown one
-    // What else the composed screen depends on.
-    std::int16_t mode = -1, colourMode = -1, displayPage = -1;
-    bool graphicsShown = false;
-    std::uint16_t palette[16] = {};
-    TextCell text[kTextRows][kTextColumns];
+    ScreenLook look;
   } posted_;
   // The recording (F9, --record) and what the title says of the run.
   struct Recording {

@@ -34,26 +34,14 @@ void ScreenDamage::clear() {
 }
 
 bool ScreenDamage::differs(const std::uint8_t* a, const std::uint8_t* b) const {
-  if (!any_) return false;
-  for (int row = 0; row < kRows; ++row)
-    for (int column = 0; column < kColumns; ++column) {
-      if (!tiles_[row][column]) continue;
-      const int first = row * kTile * kScreenWidth + column * kTile;
-      for (int y = 0; y < kTile; ++y)
-        if (std::memcmp(a + first + y * kScreenWidth, b + first + y * kScreenWidth, kTile) != 0) return true;
-    }
-  return false;
+  return anyTileRow([&](int at) { return std::memcmp(a + at, b + at, kTile) != 0; });
 }
 
 void ScreenDamage::copyTiles(std::uint8_t* to, const std::uint8_t* from) const {
-  if (!any_) return;
-  for (int row = 0; row < kRows; ++row)
-    for (int column = 0; column < kColumns; ++column) {
-      if (!tiles_[row][column]) continue;
-      const int first = row * kTile * kScreenWidth + column * kTile;
-      for (int y = 0; y < kTile; ++y)
-        std::memcpy(to + first + y * kScreenWidth, from + first + y * kScreenWidth, kTile);
-    }
+  anyTileRow([&](int at) {
+    std::memcpy(to + at, from + at, kTile);
+    return false;
+  });
 }
 
 void ScreenDamage::addDiffering(const std::uint32_t* next, std::uint32_t* shown, const ScreenRect& area) {

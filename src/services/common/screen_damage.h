@@ -41,6 +41,21 @@ class ScreenDamage {
   std::span<const ScreenRect> take();
 
  private:
+  // Calls `row(at)` with the offset, in a page of colour numbers, of each
+  // pixel row of every tile held, until it returns true; whether it did.
+  template <typename Row>
+  bool anyTileRow(Row row) const {
+    if (!any_) return false;
+    for (int tileRow = 0; tileRow < kRows; ++tileRow)
+      for (int column = 0; column < kColumns; ++column) {
+        if (!tiles_[tileRow][column]) continue;
+        const int first = tileRow * kTile * kScreenWidth + column * kTile;
+        for (int y = 0; y < kTile; ++y)
+          if (row(first + y * kScreenWidth)) return true;
+      }
+    return false;
+  }
+
   bool tiles_[kRows][kColumns] = {};
   bool any_ = false;
   ScreenRect rects_[kRows * kColumns];

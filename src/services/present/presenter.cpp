@@ -11,13 +11,17 @@ constexpr std::uint32_t kNotShown = 0xFF000000u;
 
 void ForgetShown(Presenter& presenter) { std::fill(presenter.frame.begin(), presenter.frame.end(), kNotShown); }
 
-bool FramePending(Presenter& presenter, const MachineState& state, std::uint64_t milliseconds) {
-  if (state.display.changes != presenter.shownChanges || presenter.exposed) return true;
+bool FramePending(FrameMark& mark, const MachineState& state, std::uint64_t milliseconds) {
+  if (state.display.changes != mark.shownChanges) return true;
   const BlinkPhase blink = BlinkPhaseAt(milliseconds);
-  if (blink == presenter.shownBlink) return false;
+  if (blink == mark.shownBlink) return false;
   if (TextBlinks(state)) return true;
-  presenter.shownBlink = blink;  // nothing blinks: the turn shows nothing new
+  mark.shownBlink = blink;  // nothing blinks: the turn shows nothing new
   return false;
+}
+
+bool FramePending(Presenter& presenter, const MachineState& state, std::uint64_t milliseconds) {
+  return presenter.exposed || FramePending(static_cast<FrameMark&>(presenter), state, milliseconds);
 }
 
 void TakeChanges(Presenter& presenter, MachineState& state) { presenter.damage.add(TakeChangedArea(state)); }
