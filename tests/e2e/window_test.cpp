@@ -603,13 +603,14 @@ TEST_F(WindowTest, F9RecordsTheWindowAndTheTitleSaysWhenTheBoardHasSettled) {
                                  "--stats", "--screenshot", dir.file("end.png")},
                                 dir.path));
   ASSERT_NO_FATAL_FAILURE(Type({"0"}));
-  EXPECT_NE(AwaitTitle(xdotool_, window_, "settled: move the window").find("settled: move the window"),
+  EXPECT_NE(AwaitTitle(xdotool_, window_, "settled: moving the rule window").find("settled: moving the rule window"),
             std::string::npos);
   ASSERT_NO_FATAL_FAILURE(Type({"F9"}));
   // Between them the board: its window, polls and live cells.
   const std::string recording = AwaitTitle(xdotool_, window_, "recording");
   EXPECT_EQ(recording.rfind("Quolbrin (speed max, recording, [1, 2], ", 0), 0u) << recording;
-  EXPECT_NE(recording.find(" polls, 1,271 live, settled: move the window)"), std::string::npos) << recording;
+  EXPECT_NE(recording.find(" polls, 1,271 live, settled: moving the rule window may change it)"), std::string::npos)
+      << recording;
   std::this_thread::sleep_for(300ms);
   ASSERT_NO_FATAL_FAILURE(Type({"F9"}));
   EXPECT_EQ(AwaitTitle(xdotool_, window_, "recording", true).find("recording"), std::string::npos);
