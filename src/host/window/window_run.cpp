@@ -2,6 +2,7 @@
 
 #include <pthread.h>
 #include <signal.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
@@ -59,6 +60,22 @@ void BlockRunSignals(int how) {
   pthread_sigmask(how, &set, nullptr);
 }
 
+// The run's exit status, for a signal that comes once it is written.
+volatile std::sig_atomic_t writtenStatus = 0;
+
+void EndWritten(int) { _exit(writtenStatus); }
+
+// The run is over and all it writes is written; what is left is the
+// window's teardown, which waits on the window system and may wait for
+// ever on one that misbehaves. A signal that ends the run ends the process
+// from here, at once and with the run's status.
+void EndOnSignalFromHere(int status) {
+  writtenStatus = status;
+  std::fflush(nullptr);
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP}) CatchUnlessIgnored(signal, EndWritten);
+  BlockRunSignals(SIG_UNBLOCK);
+}
+
 }  // namespace
 
 void RunBeside(SdlFront& front, WindowMachine& machine, WindowLink& link, ProgramEnd::Reason* how) {
@@ -112,5 +129,7 @@ int RunWindow(const Options& o, MachineSettings settings) {
   const double seconds = SecondsSince(runUnderWay.start);
   int status = CloseRunFiles(files, machine.state) ? 0 : 1;
   if (!machine.stopRecording()) status = 1;
-  return ReportRun(machine, o, files, WindowFrameCounts{front->frames(), front->presents()}, seconds) != 0 ? 1 : status;
+  if (ReportRun(machine, o, files, WindowFrameCounts{front->frames(), front->presents()}, seconds) != 0) status = 1;
+  EndOnSignalFromHere(status);
+  return status;
 }
