@@ -116,6 +116,9 @@ int StudyMain(const std::vector<std::string>& arguments) {
     return 1;
   const std::vector<StudyRun> runs = PlanRuns(o.plan, o.shard, o.shards);
   const SweepResult sweep = RunSweep(runs, SweepSettings{o.pollsMax, o.jobs, !o.quiet});
+  // From here on a stop signal ends the study where it is, in the CSV or a
+  // figure, and takes their unfinished files with it.
+  RemoveTemporariesOnStopSignals();
   std::string csv = StudyCsvHeader();
   std::vector<StudyRow> rows;
   for (std::size_t i = 0; i < runs.size(); ++i) {

@@ -167,7 +167,8 @@ ParsedStudyOptions ParseStudyOptions(const std::vector<std::string>& arguments, 
 std::string StudyHelpText() {
   return R"(Usage: quolbrin study [OPTION]...
 Runs the program headless once for each board, rule window and clock, until
-the board has settled or --polls-max polls, and writes one CSV row a run.
+its fate is known (died, settled or cycling) or for --polls-max polls, and
+writes one CSV row a run.
 Each run types its board's key at the title, then the keys that take the
 window from [1, 2] to its own: the row's keys column, so that
   quolbrin --headless --clock C --keys K --polls P --screenshot F
