@@ -21,6 +21,7 @@
 
 #include "app/main_flow.h"
 #include "app/program.h"
+#include "host/study/study_options.h"
 #include "host/study/study_plan.h"
 #include "host/study/study_sweep.h"
 #include "screen/graphics.h"
@@ -395,6 +396,15 @@ TEST(Study, ARunWhoseProcessDiesStopsTheSweepAndIsNamed) {
   EXPECT_NE(r.finished.err.find("window [1, 1]"), std::string::npos) << r.finished.err;
   EXPECT_NE(r.finished.err.find("killed by signal 9"), std::string::npos) << r.finished.err;
   ExpectFirstFourRows(r.csv);
+}
+
+// A run stops at any fate, not only once the board has settled: the help's
+// first paragraph, which says how long a run goes, names them all.
+TEST(Study, HelpSaysEveryFateEndsARun) {
+  const std::string help = StudyHelpText();
+  const std::string first = help.substr(0, help.find("\n\n"));
+  for (const char* fate : {"fate", "died", "settled", "cycling", "--polls-max"})
+    EXPECT_NE(first.find(fate), std::string::npos) << fate << " in:\n" << first;
 }
 
 struct BadOptions {
