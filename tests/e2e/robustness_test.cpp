@@ -156,8 +156,8 @@ TEST(Robustness, AClosedStreamThatAnOutputOrInputNeedsFailsAtOnce) {
     std::vector<int> closed;
     const char* named;  // in the one line; nullptr: the run succeeds and writes FILE
   };
-  const std::vector<std::string> sweep = {"study", "--radius", "18", "--windows", "2-2", "--clocks", "1",
-                                          "--polls-max", "3", "--quiet"};
+  const std::vector<std::string> sweep = {"study",    "--radius", "18",          "--windows", "2-2",
+                                          "--clocks", "1",        "--polls-max", "3",         "--quiet"};
   auto study = [&](std::vector<std::string> more) {
     std::vector<std::string> a = sweep;
     a.insert(a.end(), more.begin(), more.end());

@@ -14,8 +14,8 @@
 #include "services/common/file_message.h"
 #include "services/common/printable.h"
 #include "services/output/atomic_output.h"
-#include "services/output/temporary_names.h"
 #include "services/output/same_file.h"
+#include "services/output/temporary_names.h"
 #include "services/screenshot/png_writer.h"
 #include "services/system/standard_descriptors.h"
 
