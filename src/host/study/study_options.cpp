@@ -192,7 +192,8 @@ shows the board that the row counts (P: its polls column).
       --out FILE           the CSV (default, and -: standard output)
       --plot FILE          the figure of the results by window: FILE.png,
                            FILE.svg or FILE.pdf (-: a PNG on standard output)
-      --plot-clocks FILE   the figure of every run, windows x clocks
+      --plot-clocks FILE   the figure of every run, windows x clocks (past 800
+                           clocks, consecutive ones share a column)
       --plot-from FILE.csv draw the figures from a CSV of studies instead of
                            running (at most 256 MiB, a row at most 4096
                            bytes; - reads standard input)
