@@ -15,13 +15,15 @@
 #include "services/common/printable.h"
 #include "services/output/same_file.h"
 #include "services/scripted/run_settings.h"
+#include "services/system/standard_descriptors.h"
 #include "services/system/start_up.h"
 
 namespace {
 
-// --help and --version succeed only if what they print arrives.
+// --help and --version succeed only if what they print arrives: not when
+// standard output was closed, though /dev/null takes it.
 int Printed(const char* text) {
-  if (std::fputs(text, stdout) < 0 || std::fflush(stdout) != 0) {
+  if (StartedWithout(1) || std::fputs(text, stdout) < 0 || std::fflush(stdout) != 0) {
     std::fputs("quolbrin: write error on standard output\n", stderr);
     return 1;
   }
@@ -62,6 +64,11 @@ int main(int argc, char** argv) {
   }
   const Options& o = parsed.options;
   if (const std::string clash = SameFileError(NamedFiles(o)); !clash.empty()) return UsageError(clash);
+  if (const std::string closed = ClosedStreamError(NamedFiles(o), StartedWithout(0), StartedWithout(1));
+      !closed.empty()) {
+    std::fprintf(stderr, "quolbrin: %s\n", Printable(closed).c_str());
+    return 1;
+  }
   KeyScriptResult keyFile;
   if (o.keysFile) {
     keyFile = ReadKeyFile(*o.keysFile);

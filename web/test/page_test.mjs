@@ -5,8 +5,10 @@
 //
 //   node web/test/page_test.mjs --site build/web/site --native build/release/quolbrin [--only TEXT]
 // --only runs the cases whose names hold TEXT.
+//   node web/test/page_test.mjs ... --docs-screenshot FILE.png
+// runs no case: writes the README's picture of the page on a phone to FILE.png.
 import { execFileSync } from 'node:child_process';
-import { accessSync, appendFileSync, constants, cpSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { accessSync, appendFileSync, constants, cpSync, mkdtempSync, readFileSync, renameSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { delimiter, join } from 'node:path';
 import { chromium } from 'playwright-core';
@@ -824,7 +826,32 @@ const browser = await chromium.launch({
   executablePath: onPath('chromium'),
   args: BROWSER_ARGS,
 });
+// The page on a phone-sized screen, as the README shows it: a fixed run held
+// at a fixed poll, so that the screen is the same on every make of it (the
+// status line gives the polls of its last refresh, four times a second).
+async function docsScreenshot(browser, file) {
+  const context = await browser.newContext({ viewport: { width: 400, height: 800 }, hasTouch: true, isMobile: true });
+  const page = await context.newPage();
+  page.problems = [];
+  page.on('pageerror', (error) => page.problems.push(error.message));
+  await page.goto(server.url + '?clock=12:34:56.78&keys=0,@50000,right,up,@200000,ctrl-s&speed=max');
+  await waitFor(page, (s) => s.state === 'running' && s.polls >= 200000, 'the hold', 120000);
+  await page.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(() => done()))));
+  writeFileSync(file + '.tmp', await page.screenshot());
+  renameSync(file + '.tmp', file);
+  await context.close();
+}
+
 let passed = 0, failed = 0;
+if (process.argv.includes('--docs-screenshot')) {
+  try {
+    await docsScreenshot(browser, option('--docs-screenshot'));
+  } finally {
+    await browser.close();
+    server.server.close();
+  }
+  process.exit(0);
+}
 try {
   const only = process.argv.includes('--only') ? option('--only') : '';
   for (const c of cases) {

@@ -167,7 +167,8 @@ ParsedStudyOptions ParseStudyOptions(const std::vector<std::string>& arguments, 
 std::string StudyHelpText() {
   return R"(Usage: quolbrin study [OPTION]...
 Runs the program headless once for each board, rule window and clock, until
-the board has settled or --polls-max polls, and writes one CSV row a run.
+its fate is known (died, settled or cycling) or for --polls-max polls, and
+writes one CSV row a run.
 Each run types its board's key at the title, then the keys that take the
 window from [1, 2] to its own: the row's keys column, so that
   quolbrin --headless --clock C --keys K --polls P --screenshot F
@@ -191,7 +192,8 @@ shows the board that the row counts (P: its polls column).
       --out FILE           the CSV (default, and -: standard output)
       --plot FILE          the figure of the results by window: FILE.png,
                            FILE.svg or FILE.pdf (-: a PNG on standard output)
-      --plot-clocks FILE   the figure of every run, windows x clocks
+      --plot-clocks FILE   the figure of every run, windows x clocks (past 800
+                           clocks, consecutive ones share a column)
       --plot-from FILE.csv draw the figures from a CSV of studies instead of
                            running (at most 256 MiB, a row at most 4096
                            bytes; - reads standard input)

@@ -1,4 +1,5 @@
 #include "host/study/study_plot.h"
+#include "host/study/clock_columns.h"
 #include "services/common/key_record.h"
 
 #include <cairo-pdf.h>
@@ -303,10 +304,9 @@ void ClocksPanel(cairo_t* cr, const BoardSummary& b, const std::vector<StudyRow>
   Text(cr, BoardName(b), x, y, 12, Align::Left, true);
   const bool labels = cellW >= 8;
   const double gx = x + kLabelW, top = y + (labels ? 70 : 24);
-  std::map<int, std::size_t> column;
-  for (std::size_t i = 0; i < clocks.size(); ++i) column[ClockKey(clocks[i])] = i;
-  std::map<std::pair<int, int>, std::size_t> line;
-  for (std::size_t i = 0; i < b.windows.size(); ++i) line[{b.windows[i].window.low, b.windows[i].window.high}] = i;
+  const std::size_t per = ClocksPerColumn(clocks.size());
+  const std::vector<std::vector<ClockCell>> cells = ClockCells(b, rows, clocks, per);
+  const std::size_t columns = cells.empty() ? 0 : cells[0].size();
   if (labels) {
     for (std::size_t i = 0; i < clocks.size(); ++i) {
       cairo_save(cr);
@@ -316,22 +316,32 @@ void ClocksPanel(cairo_t* cr, const BoardSummary& b, const std::vector<StudyRow>
       cairo_restore(cr);
     }
   } else {
-    Text(cr, std::to_string(clocks.size()) + " clocks, in order of the day", gx, top - 12, 8);
+    Text(cr,
+         Thousands(clocks.size()) + " clocks, in order of the day" +
+             (per > 1 ? ", " + Thousands(per) + " to a column" : std::string()),
+         gx, top - 12, 8);
   }
   for (std::size_t i = 0; i < b.windows.size(); ++i)
     TextMid(cr, WindowName(b.windows[i].window), gx - 6, top + (static_cast<double>(i) + 0.5) * kRowH, 9, Align::Right);
-  for (const StudyRow& r : rows) {
-    if (r.run.radius != b.radius) continue;
-    const double cx = gx + static_cast<double>(column[ClockKey(r.run.clock)]) * cellW;
-    const double cy = top + static_cast<double>(line[{r.run.window.low, r.run.window.high}]) * kRowH;
-    const std::size_t fate = static_cast<std::size_t>(FateOf(r));
-    FillFate(cr, fate, cx, cy, cellW, kRowH,
-             Look(fate).timed ? std::optional<Rgb>(ScaleColour(SettleSweeps(r))) : std::nullopt);
-  }
-  const double gw = cellW * static_cast<double>(clocks.size()), gh = kRowH * static_cast<double>(b.windows.size());
+  // A cell of one run is its fate; one of more is a band a fate, top down
+  // in the legend's order, as high as its share of the cell's runs.
+  for (std::size_t l = 0; l < cells.size(); ++l)
+    for (std::size_t c = 0; c < columns; ++c) {
+      const ClockCell& cell = cells[l][c];
+      const double cx = gx + static_cast<double>(c) * cellW;
+      double cy = top + static_cast<double>(l) * kRowH;
+      for (const std::size_t fate : kShownOrder) {
+        if (cell.byFate[fate] == 0) continue;
+        const double h = kRowH * static_cast<double>(cell.byFate[fate]) / static_cast<double>(cell.runs);
+        FillFate(cr, fate, cx, cy, cellW, h,
+                 Look(fate).timed ? std::optional<Rgb>(ScaleColour(cell.median[fate])) : std::nullopt);
+        cy += h;
+      }
+    }
+  const double gw = cellW * static_cast<double>(columns), gh = kRowH * static_cast<double>(b.windows.size());
   // White rules between the cells, where the cells are wide enough.
   if (cellW >= 4)
-    for (std::size_t i = 1; i < clocks.size(); ++i) {
+    for (std::size_t i = 1; i < columns; ++i) {
       const double lx = gx + static_cast<double>(i) * cellW;
       Line(cr, lx, top, lx, top + gh, 0.5, 1);
     }
@@ -348,17 +358,23 @@ cairo_status_t Append(void* closure, const unsigned char* data, unsigned int len
   return CAIRO_STATUS_SUCCESS;
 }
 
+// The clocks' figure's columns.
+std::size_t Columns(const StudySummary& s) {
+  const std::size_t per = ClocksPerColumn(s.clocks.size());
+  return (s.clocks.size() + per - 1) / per;
+}
+
 // A run's cell in the clocks' figure: narrower as the clocks are more, so
 // that a panel stays within a page's half.
 double CellWidth(const StudySummary& s) {
-  return s.clocks.empty() ? 18 : std::clamp(400.0 / static_cast<double>(s.clocks.size()), 0.5, 18.0);
+  return s.clocks.empty() ? 18 : std::clamp(400.0 / static_cast<double>(Columns(s)), 0.5, 18.0);
 }
 
 // A panel's width with the gap after it.
 double PanelWidth(const StudySummary& s, FigureKind kind) {
   if (kind == FigureKind::Windows) return kPanelW + kPanelGap;
   // At least the board's name in its 12-point bold.
-  return std::max(kLabelW + CellWidth(s) * static_cast<double>(s.clocks.size()), 190.0) + kPanelGap;
+  return std::max(kLabelW + CellWidth(s) * static_cast<double>(Columns(s)), 190.0) + kPanelGap;
 }
 
 double FigureWidth(const StudySummary& s, FigureKind kind) {
@@ -380,7 +396,11 @@ void Draw(cairo_t* cr, const StudySummary& s, const std::vector<StudyRow>& rows,
        kind == FigureKind::Windows
            ? "Bars: the share of each window's runs by fate. Squares: the median time to settle of the runs that "
              "settled; lines: their interquartile range."
-           : "Each cell is one run: coloured by its time to settle or die, hatched when it cycles or is still open.",
+       : ClocksPerColumn(s.clocks.size()) == 1
+           ? "Each cell is one run: coloured by its time to settle or die, hatched when it cycles or is still open."
+           : "Past " + std::to_string(kMostClockColumns) + " clocks each column folds " +
+                 Thousands(ClocksPerColumn(s.clocks.size())) +
+                 " of them: a cell stacks its runs' fates by share, a timed fate coloured by its median time.",
        margin, margin + 36, 9.5, Align::Left, false, 0.2);
   double y = margin + 62, tallest = 0;
   if (s.runs == 0) {

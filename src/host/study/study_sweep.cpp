@@ -270,6 +270,10 @@ SweepResult RunSweep(const std::vector<StudyRun>& runs, const SweepSettings& set
     }
   }
   progress.finish();
+  // What follows the sweep (its CSV and figures) has no children to end:
+  // a stop signal ends it at once, as it would any other program.
+  for (int i = 0; i < 3; ++i)
+    if (!ignoredAtStart[i]) std::signal(kStopSignals[i], SIG_DFL);
   result.signal = stopSignal;
   return result;
 }

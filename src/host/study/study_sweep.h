@@ -30,5 +30,6 @@ std::string ProgressBarLine(std::size_t done, std::size_t total, const std::stri
 // Runs each run in a child process of its own (a fork of this program),
 // at most settings.jobs at once, and collects the outcomes. Stops early on
 // SIGINT, SIGTERM or SIGHUP, or when a child dies; either way every child
-// is ended and reaped before it returns.
+// is ended and reaped before it returns, and the three signals are back at
+// their default action (those ignored at the start stay ignored).
 SweepResult RunSweep(const std::vector<StudyRun>& runs, const SweepSettings& settings);
