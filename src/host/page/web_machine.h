@@ -20,9 +20,6 @@ class WebMachine final : public ScriptedMachine {
  public:
   explicit WebMachine(MachineSettings settings);
 
-  void service() override;
-  void waitForKey() override;
-
   // A hold typed before the start is waited out before the program runs.
   void waitOutHold();
 
@@ -40,6 +37,8 @@ class WebMachine final : public ScriptedMachine {
 
  private:
   void polled() override;
+  void visited() override;
+  void waitInHold() override;
   std::uint64_t nextVisitPoll() const override { return nextVisit_; }
   void changeSpeed(std::uint64_t speed) override { setSpeed(speed); }
   TimeOfDay localTime() override;

@@ -37,9 +37,6 @@ class WindowMachine final : public ScriptedMachine {
   // The frames at `refreshRate` Hz, from now on.
   void startFrames(int refreshRate);
 
-  void service() override;
-  void waitForKey() override;
-
   // Takes in what the window's thread has sent: its keys, typed at the next
   // poll with the count of polls made, a speed, F9 and F5.
   void takeInput();
@@ -62,6 +59,8 @@ class WindowMachine final : public ScriptedMachine {
  private:
   // window_pacing.cpp
   void polled() override;
+  void visited() override;
+  void waitInHold() override;
   std::uint64_t nextVisitPoll() const override;
   void changeSpeed(std::uint64_t speed) override;
   TimeOfDay localTime() override;

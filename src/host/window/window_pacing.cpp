@@ -4,7 +4,6 @@
 #include "host/window/window_machine.h"
 #include "host/window/window_pace.h"
 #include "services/system/local_time.h"
-#include "services/system/signals.h"
 
 namespace {
 
@@ -55,8 +54,7 @@ void WindowMachine::polled() {
 
 // Unpaced, the polls come too fast to be looked at one by one: the visits
 // every kServiceInterval steps tell the waiting instead.
-void WindowMachine::service() {
-  DeliverSignals(*this);
+void WindowMachine::visited() {
   if (speed_ == kUnlimitedSpeed && onlyWaited()) {
     idle();
   } else {
@@ -64,8 +62,7 @@ void WindowMachine::service() {
   }
 }
 
-void WindowMachine::waitForKey() {
-  DeliverSignals(*this);
+void WindowMachine::waitInHold() {
   takeInput();
   tellWindow();
   if (holdOver() || typeScriptKeyInHold()) return;
@@ -79,10 +76,7 @@ void WindowMachine::tellWindow() {
              state.input.endRequested || state.input.breakPending || stopKeyWaiting());
 }
 
-void WindowMachine::idle() {
-  waitForInput();
-  DeliverSignals(*this);
-}
+void WindowMachine::idle() { waitForInput(); }
 
 // Sleeps until an input comes or the blinking text turns, then takes the
 // inputs in. The pace starts again afterwards, so that the wait is not made
@@ -122,7 +116,6 @@ void WindowMachine::restartPace() { RestartPace(pace_.pacer, state.schedule.poll
 // all. Unpaced, the visits come too often for that, and the board changes
 // all over between two frames anyway.
 void WindowMachine::visit(std::int64_t now) {
-  DeliverSignals(*this);
   noteBoard(now);
   if (speed_ != kUnlimitedSpeed) link_.back().damage.add(TakeChangedArea(state));
   if (link_.inputWaiting()) takeInput();
