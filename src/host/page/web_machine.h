@@ -9,7 +9,7 @@
 #include "screen/failure.h"
 #include "screen/machine.h"
 #include "services/present/presenter.h"
-#include "services/scripted/scripted_machine.h"
+#include "services/scripted/front_end.h"
 
 // The machine in a web page: the composed screen drawn on the page's canvas
 // at the browser's frames, the DOM's key events typing the machine's keys,

@@ -10,7 +10,7 @@
 #include "screen/compose.h"
 #include "services/present/presenter.h"
 #include "services/record/streamed_file.h"
-#include "services/scripted/scripted_machine.h"
+#include "services/scripted/front_end.h"
 
 // The window's machine, on the program's own thread: the run paced to a
 // number of polls per second, a snapshot of the screen handed to the

@@ -1,5 +1,5 @@
 #pragma once
-#include "services/scripted/scripted_machine.h"
+#include "services/scripted/front_end.h"
 
 // The machine in memory: keys from a script, the end after a number of
 // polls, no window, no pace. When the program can only wait for a key (at
