@@ -106,16 +106,19 @@ class WindowMachine final : public ScriptedMachine {
     std::vector<std::uint8_t> page = std::vector<std::uint8_t>(kScreenWidth * kScreenHeight);  // the shown one
     ScreenLook look;
   } posted_;
-  // The recording (F9, --record) and what the title says of the run.
+  // The recording (F9, --record).
   struct Recording {
     std::unique_ptr<GifFile> file;
     bool announced = false;                      // F9's: its name is said when it starts and ends
-    bool settled = false;                        // the title says the board has settled
-    std::string board;                           // BoardStatus
-    std::int64_t nextBoard = 0;                  // when the title is to look at the board again
     ChoiceSettings choice = ProgramRecording();  // F9's: as --record-speed and --record-quiet ask
-    bool titleChanged = true;                    // the window is to be told
   } recording_;
+  // What the title says of the run besides its speed and recording.
+  struct Title {
+    bool settled = false;        // the board has settled
+    std::string board;           // BoardStatus
+    std::int64_t nextBoard = 0;  // when to look at the board again
+    bool changed = true;         // the window is to be told
+  } title_;
   std::vector<WindowInput> inputs_;
   std::uint64_t speedsTaken_ = 0;
 };

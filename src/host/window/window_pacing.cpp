@@ -42,7 +42,7 @@ void WindowMachine::changeSpeed(std::uint64_t speed) { setSpeed(speed); }
 
 void WindowMachine::polled() {
   tellWindow();
-  if (observer().settled != recording_.settled) noteSettled();
+  if (observer().settled != title_.settled) noteSettled();
   if (speed_ == kUnlimitedSpeed) {
     visit(Now());
   } else if (onlyWaited()) {
@@ -83,12 +83,12 @@ void WindowMachine::idle() { waitForInput(); }
 // up for.
 void WindowMachine::waitForInput() {
   std::int64_t now = Now();
-  if (framePending(now) || recording_.titleChanged) snapshot(now);
+  if (framePending(now) || title_.changed) snapshot(now);
   const std::uint64_t timeout = WaitUntilBlinkTurns(state, BlinkMilliseconds(now), kLongestWait / kMillisecond);
   link_.waitUntil(now + static_cast<std::int64_t>(timeout) * kMillisecond);
   takeInput();
   now = Now();
-  if (framePending(now) || recording_.titleChanged) snapshot(now);
+  if (framePending(now) || title_.changed) snapshot(now);
   restartPace();
 }
 
@@ -120,7 +120,7 @@ void WindowMachine::visit(std::int64_t now) {
   if (speed_ != kUnlimitedSpeed) link_.back().damage.add(TakeChangedArea(state));
   if (link_.inputWaiting()) takeInput();
   link_.parkIfHalted();
-  if (frameDue(now) || recording_.titleChanged) snapshot(now);
+  if (frameDue(now) || title_.changed) snapshot(now);
 }
 
 void WindowMachine::sleepUntil(std::int64_t deadline) {
