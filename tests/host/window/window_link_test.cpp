@@ -122,10 +122,11 @@ TEST(WindowLinkThreads, AHaltReturnsOnceTheProgramStandsStill) {
   enum class Where { Waiting, InTheWake, Ended };
   for (const Where where : {Where::Waiting, Where::InTheWake, Where::Ended}) {
     SCOPED_TRACE(static_cast<int>(where));
-    // A parked thread never returns: its link is never freed.
-    static std::vector<WindowLink*> links;
-    links.push_back(new WindowLink);
-    WindowLink& link = *links.back();
+    // A parked thread never returns: its link is never freed, and stays
+    // reachable (from a list never freed either) for the leak check.
+    static auto* const links = new std::vector<WindowLink*>;
+    links->push_back(new WindowLink);
+    WindowLink& link = *links->back();
     static std::atomic<bool> release{false};
     release = false;
     if (where == Where::InTheWake)
