@@ -77,10 +77,10 @@ void WebMachine::waitOutHold() {
 
 // Events reach the machine only while the program is suspended, and it is
 // suspended only at polls: nothing to take in here.
-void WebMachine::service() {}
+void WebMachine::visited() {}
 
 // Never suspends the program (see waitOutHold).
-void WebMachine::waitForKey() {
+void WebMachine::waitInHold() {
   if (holdOver() || typeScriptKeyInHold()) return;
   // Not reached, since holds are waited out at polls; ending the hold is
   // better than a page that hangs.

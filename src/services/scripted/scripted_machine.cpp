@@ -1,6 +1,7 @@
 #include "services/scripted/scripted_machine.h"
 
 #include "screen/failure.h"
+#include "services/system/signals.h"
 
 ScriptedMachine::ScriptedMachine(MachineSettings settings) : Machine(settings.sixteenColour) {
   powerOn(std::move(settings));
@@ -46,7 +47,33 @@ void ScriptedMachine::keyboardPolled() {
     changeSpeed(liveSpeed_);
   }
   polled();
+  // A host's wait at its poll ends at a signal: typed at the next poll.
+  takeSignals();
   scheduleNextLook();
+}
+
+void ScriptedMachine::service() {
+  takeSignals();
+  visited();
+  takeSignals();
+}
+
+void ScriptedMachine::waitForKey() {
+  // In a hold a signal's key is typed at once (typeScriptKeyInHold).
+  takeSignals();
+  waitInHold();
+}
+
+void ScriptedMachine::takeSignals() {
+  if (interruptSignalled) {
+    interruptSignalled = 0;
+    typeBreak();
+  }
+  // Once: the end, like a key, is typed and recorded once.
+  if (endSignalled) {
+    endSignalled = 0;
+    requestEnd();
+  }
 }
 
 void ScriptedMachine::powerOffAtThisPoll() {
@@ -72,7 +99,8 @@ void ScriptedMachine::typeLive(ScriptKey::Kind kind, KeyString key) {
   scheduleNextLook();
 }
 
-bool ScriptedMachine::stopKeyWaiting() const {
+bool ScriptedMachine::stopKeyWaiting() {
+  takeSignals();
   if (!KeysLeft(script_)) return false;
   const ScriptKey& next = script_.keys[script_.next];
   return next.at <= state.schedule.polls && next.kind != ScriptKey::Kind::Key;

@@ -180,10 +180,10 @@ class LiveMachine final : public ScriptedMachine {
     scheduleNextLook();
   }
 
-  void service() override {
+  void visited() override {
     if (at_ == TypedAt::Service) typeDue();
   }
-  void waitForKey() override {
+  void waitInHold() override {
     if (holdOver() || typeScriptKeyInHold()) return;
     if (next_ == keys_.size()) throw ProgramEnd{ProgramEnd::Reason::PoweredOff};
     type(keys_[next_++]);

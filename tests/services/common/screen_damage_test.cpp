@@ -63,8 +63,8 @@ class ComposingMachine final : public ScriptedMachine {
   ComposingMachine(MachineSettings settings, bool gatherEveryPoll)
       : ScriptedMachine(std::move(settings)), gatherEveryPoll_(gatherEveryPoll) {}
 
-  void service() override {}
-  void waitForKey() override {
+  void visited() override {}
+  void waitInHold() override {
     if (holdOver() || typeScriptKeyInHold()) return;
     throw ProgramEnd{ProgramEnd::Reason::PoweredOff};
   }

@@ -171,8 +171,8 @@ class PresentingMachine final : public ScriptedMachine {
     if (run.forget) ForgetShown(presenter_);
   }
 
-  void service() override {}
-  void waitForKey() override {
+  void visited() override {}
+  void waitInHold() override {
     if (holdOver() || typeScriptKeyInHold()) return;
     throw ProgramEnd{ProgramEnd::Reason::PoweredOff};
   }
