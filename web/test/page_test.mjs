@@ -538,6 +538,34 @@ const cases = [
   },
 
   {
+    name: 'F9 pressed twenty times 5 ms apart, the encoder still loading, leaves the page running; F9 twice then records',
+    async run(browser) {
+      const page = await open(browser, '?clock=12:34:56.78&keys=0&speed=max');
+      await settle(page);
+      for (let i = 0; i < 20; ++i) {
+        await page.keyboard.press('F9');
+        await page.waitForTimeout(5);
+      }
+      // Whatever came of the presses, once the encoder is there.
+      await page.waitForTimeout(1000);
+      await settle(page);
+      if (await page.isVisible('#recording')) throw new Error('an even number of presses left it recording');
+      const before = (await page.evaluate(() => window.quolbrin.stats())).recordings.length;
+      await page.keyboard.press('F9');
+      await page.waitForSelector('#recording', { state: 'visible', timeout: 10000 });
+      await page.waitForTimeout(300);
+      const [download] = await Promise.all([page.waitForEvent('download'), page.keyboard.press('F9')]);
+      const gif = new omggif.GifReader(readFileSync(await download.path()));
+      if (gif.numFrames() < 1) throw new Error('F9 twice recorded no frame');
+      await settle(page);
+      const after = await page.evaluate(() => window.quolbrin.stats());
+      if (after.state !== 'running' || after.recordings.length !== before + 1)
+        throw new Error(`after the presses: ${after.state}, ${after.recordings.length - before} recordings`);
+      await page.close();
+    },
+  },
+
+  {
     name: 'a touch-only run on a phone leaves the title, moves the window, quits, and ends as the native run',
     async run(browser) {
       const folder = mkdtempSync(join(tmpdir(), 'quolbrin-web-'));
@@ -600,7 +628,7 @@ const cases = [
       await settle(page);
       // Every note of the status line at once, the longest it gets.
       await page.evaluate(() => {
-        for (const id of ['settled', 'recording', 'focus']) document.getElementById(id).hidden = false;
+        for (const id of ['settled', 'recording', 'recording-run', 'focus']) document.getElementById(id).hidden = false;
         document.getElementById('stats').textContent = ', 60 fps, 123456 polls/s';
       });
       for (const keysShown of [false, true]) {
@@ -690,21 +718,44 @@ const cases = [
     async run(browser) {
       const folder = mkdtempSync(join(tmpdir(), 'quolbrin-web-'));
       try {
-        for (const [name, query, args] of [
+        for (const [name, query, args, withF9] of [
           ['every 40', 'clock=12:34:56.78&keys=0&polls=6000&record-every=40',
             ['--clock=12:34:56.78', '--keys=0', '--polls=6000', '--record-every=40']],
           ['every 10 from 2000, speed 4', 'clock=00:00:00.00&keys=1,@3000,right&polls=8000&record-every=10&record-from=2000&record-speed=4',
             ['--clock=00:00:00.00', '--keys=1,@3000,right', '--polls=8000', '--record-every=10', '--record-from=2000',
               '--record-speed=4']],
+          // At the page's own pace, with F9 pressed twice meanwhile: a
+          // recording of its own, and the whole run's still whole.
+          ['every 20, F9 twice', 'clock=00:00:00.00&keys=1,@3000,right&polls=6000&record-every=20',
+            ['--clock=00:00:00.00', '--keys=1,@3000,right', '--polls=6000', '--record-every=20'], true],
         ]) {
           const file = join(folder, 'native.gif');
           execFileSync(native, ['--headless', ...args, '--record', file], { stdio: ['ignore', 'ignore', 'inherit'] });
           const want = new omggif.GifReader(readFileSync(file));
           // Listened for before the page loads: a short run ends at once.
           const page = await browser.newPage({ viewport: { width: 1400, height: 1000 } });
-          const downloaded = page.waitForEvent('download', { timeout: 120000 });
-          await page.goto(server.url + '?' + query + '&speed=max');
-          const download = await downloaded;
+          page.problems = [];
+          page.on('pageerror', (error) => page.problems.push(error.message));
+          const downloads = [];
+          page.on('download', (d) => downloads.push(d));
+          await page.goto(server.url + '?' + query + (withF9 ? '' : '&speed=max'));
+          if (withF9) {
+            await waitFor(page, (s) => s.polls > 1000, `${name}: the run under way`);
+            await page.keyboard.press('F9');
+            await page.waitForSelector('#recording', { state: 'visible', timeout: 10000 });
+            await page.waitForTimeout(500);
+            await page.keyboard.press('F9');
+            const stats = await waitFor(page, (s) => s.recordings.length === 1, `${name}: F9's recording`);
+            if (stats.state !== 'running' || !(await page.isVisible('#recording-run')))
+              throw new Error(`${name}: F9 twice left the page ${stats.state}, the whole run's recording ended`);
+            if (!/^quolbrin-\d{8}-\d{6}\.gif$/.test(stats.recordings[0].name) || stats.recordings[0].frames < 1)
+              throw new Error(`${name}: F9 recorded ${JSON.stringify(stats.recordings[0])}`);
+          }
+          const ended = await waitFor(page, (s) => s.recordings.length === (withF9 ? 2 : 1), `${name}: the run's recording`, 120000);
+          if (!/^quolbrin-\d{8}-\d{6}-run\.gif$/.test(ended.recordings[ended.recordings.length - 1].name))
+            throw new Error(`${name}: the whole run's recording is called ${ended.recordings[ended.recordings.length - 1].name}`);
+          while (downloads.length < ended.recordings.length) await page.waitForTimeout(50);
+          const download = downloads[downloads.length - 1];
           const pageFile = join(folder, 'page.gif');
           await download.saveAs(pageFile);
           await page.close();

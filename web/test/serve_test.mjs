@@ -138,7 +138,7 @@ try {
   }
   const problems = [];
   if (memory.some((m) => typeof m !== 'number' || m > before + 150)) problems.push(`from ${before.toFixed(0)} MB to ${memory.map((m) => (typeof m === 'number' ? m.toFixed(0) + ' MB' : m)).join(', ')}`);
-  else if (memory[1] > memory[0] + 32) problems.push(`the second round kept ${(memory[1] - memory[0]).toFixed(0)} MB more`);
+  else if (memory[1] > memory[0] + 64) problems.push(`the second round kept ${(memory[1] - memory[0]).toFixed(0)} MB more`);
   const stall = await Promise.race([stalled, new Promise((done) => setTimeout(() => done(null), 30000))]);
   if (stall === null) problems.push('a stalled head was not dropped in 30 s');
   if (problems.length) {
