@@ -780,7 +780,7 @@ const cases = [
     },
   },
   {
-    name: 'installable, and offline after one visit; a new build replaces the cache',
+    name: 'installable, and offline after one visit; an open page keeps its build, the next load takes the new one',
     async run(browser) {
       // A copy of the site, so that a new build can be made of it here.
       const folder = mkdtempSync(join(tmpdir(), 'quolbrin-web-'));
@@ -799,34 +799,65 @@ const cases = [
         // few turns for the service worker's answers.
         await page.goto(copy.url + '?clock=12:00:00&keys=0');
         await settle(page);
-        const caches = () => page.evaluate(() => navigator.serviceWorker.ready.then(() => caches.keys()));
-        const first = await caches();
+        const builds = () => page.evaluate(() => navigator.serviceWorker.ready.then(() => caches.keys()));
+        const first = await builds();
         if (first.length !== 1 || !/^quolbrin-[0-9a-f]{16}$/.test(first[0])) throw new Error(`caches ${first}`);
-        await page.waitForFunction(() => navigator.serviceWorker.controller !== null);
+        // The worker claims no page that is open: the next load is its.
+        if (await page.evaluate(() => navigator.serviceWorker.controller !== null))
+          throw new Error('the page that installed the worker was claimed by it');
+        await page.reload();
+        await settle(page);
+        if (await page.evaluate(() => navigator.serviceWorker.controller === null)) throw new Error('no worker after a load');
         const cdp = await context.newCDPSession(page);
         const { installabilityErrors } = await cdp.send('Page.getInstallabilityErrors');
         if (installabilityErrors.length) throw new Error(`not installable: ${JSON.stringify(installabilityErrors)}`);
         const { errors } = await cdp.send('Page.getAppManifest');
         if (errors.length) throw new Error(`the manifest: ${JSON.stringify(errors)}`);
 
-        // A new build: a file changed, the service worker stamped again as
-        // the build stamps it.
+        // A new build: files changed, the service worker stamped again as
+        // the build stamps it. Its recorder.js would not load beside the
+        // open page's page.js.
         const files = /const FILES = \[(.*)\];/.exec(readFileSync(join(folder, 'sw.js'), 'utf8'))[1]
           .split(', ').map((f) => f.slice(1, -1)).filter((f) => f !== './');
         appendFileSync(join(folder, 'page.css'), '\n/* a new build */\n');
+        appendFileSync(join(folder, 'recorder.js'), '\nthrow new Error(\'a recorder of the new build\');\n');
         execFileSync('cmake', [`-DSITE=${folder}`, `-DTEMPLATE=${new URL('../sw.js.in', import.meta.url).pathname}`,
           `-DFILES=${files.join(',')}`, '-P', new URL('../stamp-sw.cmake', import.meta.url).pathname]);
         // As the browser checks at a navigation, without waiting for it.
         await page.evaluate(() => navigator.serviceWorker.ready.then((registration) => registration.update()));
+        let both;
         for (let until = Date.now() + 20000; ; await page.waitForTimeout(100)) {
-          const now = await caches();
-          if (now.length === 1 && now[0] !== first[0]) break;
-          if (Date.now() > until) throw new Error(`the caches after a new build: ${now}`);
+          both = await builds();
+          const settled = await page.evaluate(() => navigator.serviceWorker.getRegistration()
+            .then((r) => r.installing === null && r.waiting === null && r.active.state === 'activated'));
+          if (both.length === 2 && both.includes(first[0]) && settled) break;
+          if (Date.now() > until) throw new Error(`the caches after a new build: ${both}`);
         }
+        const newBuild = both.find((name) => name !== first[0]);
+        // The open page goes on with its own build: its files, and its
+        // encoder at the first F9.
+        const open = await page.evaluate(() => fetch('page.css').then((r) => r.text()));
+        if (open.includes('a new build')) throw new Error('the open page was served the new build');
+        await page.keyboard.press('F9');
+        await page.waitForSelector('#recording', { state: 'visible', timeout: 10000 });
+        await page.waitForTimeout(300);
+        const [download] = await Promise.all([page.waitForEvent('download', { timeout: 10000 }), page.keyboard.press('F9')]);
+        if (!/\.gif$/.test(download.suggestedFilename())) throw new Error(`F9 gave ${download.suggestedFilename()}`);
+        if (page.problems.length) throw new Error(`the open page: ${page.problems.join('; ')}`);
+
+        // The next load is the new build, and the old one's cache goes once
+        // no page uses it.
         await page.reload();
         const css = await page.evaluate(() => fetch('page.css').then((r) => r.text()));
         if (!css.includes('a new build')) throw new Error('the new build is not served');
         await settle(page);
+        for (let until = Date.now() + 30000; ; await page.waitForTimeout(200)) {
+          const now = await builds();
+          if (now.length === 1 && now[0] === newBuild) break;
+          if (Date.now() > until) throw new Error(`the caches once the old build's page has gone: ${now}`);
+          // The worker looks at the next request.
+          await page.evaluate(() => fetch('manifest.webmanifest').then((r) => r.text()));
+        }
 
         // Offline, from the cache: the page runs.
         await context.setOffline(true);
