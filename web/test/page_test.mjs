@@ -415,10 +415,16 @@ const cases = [
         ['?keys=0,,up', ['--keys=0,,up']],
         ['?speed=fast', ['--speed=fast']],
         ['?colour', ['--colour']],
+        // A speed so slow that a frame's delay would overflow, with the
+        // whole run recorded: refused as the command line refuses it, not
+        // left to fill the tab's memory.
+        ['?clock=12:34:56.78&keys=0&polls=3000&speed=max&record-every=40&record-speed=0.000000000000000000000000000001',
+          ['--record-speed=0.000000000000000000000000000001']],
       ]) {
         let expected = '';
         try {
-          execFileSync(native, args, { stdio: ['ignore', 'ignore', 'pipe'] });
+          // Killed if it takes the option and runs.
+          execFileSync(native, args, { stdio: ['ignore', 'ignore', 'pipe'], timeout: 10000, killSignal: 'SIGKILL' });
         } catch (failure) {
           expected = failure.stderr.toString().split('\n')[0];
         }
@@ -429,6 +435,14 @@ const cases = [
         if (shown !== expected) throw new Error(`${query}: the page says "${shown}", the command line "${expected}"`);
         // No screen is shown, so nothing asks for it to be clicked.
         if (await page.isVisible('#focus')) throw new Error(`${query}: the error screen asks to click the screen`);
+        // F9 twice records nothing and leaves the message as it is.
+        await page.focus('#screen');
+        for (const key of ['F9', 'F9']) await page.keyboard.press(key);
+        await page.waitForTimeout(300);
+        const after = await page.evaluate(() => window.quolbrin.stats());
+        const still = (await page.textContent('#text')).trim();
+        if (after.state !== 'error' || after.recordings.length || still !== expected || page.problems.length)
+          throw new Error(`${query}: after F9 twice: ${after.state}, "${still}", ${page.problems.join('; ')}`);
         await page.close();
       }
     },
