@@ -51,6 +51,11 @@ const cases = [
   ['no leading slash', 'secret.txt', 400],
   ['a method that writes', { method: 'PUT', target: '/index.html' }, 405],
   ['not HTTP at all', { raw: 'hello\r\n\r\n' }, 400],
+  // node refuses it, but it must reach node's parser whole, not wait out the timeout
+  ['a head ended by bare line feeds', { raw: 'GET / HTTP/1.1\nHost: 127.0.0.1\nConnection: close\n\n' }, 400],
+  ['two requests in one write', {
+    raw: 'GET /nothing.js HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\nGET / HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n',
+  }, 404],
   ['a query as long as the page takes', '/index.html?' + 'a'.repeat(2_000_000), 200],
   ['a request line longer than that', '/index.html?' + 'a'.repeat(2_100_000), 431],
 ];
@@ -137,7 +142,8 @@ try {
     if (answer.status !== 200) memory.push(`then status ${answer.status}`);
   }
   const problems = [];
-  if (memory.some((m) => typeof m !== 'number' || m > before + 150)) problems.push(`from ${before.toFixed(0)} MB to ${memory.map((m) => (typeof m === 'number' ? m.toFixed(0) + ' MB' : m)).join(', ')}`);
+  const shown = memory.map((m) => (typeof m === 'number' ? m.toFixed(0) + ' MB' : m)).join(', ');
+  if (memory.some((m) => typeof m !== 'number' || m > before + 150)) problems.push(`from ${before.toFixed(0)} MB to ${shown}`);
   else if (memory[1] > memory[0] + 64) problems.push(`the second round kept ${(memory[1] - memory[0]).toFixed(0)} MB more`);
   const stall = await Promise.race([stalled, new Promise((done) => setTimeout(() => done(null), 30000))]);
   if (stall === null) problems.push('a stalled head was not dropped in 30 s');
@@ -145,7 +151,8 @@ try {
     ++failed;
     console.log(`FAILED: unfinished request heads: ${problems.join('; ')}`);
   } else {
-    console.log(`ok: unfinished request heads (${before.toFixed(0)} MB, then ${memory.map((m) => m.toFixed(0)).join(' and ')} MB; a stalled one dropped after ${(stall / 1000).toFixed(1)} s)`);
+    console.log(`ok: unfinished request heads (${before.toFixed(0)} MB, then ${shown}; ` +
+                `a stalled one dropped after ${(stall / 1000).toFixed(1)} s)`);
   }
 } finally {
   server.kill();
