@@ -57,23 +57,27 @@ function headEnd(bytes) {
 // unfinished head after its connection has gone, until it serves another
 // connection, whereas what is held here goes with its connection. A
 // connection whose head would take the heads held by all of them past
-// PENDING_BYTES, or that has not sent a whole head HEAD_TIMEOUT_MS after
-// it opened or after its last one, is dropped; a head longer than node
-// takes goes to the parser, which refuses it.
+// PENDING_BYTES, or whose head is not whole HEAD_TIMEOUT_MS after the
+// connection opened or the head's first byte came, is dropped; a head
+// longer than node takes goes to the parser, which refuses it.
 function holdHeads(server) {
   let pending = 0;
   server.on('connection', (socket) => {
     const parse = socket.listeners('data');
     socket.removeAllListeners('data');
-    let held = [], heldBytes = 0, timer = null, tooLong = false;
+    let held = [], heldBytes = 0, tail = Buffer.alloc(0), timer = null, tooLong = false;
     const wait = () => {
-      clearTimeout(timer);
       timer = setTimeout(() => socket.destroy(), HEAD_TIMEOUT_MS);
+    };
+    const stopWaiting = () => {
+      clearTimeout(timer);
+      timer = null;
     };
     const release = () => {
       pending -= heldBytes;
       held = [];
       heldBytes = 0;
+      tail = Buffer.alloc(0);
     };
     const hand = (bytes) => {
       for (const listener of parse) listener.call(socket, bytes);
@@ -89,24 +93,27 @@ function holdHeads(server) {
         socket.destroy();
         return;
       }
-      // The blank line may begin in the chunk before.
-      const before = held.length ? held[held.length - 1].subarray(-2) : Buffer.alloc(0);
+      // A response may take its time; the next head's clock starts with
+      // its first byte.
+      if (timer === null) wait();
+      // The blank line may begin in the bytes before.
+      const probe = Buffer.concat([tail, chunk]);
+      tail = probe.subarray(-2);
       held.push(chunk);
       heldBytes += chunk.length;
       pending += chunk.length;
-      const end = headEnd(Buffer.concat([before, chunk]));
+      const end = headEnd(probe);
       if (end >= 0 || heldBytes > LONGEST_REQUEST_HEAD) {
         tooLong = end < 0;
         const bytes = Buffer.concat(held);
         release();
-        clearTimeout(timer);
-        if (!tooLong) wait();
+        stopWaiting();
         hand(bytes);
       }
     });
     socket.on('close', () => {
       release();
-      clearTimeout(timer);
+      stopWaiting();
     });
   });
 }
