@@ -60,11 +60,10 @@ int RunPage(const char* query, const OptionTable& options) {
   recordSpeed = o.recordSpeed;
   MachineSettings settings = RunSettings(o);
   // With record-every in the query the page records the run by polls, as
-  // the headless machine would, for a download when it ends; F9 makes
-  // recordings of its own meanwhile.
-  bool runRecording = false;
-  for (const OptionRow* row : parsed.given) runRecording = runRecording || std::string(row->name) == "--record-every";
-  if (runRecording) settings.observe.frames = StartPageRunRecording(o.recordSpeed, o.recordEvery, o.recordFrom);
+  // the headless machine would, for a download when it ends.
+  bool pollRecording = false;
+  for (const OptionRow* row : parsed.given) pollRecording = pollRecording || std::string(row->name) == "--record-every";
+  if (pollRecording) settings.observe.frames = StartPagePollRecording(o.recordSpeed, o.recordEvery, o.recordFrom);
   // The status line tells when the board has settled, whatever the options.
   settings.observe.checks = true;
   WebMachine web(std::move(settings));
@@ -77,7 +76,7 @@ int RunPage(const char* query, const OptionTable& options) {
   const auto program = std::make_unique<Program>(web);
   RunProgram(*program, &how);
   running = nullptr;
-  if (runRecording) EndPageRunRecording(web.state);
+  if (pollRecording) EndPagePollRecording(web.state);
   endedLink = LinkQuery(web.record(), web.state.sixteenColour, web.state.schedule.polls);
   endedKeyFile = KeyFileText(web.record());
   web.showEnd(how);
@@ -97,7 +96,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE int quolbrin_web_key(const char* key, int modifi
   return running->keyDown(k, repeat != 0) ? 1 : 0;
 }
 
-// F9's recording, beside the whole run's if there is one, played `speed` times as fast as the page runs (0: as the
+// F9's recording, played `speed` times as fast as the page runs (0: as the
 // query's record-speed asks): the screen as it is now is its first frame.
 extern "C" EMSCRIPTEN_KEEPALIVE void quolbrin_web_record_start(double speed) {
   StartPageRecording(speed > 0 ? speed : recordSpeed);

@@ -63,18 +63,18 @@ void StartPageRecording(double speed) { Start(key, speed); }
 
 bool StopPageRecording(double ms) { return Finish(key, static_cast<std::uint64_t>(ms)); }
 
-PollFrames StartPageRunRecording(double speed, std::uint64_t interval, std::uint64_t first) {
+PollFrames StartPagePollRecording(double speed, std::uint64_t interval, std::uint64_t first) {
   Start(run, speed);
   every = interval;
   from = first;
   return PollFrames{PollFrame, nullptr, interval};
 }
 
-bool EndPageRunRecording(const MachineState& state) {
-  if (!run.on) return false;
+void EndPagePollRecording(const MachineState& state) {
+  if (!run.on) return;
   const std::uint64_t polls = state.schedule.polls;
   ChooseFrame(*run.chooser, state, BlinkPhase::Shown, HeadlessFrameMilliseconds(polls));
-  return Finish(run, HeadlessFrameMilliseconds(polls + every));
+  Finish(run, HeadlessFrameMilliseconds(polls + every));
 }
 
 void OfferPageRecordingFrame(const MachineState& state, BlinkPhase blink, double ms) {

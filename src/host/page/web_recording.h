@@ -25,12 +25,11 @@ bool StopPageRecording(double ms);
 // headless machine chooses them (the query's record-every and
 // record-from), so that the two recordings of one run are the same file;
 // returns the observer's frames to set.
-PollFrames StartPageRunRecording(double speed, std::uint64_t every, std::uint64_t from);
+PollFrames StartPagePollRecording(double speed, std::uint64_t every, std::uint64_t from);
 
 // Ends the whole run's recording with the screen at the run's end, held
-// one interval, as the headless machine ends one; false when it held no
-// frame or none was under way.
-bool EndPageRunRecording(const MachineState& state);
+// one interval, as the headless machine ends one.
+void EndPagePollRecording(const MachineState& state);
 
 // Offers F9's recording the screen as the page presents it at `ms` of the
 // page's clock; nothing while it is not under way.
