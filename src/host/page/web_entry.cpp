@@ -111,9 +111,6 @@ extern "C" EMSCRIPTEN_KEEPALIVE int quolbrin_web_record_stop() {
   return StopPageRecording(now) ? 1 : 0;
 }
 
-// 1 when the query asked the page to record the run by polls.
-extern "C" EMSCRIPTEN_KEEPALIVE int quolbrin_web_recording_by_polls() { return PageRecordingByPolls() ? 1 : 0; }
-
 // The query string of a link to the run so far, or to the last run once it
 // has ended ("" before any); valid until the next call.
 extern "C" EMSCRIPTEN_KEEPALIVE const char* quolbrin_web_link() {
