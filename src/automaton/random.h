@@ -13,7 +13,7 @@ inline float NextRandom(Program& p) {
   // from one draw to the next, where the check's store might otherwise
   // alias it.
   const std::uint32_t before = p.randomState;
-  CheckBreakKeys(p);
+  CheckBreakKeys(p.machine);
   const std::uint32_t next = (before * 0xFD43FDu + 0xC39EC3u) & 0xFFFFFFu;
   p.randomState = next;
   ++p.randomDraws;

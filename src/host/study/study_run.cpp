@@ -23,7 +23,7 @@ class StudyMachine final : public HeadlessMachine {
 
   // The board's counts now; an empty row before the board is drawn.
   TraceRow count() {
-    const ProgramView program(*this);
+    const ProgramView& program = this->program();
     if (!program.loaded() || !program.hasGrid() || !program.hasRuleWindow()) return TraceRow{};
     if (watch_.radius == 0) WatchBoard(watch_, program);
     return CountTraceRow(watch_, program, state, state.schedule.polls, RuleWindowOf(program));
@@ -45,7 +45,7 @@ StudyOutcome RunStudyRun(const StudyRun& run, std::uint64_t pollsMax) {
   MachineSettings settings = RunSettings(o);
   StudyMachine runMachine(std::move(settings));
   Program program(runMachine);
-  RunProgram(program);
+  RunObserved(runMachine, program);
   runMachine.finishObserving();
   StudyOutcome outcome;
   outcome.run = run.index;

@@ -129,7 +129,7 @@ void WindowMachine::recordFrame(BlinkPhase blink, std::int64_t now) {
 void WindowMachine::noteSettled() {
   recording_.settled = observer().settled;
   // The board as the check found it, not as it was at the last look.
-  recording_.board = BoardStatus(observer(), ProgramView(*this), state.schedule.polls);
+  recording_.board = BoardStatus(observer(), program(), state.schedule.polls);
   recording_.titleChanged = true;
 }
 
@@ -137,7 +137,7 @@ void WindowMachine::noteBoard(std::int64_t now) {
   if (now < recording_.nextBoard) return;
   // Four times a second: often enough to follow, rare enough to cost nothing.
   recording_.nextBoard = now + 250 * kMillisecond;
-  std::string board = BoardStatus(observer(), ProgramView(*this), state.schedule.polls);
+  std::string board = BoardStatus(observer(), program(), state.schedule.polls);
   if (board == recording_.board) return;
   recording_.board = std::move(board);
   recording_.titleChanged = true;
