@@ -428,8 +428,7 @@ TEST_F(GraphicsTest, NegativeOrNotANumberRadiusFails) {
   const MachineState before = s;
   for (const float r : {-1.0f, -0.25f, -7.0f, std::numeric_limits<float>::quiet_NaN()}) {
     EXPECT_EQ(FailureCode([&] { DrawCircle(m, 100.0f, 100.0f, r, 1); }), kIllegalFunctionCall) << r;
-    EXPECT_EQ(FailureCode([&] { DrawCircle(m, std::int16_t{100}, std::int16_t{100}, r, 1); }),
-              kIllegalFunctionCall);
+    EXPECT_EQ(FailureCode([&] { DrawCircle(m, std::int16_t{100}, std::int16_t{100}, r, 1); }), kIllegalFunctionCall);
   }
   ExpectSameScreen(before, s);
 }
