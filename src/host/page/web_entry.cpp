@@ -74,7 +74,7 @@ int RunPage(const char* query, const OptionTable& options) {
   ProgramEnd::Reason how = ProgramEnd::Reason::Ended;
   // On the heap: the page's stack is small, and Asyncify saves it at every poll.
   const auto program = std::make_unique<Program>(web);
-  RunProgram(*program, &how);
+  RunObserved(web, *program, &how);
   running = nullptr;
   if (pollRecording) EndPagePollRecording(web.state);
   endedLink = LinkQuery(web.record(), web.state.sixteenColour, web.state.schedule.polls);

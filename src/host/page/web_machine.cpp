@@ -60,7 +60,7 @@ void WebMachine::noteBoard() {
   const double now = quolbrin_page_now();
   if (now < nextBoard_) return;
   nextBoard_ = now + 250;  // milliseconds: four times a second
-  std::string board = BoardStatus(observer(), ProgramView(*this), state.schedule.polls);
+  std::string board = BoardStatus(observer(), program(), state.schedule.polls);
   if (board == shownBoard_) return;
   shownBoard_ = std::move(board);
   quolbrin_page_board(shownBoard_.c_str());

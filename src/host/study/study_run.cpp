@@ -18,7 +18,7 @@ namespace {
 
 // The board's counts on `machine` now; an empty row before the board is drawn.
 TraceRow CountBoard(const HeadlessMachine& machine) {
-  const ProgramView program(machine);
+  const ProgramView& program = machine.program();
   if (!program.loaded() || !program.hasGrid() || !program.hasRuleWindow()) return TraceRow{};
   BoardWatch watch;
   WatchBoard(watch, program);
@@ -37,7 +37,7 @@ StudyOutcome RunStudyRun(const StudyRun& run, std::uint64_t pollsMax) {
   MachineSettings settings = RunSettings(o);
   HeadlessMachine runMachine(std::move(settings));
   Program program(runMachine);
-  RunProgram(program);
+  RunObserved(runMachine, program);
   runMachine.finishObserving();
   StudyOutcome outcome;
   outcome.run = run.index;

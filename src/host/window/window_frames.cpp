@@ -129,7 +129,7 @@ void WindowMachine::recordFrame(BlinkPhase blink, std::int64_t now) {
 void WindowMachine::noteSettled() {
   title_.settled = observer().settled;
   // The board as the check found it, not as it was at the last look.
-  title_.board = BoardStatus(observer(), ProgramView(*this), state.schedule.polls);
+  title_.board = BoardStatus(observer(), program(), state.schedule.polls);
   title_.changed = true;
 }
 
@@ -137,7 +137,7 @@ void WindowMachine::noteBoard(std::int64_t now) {
   if (now < title_.nextBoard) return;
   // Four times a second: often enough to follow, rare enough to cost nothing.
   title_.nextBoard = now + 250 * kMillisecond;
-  std::string board = BoardStatus(observer(), ProgramView(*this), state.schedule.polls);
+  std::string board = BoardStatus(observer(), program(), state.schedule.polls);
   if (board == title_.board) return;
   title_.board = std::move(board);
   title_.changed = true;

@@ -1,5 +1,6 @@
 #include "services/scripted/scripted_machine.h"
 
+#include "app/main_flow.h"
 #include "screen/failure.h"
 #include "services/system/signals.h"
 
@@ -37,7 +38,7 @@ void ScriptedMachine::powerOn(MachineSettings settings) {
 void ScriptedMachine::keyboardPolled() {
   if (PastPollLimit(script_, state)) powerOffAtThisPoll();
   if (state.schedule.polls >= observeAt_) {
-    const bool powerOff = ObservePoll(observer_, state, ProgramView(*this));
+    const bool powerOff = ObservePoll(observer_, state, program_);
     observeAt_ = NextObservePoll(observer_, state.schedule.polls);
     if (powerOff) powerOffAtThisPoll();
   }
@@ -119,4 +120,16 @@ bool ScriptedMachine::typeScriptKeyInHold() {
   TypeNextKey(script_, state);
   scheduleNextLook();
   return true;
+}
+
+int RunObserved(ScriptedMachine& on, Program& program, ProgramEnd::Reason* how) {
+  on.watch(ProgramView(program));
+  return RunProgram(program, how);
+}
+
+int RunObserved(ScriptedMachine& on, ProgramEnd::Reason* how) {
+  Program program(on);
+  const int status = RunObserved(on, program, how);
+  on.watch(ProgramView());
+  return status;
 }

@@ -3,6 +3,8 @@
 #include <optional>
 #include <vector>
 
+#include "app/program.h"
+#include "screen/failure.h"
 #include "screen/machine.h"
 #include "services/common/key_record.h"
 #include "services/common/key_script.h"
@@ -69,7 +71,11 @@ class ScriptedMachine : public Machine {
   // What the run's observing has found so far (ObservePoll).
   const RunObserver& observer() const { return observer_; }
   // The run has ended: the last frame and trace row (FinishObserving).
-  void finishObserving() { FinishObserving(observer_, state, ProgramView(*this)); }
+  void finishObserving() { FinishObserving(observer_, state, program_); }
+  // What the observers read of the program that runs on the machine: handed
+  // over by the run (RunObserved), empty before and after it.
+  void watch(ProgramView program) { program_ = program; }
+  const ProgramView& program() const { return program_; }
 
  protected:
   explicit ScriptedMachine(MachineSettings settings);
@@ -108,8 +114,8 @@ class ScriptedMachine : public Machine {
   // The hold is released, or a break or the end makes it moot.
   bool holdOver() const { return state.input.holdReleased || state.input.breakPending || state.input.endRequested; }
   // The program has only waited for a key since the last look (IdleWatch).
-  bool onlyWaited() { return idle_.waiting(state, ProgramView(*this), script_); }
-  void lookAgainLater() { idle_.look(state, ProgramView(*this)); }
+  bool onlyWaited() { return idle_.waiting(state, program_, script_); }
+  void lookAgainLater() { idle_.look(state, program_); }
 
   std::uint64_t speed_;
 
@@ -126,6 +132,7 @@ class ScriptedMachine : public Machine {
   void takeSignals();
 
   ScriptPlayer script_;
+  ProgramView program_;
   RunObserver observer_;
   std::uint64_t observeAt_ = UINT64_MAX;  // NextObservePoll's answer
   std::optional<TimeOfDay> clock_;
@@ -135,3 +142,11 @@ class ScriptedMachine : public Machine {
   std::optional<std::uint64_t> fastUntil_;     // cleared once reached
   std::uint64_t liveSpeed_;                    // the speed after it
 };
+
+// Runs `program` afresh on `on` to its end (RunProgram), its view handed to
+// the machine's observers first; they keep it, so `program` must outlive
+// the machine's observing (finishObserving) or the next run.
+int RunObserved(ScriptedMachine& on, Program& program, ProgramEnd::Reason* how = nullptr);
+// The same with a program of its own, which is gone when it returns, and
+// the observers' view with it.
+int RunObserved(ScriptedMachine& on, ProgramEnd::Reason* how = nullptr);

@@ -519,7 +519,7 @@ TEST(Study, WindowPollsAreThePollsTheKeysNeed) {
       for (const std::uint64_t polls : {WindowPolls(w) - 1, WindowPolls(w)}) {
         HeadlessMachine m(MachineSettings{true, run.clock, ParseKeyScript(RunKeys(run)).keys, polls});
         Program program(m);
-        RunProgram(program);
+        RunObserved(m, program);
         const ProgramView view(program);
         const bool reached = view.hasRuleWindow() && view.ruleLow() == w.low && view.ruleHigh() == w.high;
         EXPECT_EQ(reached, polls == WindowPolls(w)) << "after " << polls << " polls";

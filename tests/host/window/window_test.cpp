@@ -57,7 +57,7 @@ struct TestWindow {
   std::uint64_t frames() const { return front->frames(); }
   // The program's run, then the window showing what it was handed.
   void run(ProgramEnd::Reason* how) {
-    RunProgram(machine, how);
+    RunObserved(machine, how);
     machine.snapshotNow();
     front->update();
   }
