@@ -3,6 +3,7 @@
 #include <charconv>
 
 #include "services/common/printable.h"
+#include "services/common/shared_options.h"
 
 namespace {
 
@@ -79,8 +80,17 @@ std::optional<TimeOfDay> ParseClock(const std::string& text) {
   return t;
 }
 
-ParsedCommandLine ParseCommandLine(const OptionTable& table, const std::vector<std::string>& arguments) {
+ParsedCommandLine ParseCommandLine(const OptionTable& table, const std::vector<std::string>& arguments,
+                                   std::initializer_list<OptionFields> own) {
   ParsedCommandLine result;
+  auto fieldsOf = [&](const OptionRow* row) -> void* {
+    for (const OptionRow& shared : SharedOptionRows())
+      if (&shared == row) return &result;
+    for (const OptionFields& part : own)
+      for (const OptionRow& r : part.rows)
+        if (&r == row) return part.fields;
+    return nullptr;
+  };
   auto fail = [&](std::string message) {
     result.action = ParsedCommandLine::Action::UsageError;
     result.error = std::move(message);
@@ -110,12 +120,14 @@ ParsedCommandLine ParseCommandLine(const OptionTable& table, const std::vector<s
       if (i + 1 >= arguments.size()) return fail("option '" + name + "' needs a value");
       value = arguments[++i];
     }
+    void* fields = fieldsOf(row);
+    if (!fields) return fail("option '" + name + "' is not read here");
     result.given.push_back(row);
-    if (std::string error = row->apply(result, value.value_or("")); !error.empty()) return fail(std::move(error));
+    if (std::string error = row->apply(fields, value.value_or("")); !error.empty()) return fail(std::move(error));
   }
   if (Given(result, "--keys") && Given(result, "--keys-file"))
     return fail("options '--keys' and '--keys-file' cannot be used together");
-  if (result.options.headless)
+  if (Given(result, "--headless"))
     if (const OptionRow* window = FirstOptionNotFor(result, kHeadlessHost))
       return fail("option '" + std::string(window->name) + "' is for the window, not with --headless");
   return result;
