@@ -40,8 +40,9 @@ struct ParsedCommandLine {
   std::vector<const OptionRow*> given;  // the options given, in their order
 };
 
-// The front ends an option is for, as a set of bits.
-enum : unsigned { kHeadlessHost = 1, kWindowHost = 2, kPageHost = 4, kEveryHost = 7 };
+// The front ends an option is for, as a set of bits. The study's table of
+// its own tells its sweep from its drawing of a CSV (--plot-from) so.
+enum : unsigned { kHeadlessHost = 1, kWindowHost = 2, kPageHost = 4, kEveryHost = 7, kSweepHost = 8, kPlotHost = 16 };
 
 // One option of the command line (and of the page's query string), as the
 // front end that takes it declares it in its own folder, over a struct of
@@ -83,6 +84,9 @@ struct OptionFields {
 // not among them is a usage error, as an unknown one would be.
 ParsedCommandLine ParseCommandLine(const OptionTable& table, const std::vector<std::string>& arguments,
                                    std::initializer_list<OptionFields> own = {});
+
+// Whether the option `name` ("--keys") was given.
+bool OptionGiven(const ParsedCommandLine& parsed, const char* name);
 
 // The first option given that `host` does not take; nullptr when there is none.
 const OptionRow* FirstOptionNotFor(const ParsedCommandLine& parsed, unsigned host);

@@ -180,4 +180,33 @@ TEST(CommandLine, UsageErrorsNameTheBadArgument) {
   }
 }
 
+// A front end's rows write the struct handed for them, and no other; one
+// given without its struct is refused rather than written nowhere. The
+// short names stand for long ones that the table has, and no others.
+TEST(CommandLine, EachPartsRowsWriteTheirOwnStruct) {
+  struct Own {
+    int a = 0, b = 0;
+  };
+  static const OptionRow kRows[] = {
+      {"--a", nullptr, kEveryHost, "",
+       [](void* f, const std::string&) -> std::string {
+         ++static_cast<Own*>(f)->a;
+         return "";
+       }},
+      {"--help", nullptr, kEveryHost, "",
+       [](void* f, const std::string&) -> std::string {
+         ++static_cast<Own*>(f)->b;
+         return "";
+       }},
+  };
+  const OptionTable table = JoinOptionRows({kRows});
+  Own own;
+  const ParsedCommandLine parsed = ParseCommandLine(table, {"--a", "-h", "--a"}, {{kRows, &own}});
+  ASSERT_EQ(parsed.action, Action::Run) << parsed.error;
+  EXPECT_EQ(own.a, 2);
+  EXPECT_EQ(own.b, 1);
+  EXPECT_EQ(ParseCommandLine(table, {"--a"}).error, "option '--a' is not read here");
+  EXPECT_EQ(ParseCommandLine(table, {"-V"}, {{kRows, &own}}).error, "unknown option '-V'");
+}
+
 }  // namespace
