@@ -1,4 +1,5 @@
 #include "host/study/study_plot.h"
+#include "services/common/grouped_number.h"
 #include "services/common/key_record.h"
 
 #include <cairo-pdf.h>
@@ -132,15 +133,6 @@ void Outline(cairo_t* cr, double x, double y, double w, double h, double width =
   cairo_stroke(cr);
 }
 
-std::string Thousands(std::uint64_t n) {
-  std::string digits = std::to_string(n), out;
-  for (std::size_t i = 0; i < digits.size(); ++i) {
-    if (i > 0 && (digits.size() - i) % 3 == 0) out += ',';
-    out += digits[i];
-  }
-  return out;
-}
-
 std::string Power(int exponent) {
   static const char* const kSuper[] = {"⁰", "¹", "²", "³", "⁴", "⁵", "⁶", "⁷", "⁸", "⁹"};
   if (exponent == 0) return "1";
@@ -174,10 +166,10 @@ std::string Caption(const StudySummary& s) {
   std::string caption = std::to_string(s.boards.size()) + (s.boards.size() == 1 ? " board (" : " boards (") + boards +
                         ") × " + std::to_string(s.windows) + (s.windows == 1 ? " window × " : " windows × ") +
                         std::to_string(s.clocks.size()) + (s.clocks.size() == 1 ? " clock" : " clocks") + " = " +
-                        Thousands(s.runs) + (s.runs == 1 ? " run" : " runs");
+                        GroupedNumber(s.runs) + (s.runs == 1 ? " run" : " runs");
   if (s.runs > 0) {
-    caption += ", --polls-max " + Thousands(s.pollsMaxLow);
-    if (s.pollsMaxHigh != s.pollsMaxLow) caption += " to " + Thousands(s.pollsMaxHigh);
+    caption += ", --polls-max " + GroupedNumber(s.pollsMaxLow);
+    if (s.pollsMaxHigh != s.pollsMaxLow) caption += " to " + GroupedNumber(s.pollsMaxHigh);
   }
   return caption;
 }
@@ -264,8 +256,8 @@ void WindowsPanel(cairo_t* cr, const BoardSummary& b, double x, double y) {
     Line(cr, px, top + rows, px, top + rows + 3, 0.5);
     Text(cr, Power(e), px, top + rows + 3, 7, Align::Centre);
   }
-  Text(cr, "polls (sweeps × " + Thousands(static_cast<std::uint64_t>(b.cells)) + ")", tx + kTimeW / 2, top + rows + 13,
-       8, Align::Centre);
+  Text(cr, "polls (sweeps × " + GroupedNumber(static_cast<std::uint64_t>(b.cells)) + ")", tx + kTimeW / 2,
+       top + rows + 13, 8, Align::Centre);
   Outline(cr, tx, top - 2, kTimeW, rows + 2, 0.5);
   for (std::size_t i = 0; i < b.windows.size(); ++i) {
     const WindowSummary& w = b.windows[i];

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "services/common/grouped_number.h"
+
 namespace {
 
 // The update loop's generator and pick, step for step in single precision,
@@ -202,15 +204,6 @@ std::string FateText(const FateFound& found) {
   return "cycling: repeats every " + GroupedNumber(found.period) + " polls, " +
          GroupedNumber(static_cast<std::uint64_t>(found.flickering)) +
          (found.flickering == 1 ? " cell flickers" : " cells flicker");
-}
-
-std::string GroupedNumber(std::uint64_t n) {
-  std::string digits = std::to_string(n), grouped;
-  for (std::size_t i = 0; i < digits.size(); ++i) {
-    if (i > 0 && (digits.size() - i) % 3 == 0) grouped += ',';
-    grouped += digits[i];
-  }
-  return grouped;
 }
 
 std::uint64_t RandomCyclePolls(int radius, std::uint32_t parity) { return CountCyclePolls(radius, parity); }
