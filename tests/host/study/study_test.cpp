@@ -22,6 +22,7 @@
 #include "app/main_flow.h"
 #include "app/program.h"
 #include "host/study/study_plan.h"
+#include "host/study/study_progress.h"
 #include "host/study/study_sweep.h"
 #include "screen/graphics.h"
 #include "services/observe/board_watch.h"
