@@ -55,7 +55,8 @@ int main(int argc, char** argv) {
   // A subcommand with options of its own, which forks this process for
   // its runs: nothing of the run below is set up for it.
   if (argc > 1 && std::string(argv[1]) == "study") return StudyMain(std::vector<std::string>(argv + 2, argv + argc));
-  ParsedCommandLine parsed = ParseCommandLine(QuolbrinOptions(), std::vector<std::string>(argv + 1, argv + argc));
+  const QuolbrinCommandLine read = ParseQuolbrinCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+  const ParsedCommandLine& parsed = read.parsed;
   switch (parsed.action) {
     case ParsedCommandLine::Action::UsageError: return UsageError(parsed.error);
     case ParsedCommandLine::Action::Help: return Printed(HelpText(QuolbrinOptions(), true).c_str());
@@ -75,8 +76,8 @@ int main(int argc, char** argv) {
     if (!keyFile.error.empty()) return UsageError("--keys-file '" + *o.keysFile + "': " + keyFile.error);
   }
   MachineSettings settings = RunSettings(o, std::move(keyFile));
-  if (o.headless) return RunHeadless(o, std::move(settings));
+  if (read.headless.chosen) return RunHeadless(o, read.headless, std::move(settings));
   if (const OptionRow* headlessOnly = FirstOptionNotFor(parsed, kWindowHost))
     return UsageError("option '" + std::string(headlessOnly->name) + "' is for --headless, not for the window");
-  return RunWindow(o, std::move(settings));
+  return RunWindow(o, read.window, std::move(settings));
 }

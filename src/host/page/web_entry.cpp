@@ -33,12 +33,13 @@ void Fail(const std::string& message) {
 
 }  // namespace
 
-int RunPage(const char* query, const OptionTable& options) {
+int RunPage(const char* query, const OptionTable& options, PageParse parse) {
   if (const std::string tooLong = QueryLengthError(query); !tooLong.empty()) {
     Fail(tooLong);
     return 2;
   }
-  const ParsedCommandLine parsed = ParseCommandLine(options, QueryArguments(query));
+  const PageCommandLine read = parse(QueryArguments(query));
+  const ParsedCommandLine& parsed = read.parsed;
   switch (parsed.action) {
     case ParsedCommandLine::Action::UsageError: Fail(parsed.error); return 2;
     case ParsedCommandLine::Action::Help:
@@ -50,20 +51,23 @@ int RunPage(const char* query, const OptionTable& options) {
     case ParsedCommandLine::Action::Run: break;
   }
   const Options& o = parsed.options;
+  const PageOptions& page = read.page;
   // The options that choose another machine or write files have no meaning
   // in the page.
   if (const OptionRow* foreign = FirstOptionNotFor(parsed, kPageHost)) {
     Fail("option '" + std::string(foreign->name) + "' is not for the web page");
     return 2;
   }
-  quolbrin_page_options(o.scale, o.stats ? 1 : 0);
+  quolbrin_page_options(page.scale, o.stats ? 1 : 0);
   recordSpeed = o.recordSpeed;
   MachineSettings settings = RunSettings(o);
+  settings.speed = page.speed;
+  settings.fastUntil = page.fastUntil;
   // With record-every in the query the page records the run by polls, as
   // the headless machine would, for a download when it ends.
   bool pollRecording = false;
   for (const OptionRow* row : parsed.given) pollRecording = pollRecording || std::string(row->name) == "--record-every";
-  if (pollRecording) settings.observe.frames = StartPagePollRecording(o.recordSpeed, o.recordEvery, o.recordFrom);
+  if (pollRecording) settings.observe.frames = StartPagePollRecording(o.recordSpeed, page.recordEvery, page.recordFrom);
   // The status line tells when the board has settled, whatever the options.
   settings.observe.checks = true;
   WebMachine web(std::move(settings));

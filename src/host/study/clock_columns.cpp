@@ -8,12 +8,6 @@ std::size_t ClocksPerColumn(std::size_t clocks) {
   return clocks <= kMostClockColumns ? 1 : (clocks + kMostClockColumns - 1) / kMostClockColumns;
 }
 
-namespace {
-
-int ClockKey(const TimeOfDay& t) { return ((t.hour * 60 + t.minute) * 60 + t.second) * 100 + t.hundredths; }
-
-}  // namespace
-
 std::vector<std::vector<ClockCell>> ClockCells(const BoardSummary& board, const std::vector<StudyRow>& rows,
                                                const std::vector<TimeOfDay>& clocks, std::size_t perColumn) {
   const std::size_t per = std::max<std::size_t>(perColumn, 1);

@@ -4,7 +4,8 @@
 #include <vector>
 
 #include "host/study/study_csv.h"
-#include "host/study/study_plot.h"
+#include "host/study/study_look.h"
+#include "host/study/study_summary.h"
 
 // The clocks' figure has a column for each clock up to kMostClockColumns
 // clocks; past that, consecutive clocks in order of the day share a column,

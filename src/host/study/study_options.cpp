@@ -1,19 +1,24 @@
 #include "host/study/study_options.h"
 
+#include <utility>
+
 #include "host/study/clock_list.h"
 #include "host/study/study_plot.h"
-#include "services/common/command_line.h"
+#include "services/common/option_values.h"
 #include "services/common/printable.h"
 #include "services/output/same_file.h"
 
 namespace {
 
+StudyOptions& Study(void* fields) { return *static_cast<StudyOptions*>(fields); }
+
 // "L-H[,L-H...]": windows within 1..6, each once.
-bool ParseWindows(const std::string& text, std::vector<StudyWindow>& windows, std::string& error) {
+std::string ParseWindows(const std::string& text, std::vector<StudyWindow>& windows) {
   if (text == "all") {
     windows = AllWindows();
-    return true;
+    return "";
   }
+  windows.clear();
   std::size_t start = 0;
   for (;;) {
     const std::size_t comma = text.find(',', start);
@@ -21,23 +26,145 @@ bool ParseWindows(const std::string& text, std::vector<StudyWindow>& windows, st
     const bool shaped =
         item.size() == 3 && item[1] == '-' && item[0] >= '0' && item[0] <= '9' && item[2] >= '0' && item[2] <= '9';
     const StudyWindow w{shaped ? item[0] - '0' : 0, shaped ? item[2] - '0' : 0};
-    if (!shaped) {
-      error = "--windows: not 'all' or windows L-H: " + Quoted(item);
-      return false;
-    }
-    if (w.low < 1 || w.high > 6 || w.low > w.high) {
-      error = "--windows: no such window, 1 <= L <= H <= 6: " + Quoted(item);
-      return false;
-    }
+    if (!shaped) return "--windows: not 'all' or windows L-H: " + Quoted(item);
+    if (w.low < 1 || w.high > 6 || w.low > w.high)
+      return "--windows: no such window, 1 <= L <= H <= 6: " + Quoted(item);
     for (const StudyWindow& seen : windows)
-      if (seen == w) {
-        error = "--windows: window " + Quoted(item) + " given twice";
-        return false;
-      }
+      if (seen == w) return "--windows: window " + Quoted(item) + " given twice";
     windows.push_back(w);
-    if (comma == std::string::npos) return true;
+    if (comma == std::string::npos) return "";
     start = comma + 1;
   }
+}
+
+// A sweep's options (kSweepHost) mean nothing to --plot-from, which draws
+// what a sweep wrote; the figures' and the study's own are for both.
+constexpr unsigned kEither = kSweepHost | kPlotHost;
+
+// As --help lists them.
+const OptionRow kStudyRows[] = {
+    {"--radius", "18|30|both", kSweepHost, "the boards (default both)",
+     [](void* f, const std::string& v) -> std::string {
+       if (v != "18" && v != "30" && v != "both") return "--radius: not 18, 30 or both: " + Quoted(v);
+       Study(f).plan.radii = v == "18" ? std::vector<int>{18} : v == "30" ? std::vector<int>{30} : std::vector{18, 30};
+       return "";
+     }},
+    {"--windows", "all|L-H[,L-H...]", kSweepHost, "rule windows, 1 <= L <= H <= 6 (default all 21)",
+     [](void* f, const std::string& v) { return ParseWindows(v, Study(f).plan.windows); }},
+    {"--clocks", "N", kSweepHost, "N clocks drawn from --seed (default 10)",
+     [](void* f, const std::string& v) -> std::string {
+       const std::optional<std::uint64_t> n = ParseCount(v);
+       if (!n || *n < 1 || *n > kMostClocks)
+         return "--clocks: not a count from 1 to " + std::to_string(kMostClocks) + ": " + Quoted(v);
+       Study(f).clocks = *n;
+       return "";
+     }},
+    {"--seed", "S", kSweepHost,
+     "the clocks' seed (default 1): SplitMix64 from S,\n"
+     "each output modulo 8640000 as hundredths of a day",
+     [](void* f, const std::string& v) -> std::string {
+       const std::optional<std::uint64_t> n = ParseCount(v);
+       if (!n) return "--seed: not a whole number from 0 to 2^64 - 1: " + Quoted(v);
+       Study(f).seed = *n;
+       return "";
+     }},
+    {"--clock-list", "FILE", kSweepHost,
+     "the clocks instead, one HH:MM:SS[.cc] a line, at\n"
+     "most 1000000 (- reads standard input)",
+     [](void* f, const std::string& v) -> std::string {
+       if (v.empty()) return "--clock-list: needs a file name";
+       Study(f).clockList = v;
+       return "";
+     }},
+    {"--polls-max", "N", kSweepHost,
+     "the longest run, in polls (default 100000000); at\n"
+     "least the polls that the keys need to set every\n"
+     "window: 1 for [1, 2], 5 for [1, 6], 7 for [6, 6]",
+     [](void* f, const std::string& v) -> std::string {
+       const std::optional<std::uint64_t> n = ParseCount(v);
+       if (!n || *n < 1) return "--polls-max: not a count of polls from 1: " + Quoted(v);
+       Study(f).pollsMax = *n;
+       return "";
+     }},
+    {"--jobs", "J", kSweepHost,
+     "runs at once, each in a process of its own\n"
+     "(default: the number of cores); the output does\n"
+     "not depend on it",
+     [](void* f, const std::string& v) -> std::string {
+       const std::optional<std::uint64_t> n = ParseCount(v);
+       if (!n || *n < 1 || *n > 4096) return "--jobs: not a number of runs at once from 1 to 4096: " + Quoted(v);
+       Study(f).jobs = static_cast<unsigned>(*n);
+       return "";
+     }},
+    {"--shard", "I/N", kSweepHost, "only the runs whose index is I - 1 modulo N",
+     [](void* f, const std::string& v) -> std::string {
+       const std::size_t slash = v.find('/');
+       const auto index = slash == std::string::npos ? std::nullopt : ParseCount(v.substr(0, slash));
+       const auto count = slash == std::string::npos ? std::nullopt : ParseCount(v.substr(slash + 1));
+       if (!index || !count || *index < 1 || *index > *count) return "--shard: not I/N with 1 <= I <= N: " + Quoted(v);
+       Study(f).shard = *index;
+       Study(f).shards = *count;
+       return "";
+     }},
+    {"--out", "FILE", kSweepHost, "the CSV (default, and -: standard output)",
+     [](void* f, const std::string& v) { return SetFileName(Study(f).out, "--out", v); }},
+    {"--plot", "FILE", kEither,
+     "the figure of the results by window: FILE.png,\n"
+     "FILE.svg or FILE.pdf (-: a PNG on standard output)",
+     [](void* f, const std::string& v) { return SetFileName(Study(f).plot, "--plot", v); }},
+    {"--plot-clocks", "FILE", kEither,
+     "the figure of every run, windows x clocks (past 800\n"
+     "clocks, consecutive ones share a column)",
+     [](void* f, const std::string& v) { return SetFileName(Study(f).plotClocks, "--plot-clocks", v); }},
+    {"--plot-from", "FILE.csv", kEither,
+     "draw the figures from a CSV of studies instead of\n"
+     "running (at most 256 MiB, a row at most 4096\n"
+     "bytes; - reads standard input)",
+     [](void* f, const std::string& v) { return SetFileName(Study(f).plotFrom, "--plot-from", v); }},
+    {"--quiet", nullptr, kEither, "no progress on standard error",
+     [](void* f, const std::string&) { return SetFlag(Study(f).quiet); }},
+    {"--help", nullptr, kEither, "show this help and exit",
+     [](void* f, const std::string&) { return SetFlag(Study(f).help); }},
+};
+
+const OptionTable& StudyOptionTable() {
+  static const OptionTable table = JoinOptionRows({kStudyRows});
+  return table;
+}
+
+// The checks between options, once each has been read.
+std::string CheckStudyOptions(const ParsedCommandLine& parsed, StudyOptions& o) {
+  // Before the clock list is read or anything runs. Without --out the CSV
+  // of a sweep goes to standard output.
+  std::vector<NamedFile> files;
+  if (o.clockList) files.push_back({"--clock-list", *o.clockList, false});
+  if (o.plotFrom) files.push_back({"--plot-from", *o.plotFrom, false});
+  if (o.out || !o.plotFrom) files.push_back({o.out ? "--out" : "the CSV (no --out)", o.out.value_or("-"), true});
+  if (o.plot) files.push_back({"--plot", *o.plot, true});
+  if (o.plotClocks) files.push_back({"--plot-clocks", *o.plotClocks, true});
+  if (std::string clash = SameFileError(files); !clash.empty()) return clash;
+  // Refused before any run: a figure whose bytes do not match its name.
+  for (const auto& [option, path] : {std::pair{"--plot", o.plot}, std::pair{"--plot-clocks", o.plotClocks}})
+    if (path && !FigureFormatOf(*path))
+      return std::string(option) + ": not a .png, .svg or .pdf file: " + Quoted(*path);
+  if (o.plotFrom) {
+    if (!o.plot && !o.plotClocks) return "--plot-from: needs --plot or --plot-clocks FILE to draw into";
+    if (const OptionRow* sweep = FirstOptionNotFor(parsed, kPlotHost))
+      return "option '" + std::string(sweep->name) + "' is for a sweep, not with --plot-from";
+    return "";
+  }
+  // Refused rather than marked in the CSV: a row whose board never reached
+  // its window would describe a run that its keys column does not make.
+  for (const StudyWindow& w : o.plan.windows)
+    if (o.pollsMax < WindowPolls(w))
+      return "--polls-max: " + std::to_string(o.pollsMax) + " is below the " + std::to_string(WindowPolls(w)) +
+             " polls that the keys of the window [" + std::to_string(w.low) + ", " + std::to_string(w.high) +
+             "] need to set it";
+  const bool clocksGiven = OptionGiven(parsed, "--clocks");
+  if (o.clockList && (clocksGiven || OptionGiven(parsed, "--seed")))
+    return std::string("--clock-list: not with ") + (clocksGiven ? "--clocks" : "--seed");
+  if (!o.clockList) o.plan.clocks = GeneratedClocks(o.clocks, o.seed);
+  return "";
 }
 
 }  // namespace
@@ -48,119 +175,11 @@ ParsedStudyOptions ParseStudyOptions(const std::vector<std::string>& arguments, 
   o.jobs = cores == 0 ? 1 : cores;
   o.plan.radii = {18, 30};
   o.plan.windows = AllWindows();
-  std::uint64_t clockCount = 10, seed = 1;
-  bool clocksGiven = false, seedGiven = false;
-  std::vector<std::string> runOptions;  // given, and meaningless with --plot-from
-  auto fail = [&](std::string message) {
-    result.error = std::move(message);
-    return result;
-  };
-  for (std::size_t i = 0; i < arguments.size(); ++i) {
-    std::string name = arguments[i];
-    std::optional<std::string> value;
-    if (name.rfind("--", 0) != 0 || name == "--") return fail("unexpected argument " + Quoted(name));
-    if (const auto eq = name.find('='); eq != std::string::npos) {
-      value = name.substr(eq + 1);
-      name.resize(eq);
-    }
-    static const char* const kValued[] = {"--radius",     "--windows",   "--clocks",      "--seed",
-                                          "--clock-list", "--polls-max", "--jobs",        "--shard",
-                                          "--out",        "--plot",      "--plot-clocks", "--plot-from"};
-    bool takesValue = false;
-    for (const char* v : kValued) takesValue = takesValue || name == v;
-    const bool flag = name == "--quiet" || name == "--help";
-    if (!takesValue && !flag) return fail("unknown option " + Quoted(name));
-    if (flag && value) return fail("option '" + name + "' takes no value");
-    if (takesValue && !value) {
-      if (i + 1 >= arguments.size()) return fail("option '" + name + "' needs a value");
-      value = arguments[++i];
-    }
-    if (name != "--plot" && name != "--plot-clocks" && name != "--plot-from" && name != "--quiet" && name != "--help")
-      runOptions.push_back(name);
-    if (name == "--help") {
-      o.help = true;
-    } else if (name == "--quiet") {
-      o.quiet = true;
-    } else if (name == "--radius") {
-      if (*value == "18")
-        o.plan.radii = {18};
-      else if (*value == "30")
-        o.plan.radii = {30};
-      else if (*value == "both")
-        o.plan.radii = {18, 30};
-      else
-        return fail("--radius: not 18, 30 or both: " + Quoted(*value));
-    } else if (name == "--windows") {
-      o.plan.windows.clear();
-      if (!ParseWindows(*value, o.plan.windows, result.error)) return result;
-    } else if (name == "--clocks") {
-      const auto n = ParseCount(*value);
-      if (!n || *n < 1 || *n > kMostClocks)
-        return fail("--clocks: not a count from 1 to " + std::to_string(kMostClocks) + ": " + Quoted(*value));
-      clockCount = *n;
-      clocksGiven = true;
-    } else if (name == "--seed") {
-      const auto n = ParseCount(*value);
-      if (!n) return fail("--seed: not a whole number from 0 to 2^64 - 1: " + Quoted(*value));
-      seed = *n;
-      seedGiven = true;
-    } else if (name == "--clock-list") {
-      if (value->empty()) return fail("--clock-list: needs a file name");
-      o.clockList = *value;
-    } else if (name == "--polls-max") {
-      const auto n = ParseCount(*value);
-      if (!n || *n < 1) return fail("--polls-max: not a count of polls from 1: " + Quoted(*value));
-      o.pollsMax = *n;
-    } else if (name == "--jobs") {
-      const auto n = ParseCount(*value);
-      if (!n || *n < 1 || *n > 4096)
-        return fail("--jobs: not a number of runs at once from 1 to 4096: " + Quoted(*value));
-      o.jobs = static_cast<unsigned>(*n);
-    } else if (name == "--shard") {
-      const std::size_t slash = value->find('/');
-      const auto index = slash == std::string::npos ? std::nullopt : ParseCount(value->substr(0, slash));
-      const auto count = slash == std::string::npos ? std::nullopt : ParseCount(value->substr(slash + 1));
-      if (!index || !count || *index < 1 || *index > *count)
-        return fail("--shard: not I/N with 1 <= I <= N: " + Quoted(*value));
-      o.shard = *index;
-      o.shards = *count;
-    } else if (name == "--out" || name == "--plot" || name == "--plot-clocks" || name == "--plot-from") {
-      if (value->empty()) return fail(name + ": needs a file name");
-      (name == "--out"           ? o.out
-       : name == "--plot"        ? o.plot
-       : name == "--plot-clocks" ? o.plotClocks
-                                 : o.plotFrom) = *value;
-    }
-  }
-  if (o.help) return result;
-  // Before the clock list is read or anything runs. Without --out the CSV
-  // of a sweep goes to standard output.
-  std::vector<NamedFile> files;
-  if (o.clockList) files.push_back({"--clock-list", *o.clockList, false});
-  if (o.plotFrom) files.push_back({"--plot-from", *o.plotFrom, false});
-  if (o.out || !o.plotFrom) files.push_back({o.out ? "--out" : "the CSV (no --out)", o.out.value_or("-"), true});
-  if (o.plot) files.push_back({"--plot", *o.plot, true});
-  if (o.plotClocks) files.push_back({"--plot-clocks", *o.plotClocks, true});
-  if (std::string clash = SameFileError(files); !clash.empty()) return fail(std::move(clash));
-  // Refused before any run: a figure whose bytes do not match its name.
-  for (const auto& [option, path] : {std::pair{"--plot", o.plot}, std::pair{"--plot-clocks", o.plotClocks}})
-    if (path && !FigureFormatOf(*path))
-      return fail(std::string(option) + ": not a .png, .svg or .pdf file: " + Quoted(*path));
-  if (o.plotFrom) {
-    if (!o.plot && !o.plotClocks) return fail("--plot-from: needs --plot or --plot-clocks FILE to draw into");
-    if (!runOptions.empty()) return fail("option '" + runOptions.front() + "' is for a sweep, not with --plot-from");
-    return result;
-  }
-  // Refused rather than marked in the CSV: a row whose board never reached
-  // its window would describe a run that its keys column does not make.
-  for (const StudyWindow& w : o.plan.windows)
-    if (o.pollsMax < WindowPolls(w))
-      return fail("--polls-max: " + std::to_string(o.pollsMax) + " is below the " + std::to_string(WindowPolls(w)) +
-                  " polls that the keys of the window [" + std::to_string(w.low) + ", " + std::to_string(w.high) +
-                  "] need to set it");
-  if (o.clockList && (clocksGiven || seedGiven))
-    return fail(std::string("--clock-list: not with ") + (clocksGiven ? "--clocks" : "--seed"));
-  if (!o.clockList) o.plan.clocks = GeneratedClocks(clockCount, seed);
+  const ParsedCommandLine parsed = ParseCommandLine(StudyOptionTable(), arguments, {{kStudyRows, &o}});
+  if (parsed.action == ParsedCommandLine::Action::UsageError)
+    result.error = parsed.error;
+  else if (!o.help)
+    result.error = CheckStudyOptions(parsed, o);
   return result;
 }
 
@@ -174,32 +193,8 @@ window from [1, 2] to its own: the row's keys column, so that
   quolbrin --headless --clock C --keys K --polls P --screenshot F
 shows the board that the row counts (P: its polls column).
 
-      --radius 18|30|both  the boards (default both)
-      --windows all|L-H[,L-H...]
-                           rule windows, 1 <= L <= H <= 6 (default all 21)
-      --clocks N           N clocks drawn from --seed (default 10)
-      --seed S             the clocks' seed (default 1): SplitMix64 from S,
-                           each output modulo 8640000 as hundredths of a day
-      --clock-list FILE    the clocks instead, one HH:MM:SS[.cc] a line, at
-                           most 1000000 (- reads standard input)
-      --polls-max N        the longest run, in polls (default 100000000); at
-                           least the polls that the keys need to set every
-                           window: 1 for [1, 2], 5 for [1, 6], 7 for [6, 6]
-      --jobs J             runs at once, each in a process of its own
-                           (default: the number of cores); the output does
-                           not depend on it
-      --shard I/N          only the runs whose index is I - 1 modulo N
-      --out FILE           the CSV (default, and -: standard output)
-      --plot FILE          the figure of the results by window: FILE.png,
-                           FILE.svg or FILE.pdf (-: a PNG on standard output)
-      --plot-clocks FILE   the figure of every run, windows x clocks (past 800
-                           clocks, consecutive ones share a column)
-      --plot-from FILE.csv draw the figures from a CSV of studies instead of
-                           running (at most 256 MiB, a row at most 4096
-                           bytes; - reads standard input)
-      --quiet              no progress on standard error
-      --help               show this help and exit
-
+)" + OptionsHelp(StudyOptionTable(), kSweepHost | kPlotHost) +
+         R"(
 Columns: run,radius,low,high,clock,keys,settled,settled_at,polls,live,
 colour1,...,colour6,fate,fate_at,period,flickering,cells,sweeps,polls_max.
 The board is checked every 1000 polls; settled_at is the first check at which

@@ -30,7 +30,7 @@ TraceRow CountBoard(const HeadlessMachine& machine) {
 StudyOutcome RunStudyRun(const StudyRun& run, std::uint64_t pollsMax) {
   // quolbrin --headless --until-settled --until-fate --clock C --keys K --polls N.
   Options o;
-  o.headless = o.untilSettled = o.untilFate = true;
+  o.untilSettled = o.untilFate = true;
   o.clock = run.clock;
   o.keys = ParseKeyScript(RunKeys(run)).keys;
   o.polls = pollsMax;

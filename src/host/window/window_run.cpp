@@ -99,21 +99,23 @@ void RunBeside(SdlFront& front, WindowMachine& machine, WindowLink& link, Progra
   if (failure) std::rethrow_exception(failure);
 }
 
-int RunWindow(const Options& o, MachineSettings settings) {
+int RunWindow(const Options& o, const WindowOptions& own, MachineSettings settings) {
   // Before the files are begun: a signal while they are ends the run in
   // order, at its start.
   InstallSignalHandlers();
   BlockRunSignals(SIG_BLOCK);
   RunFiles files;
-  if (!OpenRunFiles(o, files, settings, false)) return 1;
+  if (!OpenRunFiles(o, files, settings, std::nullopt)) return 1;
+  settings.speed = own.speed;
+  settings.fastUntil = own.fastUntil;
   // The window tells when the board has settled, whatever the options.
   settings.observe.checks = true;
   const bool sixteenColour = settings.sixteenColour;
   WindowLink link;
   WindowMachine machine(std::move(settings), link);
   std::string error;
-  const std::unique_ptr<SdlFront> front =
-      SdlFront::Open(FrontSettings{o.scale, o.fourByThree, o.fullscreen, sixteenColour, machine.speed()}, link, error);
+  const std::unique_ptr<SdlFront> front = SdlFront::Open(
+      FrontSettings{own.scale, own.fourByThree, own.fullscreen, sixteenColour, machine.speed()}, link, error);
   if (!front) {
     std::fprintf(stderr, "quolbrin: cannot open a window: %s; --headless runs without one\n", error.c_str());
     return 1;

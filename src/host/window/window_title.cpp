@@ -1,5 +1,6 @@
 #include "host/window/window_title.h"
 
+#include "services/common/grouped_number.h"
 #include "services/common/speed.h"
 #include "services/observe/fate.h"
 

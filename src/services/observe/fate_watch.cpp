@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "automaton/pass.h"
+#include "services/common/grouped_number.h"
 
 namespace {
 
@@ -183,15 +184,6 @@ std::string FateText(const FateFound& found) {
   return "cycling: repeats every " + GroupedNumber(found.period) + " polls, " +
          GroupedNumber(static_cast<std::uint64_t>(found.flickering)) +
          (found.flickering == 1 ? " cell flickers" : " cells flicker");
-}
-
-std::string GroupedNumber(std::uint64_t n) {
-  std::string digits = std::to_string(n), grouped;
-  for (std::size_t i = 0; i < digits.size(); ++i) {
-    if (i > 0 && (digits.size() - i) % 3 == 0) grouped += ',';
-    grouped += digits[i];
-  }
-  return grouped;
 }
 
 std::uint64_t RandomCyclePolls(int radius, std::uint32_t parity) { return CountCyclePolls(radius, parity); }

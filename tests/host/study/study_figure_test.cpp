@@ -10,7 +10,9 @@
 
 #include "host/study/clock_columns.h"
 #include "host/study/study_csv.h"
+#include "host/study/study_look.h"
 #include "host/study/study_plot.h"
+#include "host/study/study_summary.h"
 #include "services/common/key_record.h"
 #include "support/png_reader.h"
 #include "support/quolbrin.h"

@@ -23,6 +23,7 @@
 #include "app/program.h"
 #include "host/study/study_options.h"
 #include "host/study/study_plan.h"
+#include "host/study/study_progress.h"
 #include "host/study/study_sweep.h"
 #include "screen/graphics.h"
 #include "services/observe/board_watch.h"
