@@ -1,7 +1,11 @@
 #include "host/headless/headless_options.h"
 
+#include <cstdint>
+#include <optional>
+
 #include "services/common/option_values.h"
 #include "services/common/printable.h"
+#include "services/common/recording_limits.h"
 
 namespace {
 
@@ -10,11 +14,23 @@ const OptionRow kHeadlessRows[] = {
      [](ParsedCommandLine& p, const std::string&) { return SetFlag(&Options::headless, p); }},
     {"--record-every", "N", kHeadlessHost | kPageHost,
      "with --headless: a frame of --record every N polls,\n"
-     "played at 1000 polls a second (default 40); the\n"
-     "page records its whole run so, as a download",
-     [](ParsedCommandLine& p, const std::string& v) { return SetEvery(&Options::recordEvery, "--record-every", p, v); },
+     "played at 1000 polls a second (default 40), N from\n"
+     "1 to 655350 times --record-speed: a frame lasts at\n"
+     "most 655.35 s, the longest a GIF delay holds; the\n"
+     "page, given it in its query, records its whole run\n"
+     "so, as a download when the run ends",
+     [](ParsedCommandLine& p, const std::string& v) -> std::string {
+       const std::optional<std::uint64_t> every = ParseCount(v);
+       if (!every || *every < 1 || *every > kLargestRecordEvery)
+         return "--record-every: not a count of polls from 1 to 655350 times --record-speed: " + Quoted(v);
+       p.options.recordEvery = *every;
+       return "";
+     },
      "--record"},
-    {"--record-from", "P", kHeadlessHost | kPageHost, "with --headless: the first frame of --record at poll P",
+    {"--record-from", "P", kHeadlessHost | kPageHost,
+     "with --headless: the first frame of --record at poll\n"
+     "P, any count of polls (default 0); the page: of the\n"
+     "recording that --record-every asks",
      [](ParsedCommandLine& p, const std::string& v) -> std::string {
        const std::optional<std::uint64_t> from = ParseCount(v);
        if (!from) return "--record-from: not a count of polls: " + Quoted(v);

@@ -14,10 +14,9 @@ namespace {
 // On the heap once: three screens, reused by every recording.
 FrameChooser* chooser = nullptr;
 bool recording = false;
-// A recording by polls: the frames the observer offers, none before `from`,
-// ended at `pollEndMs` of the headless clock.
+// A recording by polls: the frames the observer offers, ended at
+// `pollEndMs` of the headless clock.
 bool byPolls = false;
-std::uint64_t every = 0, from = 0;
 std::uint64_t pollEndMs = 0;
 
 bool Begin(void*, const std::uint32_t* global) {
@@ -34,7 +33,7 @@ bool Frame(void*, const ChosenFrame& f) {
 // A frame every `every` polls, on the headless machine's clock.
 bool PollFrame(void*, const MachineState& state, std::uint64_t polls) {
   const std::uint64_t ms = HeadlessFrameMilliseconds(polls);
-  if (recording && polls >= from) ChooseFrame(*chooser, state, BlinkPhaseAt(ms), ms);
+  if (recording) ChooseFrame(*chooser, state, BlinkPhaseAt(ms), ms);
   return true;
 }
 
@@ -53,9 +52,7 @@ void StartPageRecording(double speed) {
 PollFrames StartPagePollRecording(double speed, std::uint64_t interval, std::uint64_t first) {
   StartPageRecording(speed);
   byPolls = true;
-  every = interval;
-  from = first;
-  return PollFrames{PollFrame, nullptr, interval};
+  return PollFrames{PollFrame, nullptr, interval, first};
 }
 
 bool PageRecordingByPolls() { return recording && byPolls; }
@@ -64,7 +61,7 @@ void EndPagePollRecording(const MachineState& state) {
   if (!recording || !byPolls) return;
   const std::uint64_t polls = state.schedule.polls;
   ChooseFrame(*chooser, state, BlinkPhase::Shown, HeadlessFrameMilliseconds(polls));
-  pollEndMs = HeadlessFrameMilliseconds(polls + every);
+  pollEndMs = HeadlessFrameMilliseconds(polls);
 }
 
 void OfferPageRecordingFrame(const MachineState& state, BlinkPhase blink, double ms) {

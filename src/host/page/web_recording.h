@@ -22,8 +22,8 @@ bool StopPageRecording(double ms);
 // returns the observer's frames to set.
 PollFrames StartPagePollRecording(double speed, std::uint64_t every, std::uint64_t from);
 
-// Ends a recording by polls with the screen at the run's end, held one
-// interval, as the headless machine ends one.
+// Ends a recording by polls with the screen at the run's end, as the
+// headless machine ends one.
 void EndPagePollRecording(const MachineState& state);
 
 // A recording by polls is under way.

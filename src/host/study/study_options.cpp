@@ -3,6 +3,7 @@
 #include "host/study/clock_list.h"
 #include "host/study/study_plot.h"
 #include "services/common/command_line.h"
+#include "services/common/option_values.h"
 #include "services/common/printable.h"
 #include "services/output/same_file.h"
 
@@ -126,6 +127,8 @@ ParsedStudyOptions ParseStudyOptions(const std::vector<std::string>& arguments, 
       o.shards = *count;
     } else if (name == "--out" || name == "--plot" || name == "--plot-clocks" || name == "--plot-from") {
       if (value->empty()) return fail(name + ": needs a file name");
+      if (name != "--plot-from")
+        if (std::string error = OutputNameError(name, *value); !error.empty()) return fail(std::move(error));
       (name == "--out"           ? o.out
        : name == "--plot"        ? o.plot
        : name == "--plot-clocks" ? o.plotClocks

@@ -1,8 +1,10 @@
 #include "services/common/command_line.h"
 
 #include <charconv>
+#include <cstdio>
 
 #include "services/common/printable.h"
+#include "services/common/recording_limits.h"
 
 namespace {
 
@@ -39,6 +41,24 @@ bool Given(const ParsedCommandLine& parsed, const std::string& name) {
   for (const OptionRow* row : parsed.given)
     if (name == row->name) return true;
   return false;
+}
+
+// The recording options as a whole: each frame within one GIF delay, and,
+// headless, a recording for them to shape (the window keeps them for F9,
+// the page's query for its own recordings).
+std::string RecordingOptionsError(const ParsedCommandLine& parsed) {
+  const Options& o = parsed.options;
+  if (static_cast<double>(o.recordEvery) > static_cast<double>(kLongestFramePolls) * o.recordSpeed) {
+    char speed[32];
+    std::snprintf(speed, sizeof speed, "%g", o.recordSpeed);
+    return "--record-every: " + std::to_string(o.recordEvery) +
+           " polls make a frame longer than a GIF holds (655.35 s) at --record-speed " + speed +
+           ": at most 655350 times the speed";
+  }
+  if (o.headless && !o.record)
+    for (const char* name : {"--record-every", "--record-from", "--record-speed", "--record-quiet"})
+      if (Given(parsed, name)) return "option '" + std::string(name) + "' needs --record FILE.gif to shape";
+  return "";
 }
 
 // "      --speed N|max        keyboard polls ...": the option in a column of
@@ -118,6 +138,7 @@ ParsedCommandLine ParseCommandLine(const OptionTable& table, const std::vector<s
   if (result.options.headless)
     if (const OptionRow* window = FirstOptionNotFor(result, kHeadlessHost))
       return fail("option '" + std::string(window->name) + "' is for the window, not with --headless");
+  if (std::string error = RecordingOptionsError(result); !error.empty()) return fail(std::move(error));
   return result;
 }
 
