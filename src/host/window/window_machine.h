@@ -48,12 +48,12 @@ class WindowMachine final : public ScriptedMachine {
   void snapshotNow();
 
   // Records the frames from now on into `recording` (--record), with their
-  // real delays.
+  // real delays, to the end of the run; F9's recordings are others, beside it.
   void startRecording(std::unique_ptr<GifFile> recording);
-  // Ends the recording, if any, and completes its file; false when the
-  // recording failed (said on stderr).
+  // Ends the recordings under way, --record's and F9's, and completes their
+  // files; false when one failed (said on stderr).
   bool stopRecording();
-  bool recording() const { return recording_.file != nullptr; }
+  bool recording() const { return recording_.whole != nullptr || recording_.keyed != nullptr; }
   // How F9's recordings play their frames.
   void chooseRecordingFrames(ChoiceSettings choice) { recording_.choice = choice; }
 
@@ -84,7 +84,10 @@ class WindowMachine final : public ScriptedMachine {
   bool looksAsPosted(const ScreenDamage& damage) const;
   void notePosted(const ScreenDamage& damage);
   void nextFrame(std::int64_t now);
+  void forceFrame();
   void recordFrame(BlinkPhase blink, std::int64_t now);
+  // Ends F9's recording, if any, and completes its file; false when it failed.
+  bool stopKeyedRecording();
   void noteSettled();
   void noteBoard(std::int64_t now);
 
@@ -107,10 +110,10 @@ class WindowMachine final : public ScriptedMachine {
     std::vector<std::uint8_t> page = std::vector<std::uint8_t>(kScreenWidth * kScreenHeight);  // the shown one
     ScreenLook look;
   } posted_;
-  // The recording (F9, --record) and what the title says of the run.
+  // The recordings and what the title says of the run.
   struct Recording {
-    std::unique_ptr<GifFile> file;
-    bool announced = false;                      // F9's: its name is said when it starts and ends
+    std::unique_ptr<GifFile> whole;              // --record's, the run to its end
+    std::unique_ptr<GifFile> keyed;              // F9's, its name said when it starts and ends
     bool settled = false;                        // the title says the board has settled
     std::string board;                           // BoardStatus
     std::int64_t nextBoard = 0;                  // when the title is to look at the board again
