@@ -122,6 +122,9 @@ bool WindowMachine::stopKeyedRecording() {
 }
 
 bool WindowMachine::stopRecording() {
+  // The last frame as the screenshot shows it, its blinking text shown,
+  // though the window may not have presented it yet.
+  if (recording()) recordFrame(BlinkPhase::Shown, Now());
   bool ok = stopKeyedRecording();
   if (!recording_.whole) return ok;
   ok = FinishGifFile(*recording_.whole, BlinkMilliseconds(Now())) && ok;
