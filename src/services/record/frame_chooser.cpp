@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "screen/palette.h"
+#include "services/common/recording_limits.h"
 
 namespace {
 
@@ -172,7 +173,10 @@ std::uint64_t CentisecondsAt(const FrameChooser& c, std::uint64_t ms) {
 void StartChoosing(FrameChooser& c, FrameEncoder encoder, ChoiceSettings settings) {
   c.encoder = encoder;
   c.settings = settings;
+  // Whoever asks (the page's own speed choice too), every frame's delay
+  // stays within the bounds that the options promise.
   if (!(c.settings.speed > 0)) c.settings.speed = 1;
+  c.settings.speed = std::clamp(c.settings.speed, kSlowestRecordSpeed, kFastestRecordSpeed);
   for (ChoiceScreen* s : {&c.shown, &c.pending, &c.incoming}) s->rgb.assign(kScreenPixels, 0);
   c.indices.assign(kScreenPixels, 0);
   c.anyShown = c.anyPending = c.openingGone = false;
