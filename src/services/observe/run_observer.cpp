@@ -8,6 +8,8 @@ namespace {
 
 // The first multiple of `every` at or above `polls`, plus one.
 std::uint64_t PollAfterMultiple(std::uint64_t polls, std::uint64_t every) {
+  // No multiple is left below 2^64 (--record-from at the largest count).
+  if (polls > UINT64_MAX - (every - 1)) return UINT64_MAX;
   const std::uint64_t multiple = (polls + every - 1) / every * every;
   return multiple == UINT64_MAX ? UINT64_MAX : multiple + 1;
 }
