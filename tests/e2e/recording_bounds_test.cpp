@@ -51,6 +51,8 @@ const ExtremeCase kExtremeCases[] = {
     {"slowest", "--record-speed 0.001 --record-every 655", 0, 3000000, 655},
     {"fastest", "--record-speed 100000 --record-every 65535000000", 0, 0, 65535000000},
     {"every poll", "--record-every 1", 0, 3000, 1},
+    // No frame before the largest count: the run's last screen alone.
+    {"from the largest count", "--record-from 18446744073709551615", 0, 0, 40},
 };
 
 // ulimit -f is in blocks of 512 bytes for dash: 4 MiB.
