@@ -107,15 +107,15 @@ const OptionRow kStudyRows[] = {
        return "";
      }},
     {"--out", "FILE", kSweepHost, "the CSV (default, and -: standard output)",
-     [](void* f, const std::string& v) { return SetFileName(Study(f).out, "--out", v); }},
+     [](void* f, const std::string& v) { return SetOutputName(Study(f).out, "--out", v); }},
     {"--plot", "FILE", kEither,
      "the figure of the results by window: FILE.png,\n"
      "FILE.svg or FILE.pdf (-: a PNG on standard output)",
-     [](void* f, const std::string& v) { return SetFileName(Study(f).plot, "--plot", v); }},
+     [](void* f, const std::string& v) { return SetOutputName(Study(f).plot, "--plot", v); }},
     {"--plot-clocks", "FILE", kEither,
      "the figure of every run, windows x clocks (past 800\n"
      "clocks, consecutive ones share a column)",
-     [](void* f, const std::string& v) { return SetFileName(Study(f).plotClocks, "--plot-clocks", v); }},
+     [](void* f, const std::string& v) { return SetOutputName(Study(f).plotClocks, "--plot-clocks", v); }},
     {"--plot-from", "FILE.csv", kEither,
      "draw the figures from a CSV of studies instead of\n"
      "running (at most 256 MiB, a row at most 4096\n"
