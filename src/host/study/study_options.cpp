@@ -136,13 +136,7 @@ const OptionTable& StudyOptionTable() {
 std::string CheckStudyOptions(const ParsedCommandLine& parsed, StudyOptions& o) {
   // Before the clock list is read or anything runs. Without --out the CSV
   // of a sweep goes to standard output.
-  std::vector<NamedFile> files;
-  if (o.clockList) files.push_back({"--clock-list", *o.clockList, false});
-  if (o.plotFrom) files.push_back({"--plot-from", *o.plotFrom, false});
-  if (o.out || !o.plotFrom) files.push_back({o.out ? "--out" : "the CSV (no --out)", o.out.value_or("-"), true});
-  if (o.plot) files.push_back({"--plot", *o.plot, true});
-  if (o.plotClocks) files.push_back({"--plot-clocks", *o.plotClocks, true});
-  if (std::string clash = SameFileError(files); !clash.empty()) return clash;
+  if (std::string clash = SameFileError(StudyFiles(o)); !clash.empty()) return clash;
   // Refused before any run: a figure whose bytes do not match its name.
   for (const auto& [option, path] : {std::pair{"--plot", o.plot}, std::pair{"--plot-clocks", o.plotClocks}})
     if (path && !FigureFormatOf(*path))
@@ -168,6 +162,16 @@ std::string CheckStudyOptions(const ParsedCommandLine& parsed, StudyOptions& o) 
 }
 
 }  // namespace
+
+std::vector<NamedFile> StudyFiles(const StudyOptions& o) {
+  std::vector<NamedFile> files;
+  if (o.clockList) files.push_back({"--clock-list", *o.clockList, false});
+  if (o.plotFrom) files.push_back({"--plot-from", *o.plotFrom, false});
+  if (o.out || !o.plotFrom) files.push_back({o.out ? "--out" : "the CSV (no --out)", o.out.value_or("-"), true});
+  if (o.plot) files.push_back({"--plot", *o.plot, true});
+  if (o.plotClocks) files.push_back({"--plot-clocks", *o.plotClocks, true});
+  return files;
+}
 
 ParsedStudyOptions ParseStudyOptions(const std::vector<std::string>& arguments, unsigned cores) {
   ParsedStudyOptions result;
