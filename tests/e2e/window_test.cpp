@@ -423,8 +423,12 @@ TEST_F(WindowTest, UnderAWindowManagerEveryCloseEndsTheRun) {
   } cases[] = {
       {"windowclose", {"windowclose", "%w"}, 0},
       // The close button, at scale 1 the right end of the title bar above the 640 pixels.
-      {"the close button", {"mousemove", "--window", "%w", "630", "-10", "click", "1"}, 0},
-      {"Alt+F4", {"key", "alt+F4"}, 0},
+      // Both need the manager to have framed and focused the window, which a
+      // loaded machine may not have done yet.
+      {"the close button",
+       {"windowactivate", "--sync", "%w", "mousemove", "--window", "%w", "630", "-10", "click", "1"},
+       0},
+      {"Alt+F4", {"windowactivate", "--sync", "%w", "key", "alt+F4"}, 0},
       {"windowkill", {"windowkill", "%w"}, 1},
       {"SIGTERM", {}, 0},
   };
