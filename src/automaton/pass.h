@@ -25,18 +25,15 @@ inline bool OnBoard(int n, int x, int y) { return x + y >= n && x + y <= 3 * n; 
 
 // The rule on the picked element `cell` of a grid whose x runs with
 // `stride`: its six live neighbours counted, in the order they are read,
-// the cell made live when the count lies in [low, high] and dead otherwise.
-// Returns the colour the cell is drawn in: the count when it lives, 0 when
-// it dies (low is at least 1, so a live cell never has colour 0).
+// the cell made live when the count lies in [low, high] (1 <= low <= high)
+// and dead otherwise. Returns the colour the cell is drawn in: the count
+// when it lives, 0 when it dies. Without a branch: on a board that has
+// settled, whether a picked cell lives is close to a coin's toss.
 inline std::int16_t ApplyRule(std::int16_t* cell, std::ptrdiff_t stride, int low, int high) {
-  const auto count = static_cast<std::int16_t>(cell[-1] + cell[stride - 1] + cell[stride] + cell[1] + cell[1 - stride] +
-                                               cell[-stride]);
-  if (low <= count && count <= high) {
-    *cell = 1;
-    return count;
-  }
-  *cell = 0;
-  return 0;
+  const int count = cell[-1] + cell[stride - 1] + cell[stride] + cell[1] + cell[1 - stride] + cell[-stride];
+  const int live = static_cast<unsigned>(count - low) <= static_cast<unsigned>(high - low);
+  *cell = static_cast<std::int16_t>(live);
+  return static_cast<std::int16_t>(count & -live);
 }
 
 // A run as the replay sees it: the grid's elements laid out as cellGrid's
