@@ -1,12 +1,12 @@
 #include "automaton/update_loop.h"
 
+#include <vector>
+
 #include "automaton/grid.h"
 #include "automaton/pass.h"
 #include "automaton/random.h"
 #include "automaton/rule_window.h"
 #include "board/cell.h"
-
-#include <vector>
 
 namespace {
 // The steps of a pass on the board: two numbers drawn, the disc's circle
@@ -18,6 +18,44 @@ std::int16_t Pick(Program& p, float span) {
   NextRandom(p);
   return PickOf(p.randomState, span);
 }
+
+// A pass step by step, each step checking the break keys as the routines
+// do, and the disc drawn whatever it shows: the pass as it reads, for the
+// passes that may reach the machine's visit.
+void ExactPass(Program& p, float span, std::uint8_t* shown) {
+  const std::int16_t x = Pick(p, span);
+  const std::int16_t y = Pick(p, span);
+  if (!OnBoard(p.boardRadius, x, y)) return;
+  // The reads have no effect besides a failure, so one check for all of
+  // them fails as the first of them would.
+  std::int16_t* cell = p.cellGrid.around(x, y);
+  const std::int16_t colour = ApplyRule(cell, p.cellGrid.stride(), p.ruleLow, p.ruleHigh);
+  shown[cell - p.cellGrid.cells.data()] = static_cast<std::uint8_t>(colour);
+  DrawCell(p, x, y, colour);
+  HandleKeys(p, p.ruleHigh, p.ruleLow);
+}
+
+// What every pass changes, held in registers and written back before any
+// call that may read it: the machine, its observers and the routines read
+// them in the program and the machine's state.
+struct PassCounts {
+  std::uint32_t random;
+  std::uint64_t draws;
+  std::int32_t steps;
+  std::uint64_t polls;
+};
+PassCounts Load(const Program& p) {
+  const MachineState& s = p.machine.state;
+  return {p.randomState, p.randomDraws, s.schedule.stepsUntilService, s.schedule.polls};
+}
+void Store(Program& p, const PassCounts& c) {
+  MachineState& s = p.machine.state;
+  p.randomState = c.random;
+  p.randomDraws = c.draws;
+  s.schedule.stepsUntilService = c.steps;
+  s.schedule.polls = c.polls;
+}
+
 }  // namespace
 
 void RunAutomaton(Program& p) {
@@ -29,34 +67,62 @@ void RunAutomaton(Program& p) {
   p.phase = ProgramPhase::Board;
   ShowRuleLegend(p, ruleHigh, ruleLow);
   const std::int16_t n = p.boardRadius;
-  CellGrid& cellGrid = p.cellGrid;
   const float span = PickSpan(n);
   // The colour each disc shows, read from the screen and kept as the loop
   // draws: nearly every pick finds its cell's disc in the colour it is to
   // be drawn in, where drawing would change no pixel. Nothing else draws
   // on the discs.
-  std::vector<std::uint8_t> shown;
-  ReadCellColours(p, shown);
-  std::int32_t& steps = p.machine.state.schedule.stepsUntilService;
+  std::vector<std::uint8_t> shownColours;
+  ReadCellColours(p, shownColours);
+  std::uint8_t* const shown = shownColours.data();
+  // The grid stays where it is for the whole loop; a pick lies in 0..2N.
+  const CellGrid& grid = p.cellGrid;
+  std::int16_t* const cells = p.cellGrid.cells.data();
+  const std::int16_t low = grid.low, high = grid.high;
+  const std::ptrdiff_t stride = grid.stride();
+  MachineState& s = p.machine.state;
+  PassCounts c = Load(p);
+  int windowLow = ruleLow, windowHigh = ruleHigh;
   for (;;) {
-    // A pass that cannot reach the machine's visit may leave out a draw
-    // that changes nothing and only count its steps; one that may reach it
-    // draws, so that a break or a hold acts between the very steps it would.
-    const bool unvisited = steps > kStepsOfAPass;
-    const std::int16_t x = Pick(p, span);
-    const std::int16_t y = Pick(p, span);
-    if (!OnBoard(n, x, y)) continue;
-    // The reads have no effect besides a failure, so one check for all of
-    // them fails as the first of them would.
-    std::int16_t* cell = cellGrid.around(x, y);
-    const std::int16_t colour = ApplyRule(cell, cellGrid.stride(), ruleLow, ruleHigh);
-    std::uint8_t& disc = shown[static_cast<std::size_t>(cell - cellGrid.cells.data())];
-    if (unvisited && disc == colour) {
-      steps -= 2;  // the circle's and the fill's
-    } else {
-      disc = static_cast<std::uint8_t>(colour);
-      DrawCell(p, x, y, colour);
+    if (c.steps <= kStepsOfAPass) {
+      Store(p, c);
+      ExactPass(p, span, shown);
+      c = Load(p);
+      windowLow = ruleLow, windowHigh = ruleHigh;
+      continue;
     }
-    HandleKeys(p, ruleHigh, ruleLow);
+    // The pass cannot reach the machine's visit, so its break-key checks
+    // come to counting its steps, and a draw that would change no pixel
+    // may be left out.
+    const std::uint32_t first = NextRandomState(c.random);
+    c.random = NextRandomState(first);
+    c.draws += 2;
+    c.steps -= 2;
+    const std::int16_t x = PickOf(first, span), y = PickOf(c.random, span);
+    if (!OnBoard(n, x, y)) continue;
+    if (x - 1 < low || x + 1 > high || y - 1 < low || y + 1 > high) throw Failure{kSubscriptOutOfRange};
+    const std::ptrdiff_t at = (x - low) * stride + (y - low);
+    const std::int16_t colour = ApplyRule(cells + at, stride, windowLow, windowHigh);
+    if (shown[at] != colour) {
+      shown[at] = static_cast<std::uint8_t>(colour);
+      Store(p, c);
+      DrawCell(p, x, y, colour);
+      c.steps = s.schedule.stepsUntilService;
+    } else {
+      c.steps -= 2;  // the circle's and the fill's
+    }
+    // The poll (PollKey).
+    c.steps -= 1;
+    if (++c.polls >= s.schedule.pollAttention) {
+      Store(p, c);
+      p.machine.keyboardPolled();
+      c = Load(p);
+    }
+    if (!s.input.keys.empty()) {
+      Store(p, c);
+      HandleKey(p, s.input.keys.pop(), ruleHigh, ruleLow);
+      c = Load(p);
+      windowLow = ruleLow, windowHigh = ruleHigh;
+    }
   }
 }
