@@ -95,7 +95,7 @@ class ObservedMachine final : public Machine {
     if (state.schedule.polls > polls_) throw ProgramEnd{ProgramEnd::Reason::PoweredOff};
     state.schedule.pollAttention = state.schedule.polls + 1000;
     if (what_ == 0) return;
-    const ProgramView program(*this);
+    const ProgramView& program = view;
     if (program.phase() != ProgramPhase::Board) return;
     if (watch_.pixelIndex.empty()) WatchBoard(watch_, program);
     const RuleWindow window = RuleWindowOf(program);
@@ -108,6 +108,7 @@ class ObservedMachine final : public Machine {
   void waitForKey() override { throw ProgramEnd{ProgramEnd::Reason::PoweredOff}; }
   TimeOfDay timeOfDay() override { return TimeOfDay{12, 34, 56, 78}; }
   std::uint64_t settled_ = 0;
+  ProgramView view;  // the program that runs on the machine, handed over by the run
 
  private:
   std::uint64_t polls_;
@@ -126,7 +127,9 @@ void ObservedRun(benchmark::State& bench) {
                                    return true;
                                  },
                                  nullptr, &bytes});
-    RunObserved(m);
+    Program program(m);
+    m.view = ProgramView(program);
+    RunProgram(program);
     benchmark::DoNotOptimize(m.settled_);
   }
   bench.SetItemsProcessed(bench.iterations() * static_cast<std::int64_t>(polls));
