@@ -75,16 +75,21 @@ void RunAutomaton(Program& p) {
   std::vector<std::uint8_t> shownColours;
   ReadCellColours(p, shownColours);
   std::uint8_t* const shown = shownColours.data();
-  // The grid stays where it is for the whole loop; a pick lies in 0..2N.
+  // The grid stays where it is for the whole loop. A pick lies in 0..2N
+  // (PickOf never reaches the span), so on a grid from -1 to 2N + 1, as the
+  // main flow makes it, reading a pick's neighbours never fails; on any
+  // other every pass checks its reads step by step.
   const CellGrid& grid = p.cellGrid;
+  const bool picksInside = grid.low <= -1 && grid.high >= 2 * n + 1;
   std::int16_t* const cells = p.cellGrid.cells.data();
-  const std::int16_t low = grid.low, high = grid.high;
   const std::ptrdiff_t stride = grid.stride();
+  const std::ptrdiff_t origin = -grid.low * (stride + 1);  // the element of (0, 0)
   MachineState& s = p.machine.state;
   PassCounts c = Load(p);
   int windowLow = ruleLow, windowHigh = ruleHigh;
+  std::int16_t spare = 0;
   for (;;) {
-    if (c.steps <= kStepsOfAPass) {
+    if (c.steps <= kStepsOfAPass || !picksInside) {
       Store(p, c);
       ExactPass(p, span, shown);
       c = Load(p);
@@ -95,30 +100,33 @@ void RunAutomaton(Program& p) {
     // come to counting its steps, and a draw that would change no pixel
     // may be left out.
     const std::uint32_t first = NextRandomState(c.random);
-    c.random = NextRandomState(first);
+    c.random = NextRandomStateTwice(c.random);
     c.draws += 2;
     c.steps -= 2;
     const std::int16_t x = PickOf(first, span), y = PickOf(c.random, span);
-    if (!OnBoard(n, x, y)) continue;
-    if (x - 1 < low || x + 1 > high || y - 1 < low || y + 1 > high) throw Failure{kSubscriptOutOfRange};
-    const std::ptrdiff_t at = (x - low) * stride + (y - low);
-    const std::int16_t colour = ApplyRule(cells + at, stride, windowLow, windowHigh);
-    if (shown[at] != colour) {
+    // A pick off the board ends the pass there. Which picks are off is a
+    // coin's toss, so the pass goes on without a branch: a pick lies in
+    // 0..2N, inside the grid, and an off-board one changes a spare element
+    // instead of its own and makes no poll.
+    const bool on = OnBoard(n, x, y);
+    const std::ptrdiff_t at = origin + x * stride + y;
+    const std::int16_t colour = RuleColour(LiveNeighbours(cells + at, stride), windowLow, windowHigh);
+    *(on ? cells + at : &spare) = colour != 0;
+    if (on & (shown[at] != colour)) {
       shown[at] = static_cast<std::uint8_t>(colour);
       Store(p, c);
       DrawCell(p, x, y, colour);
-      c.steps = s.schedule.stepsUntilService;
-    } else {
-      c.steps -= 2;  // the circle's and the fill's
+      c.steps = s.schedule.stepsUntilService + 2;  // counted with the skipped draws' below
     }
-    // The poll (PollKey).
-    c.steps -= 1;
-    if (++c.polls >= s.schedule.pollAttention) {
+    // The circle's, the fill's and the poll's steps, and the poll (PollKey).
+    c.steps -= 3 * on;
+    c.polls += on;
+    if (on & (c.polls >= s.schedule.pollAttention)) {
       Store(p, c);
       p.machine.keyboardPolled();
       c = Load(p);
     }
-    if (!s.input.keys.empty()) {
+    if (on & !s.input.keys.empty()) {
       Store(p, c);
       HandleKey(p, s.input.keys.pop(), ruleHigh, ruleLow);
       c = Load(p);
