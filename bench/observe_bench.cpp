@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "app/main_flow.h"
@@ -135,8 +136,36 @@ void ObservedRun(benchmark::State& bench) {
   bench.SetItemsProcessed(bench.iterations() * static_cast<std::int64_t>(polls));
 }
 
+// The same through the run's own observing (RunObserver), as `quolbrin
+// --headless` has it: nothing (0), the settled check and the fate watch
+// that --stats asks for (1), and a trace row every 1000 polls besides (2).
+// Settled or not, what each costs is its run's time beside observer 0's.
+void ObservingRun(benchmark::State& bench) {
+  const auto polls = static_cast<std::uint64_t>(bench.range(1));
+  const std::string script = bench.range(2) ? "0,down" : "0";  // [1, 1] never settles
+  std::uint64_t bytes = 0;
+  for (auto _ : bench) {
+    TraceCsv csv{OutputSink{[](void* user, const void*, std::size_t size) {
+                              *static_cast<std::uint64_t*>(user) += size;
+                              return true;
+                            },
+                            nullptr, &bytes}};
+    MachineSettings settings{true, TimeOfDay{12, 34, 56, 78}, ParseKeyScript(script).keys, polls};
+    settings.observe.checks = bench.range(0) >= 1;
+    if (bench.range(0) == 2) settings.observe.trace = &csv;
+    HeadlessMachine m(std::move(settings));
+    RunObserved(m);
+    benchmark::DoNotOptimize(m.observer().settled);
+  }
+  bench.SetItemsProcessed(bench.iterations() * static_cast<std::int64_t>(polls));
+}
+
 }  // namespace
 
+BENCHMARK(ObservingRun)
+    ->ArgsProduct({{0, 1, 2}, {4'000'000}, {0, 1}})
+    ->ArgNames({"observer", "polls", "unsettled"})
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(SettledCheck)->Arg(20'000)->Arg(300'000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(TraceRowToCsv)->Arg(20'000)->Arg(300'000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(RecordedFrame)->Unit(benchmark::kMicrosecond);
