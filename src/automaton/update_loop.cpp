@@ -56,46 +56,38 @@ void Store(Program& p, const PassCounts& c) {
   s.schedule.polls = c.polls;
 }
 
-}  // namespace
+// What the loop keeps for the whole run of the board.
+struct Board {
+  std::int16_t n;
+  float span;
+  // The colour each disc shows, by grid element (ReadCellColours).
+  std::uint8_t* shown;
+  std::int16_t* cells;
+  std::ptrdiff_t stride, origin;  // origin: the element of cell (0, 0)
+  int low, high;                  // the rule window, as the program last had it
+};
 
-void RunAutomaton(Program& p) {
-  // The window lives in the program, where its observers read it.
-  std::int16_t& ruleHigh = p.ruleHigh;
-  std::int16_t& ruleLow = p.ruleLow;
-  ruleHigh = 2;
-  ruleLow = 1;
-  p.phase = ProgramPhase::Board;
-  ShowRuleLegend(p, ruleHigh, ruleLow);
-  const std::int16_t n = p.boardRadius;
-  const float span = PickSpan(n);
-  // The colour each disc shows, read from the screen and kept as the loop
-  // draws: nearly every pick finds its cell's disc in the colour it is to
-  // be drawn in, where drawing would change no pixel. Nothing else draws
-  // on the discs.
-  std::vector<std::uint8_t> shownColours;
-  ReadCellColours(p, shownColours);
-  std::uint8_t* const shown = shownColours.data();
-  // The grid stays where it is for the whole loop. A pick lies in 0..2N
-  // (PickOf never reaches the span), so on a grid from -1 to 2N + 1, as the
-  // main flow makes it, reading a pick's neighbours never fails; on any
-  // other every pass checks its reads step by step.
-  const CellGrid& grid = p.cellGrid;
-  const bool picksInside = grid.low <= -1 && grid.high >= 2 * n + 1;
-  std::int16_t* const cells = p.cellGrid.cells.data();
-  const std::ptrdiff_t stride = grid.stride();
-  const std::ptrdiff_t origin = -grid.low * (stride + 1);  // the element of (0, 0)
-  MachineState& s = p.machine.state;
-  PassCounts c = Load(p);
-  int windowLow = ruleLow, windowHigh = ruleHigh;
-  std::int16_t spare = 0;
+enum class PassesEnd { NearVisit, Polled, KeyWaiting };
+
+// Passes that cannot reach the machine's visit, from `c` on, until one's
+// poll is due at the machine, one finds a key, or the visit is near: it
+// says which, with `c` as that poll or that pass left it. Apart from the
+// drawing services, which these passes never find due, it calls nothing,
+// so that a page that suspends the program at a poll need not be able to
+// suspend it here.
+[[gnu::noinline]] PassesEnd FastPasses(Program& p, const Board& b, PassCounts& counts) {
+  const MachineState& s = p.machine.state;
+  // In locals, which the grid's stores cannot alias, and so in registers.
+  const std::int16_t n = b.n;
+  const float span = b.span;
+  std::uint8_t* const shown = b.shown;
+  std::int16_t* const cells = b.cells;
+  const std::ptrdiff_t stride = b.stride, origin = b.origin;
+  const int low = b.low, high = b.high;
+  std::int16_t spare = 0;  // what an off-board pick changes
+  PassCounts c = counts;
   for (;;) {
-    if (c.steps <= kStepsOfAPass || !picksInside) {
-      Store(p, c);
-      ExactPass(p, span, shown);
-      c = Load(p);
-      windowLow = ruleLow, windowHigh = ruleHigh;
-      continue;
-    }
+    if (c.steps <= kStepsOfAPass) break;
     // The pass cannot reach the machine's visit, so its break-key checks
     // come to counting its steps, and a draw that would change no pixel
     // may be left out.
@@ -110,7 +102,7 @@ void RunAutomaton(Program& p) {
     // instead of its own and makes no poll.
     const bool on = OnBoard(n, x, y);
     const std::ptrdiff_t at = origin + x * stride + y;
-    const std::int16_t colour = RuleColour(LiveNeighbours(cells + at, stride), windowLow, windowHigh);
+    const std::int16_t colour = RuleColour(LiveNeighbours(cells + at, stride), low, high);
     *(on ? cells + at : &spare) = colour != 0;
     if (on & (shown[at] != colour)) {
       shown[at] = static_cast<std::uint8_t>(colour);
@@ -122,15 +114,61 @@ void RunAutomaton(Program& p) {
     c.steps -= 3 * on;
     c.polls += on;
     if (on & (c.polls >= s.schedule.pollAttention)) {
-      Store(p, c);
-      p.machine.keyboardPolled();
-      c = Load(p);
+      counts = c;
+      return PassesEnd::Polled;
     }
     if (on & !s.input.keys.empty()) {
-      Store(p, c);
-      HandleKey(p, s.input.keys.pop(), ruleHigh, ruleLow);
-      c = Load(p);
-      windowLow = ruleLow, windowHigh = ruleHigh;
+      counts = c;
+      return PassesEnd::KeyWaiting;
     }
+  }
+  counts = c;
+  return PassesEnd::NearVisit;
+}
+
+}  // namespace
+
+void RunAutomaton(Program& p) {
+  // The window lives in the program, where its observers read it.
+  std::int16_t& ruleHigh = p.ruleHigh;
+  std::int16_t& ruleLow = p.ruleLow;
+  ruleHigh = 2;
+  ruleLow = 1;
+  p.phase = ProgramPhase::Board;
+  ShowRuleLegend(p, ruleHigh, ruleLow);
+  const std::int16_t n = p.boardRadius;
+  // The colour each disc shows, read from the screen and kept as the loop
+  // draws: nearly every pick finds its cell's disc in the colour it is to
+  // be drawn in, where drawing would change no pixel. Nothing else draws
+  // on the discs.
+  std::vector<std::uint8_t> shownColours;
+  ReadCellColours(p, shownColours);
+  // The grid stays where it is for the whole loop. A pick lies in 0..2N
+  // (PickOf never reaches the span), so on a grid from -1 to 2N + 1, as the
+  // main flow makes it, reading a pick's neighbours never fails; on any
+  // other every pass checks its reads step by step.
+  const CellGrid& grid = p.cellGrid;
+  const bool picksInside = grid.low <= -1 && grid.high >= 2 * n + 1;
+  Board b{n,
+          PickSpan(n),
+          shownColours.data(),
+          p.cellGrid.cells.data(),
+          grid.stride(),
+          -grid.low * (grid.stride() + 1),
+          ruleLow,
+          ruleHigh};
+  MachineState& s = p.machine.state;
+  PassCounts c = Load(p);
+  for (;;) {
+    const PassesEnd end = picksInside ? FastPasses(p, b, c) : PassesEnd::NearVisit;
+    Store(p, c);
+    if (end == PassesEnd::NearVisit) {
+      ExactPass(p, b.span, b.shown);
+    } else {
+      if (end == PassesEnd::Polled) p.machine.keyboardPolled();
+      if (!s.input.keys.empty()) HandleKey(p, s.input.keys.pop(), ruleHigh, ruleLow);
+    }
+    c = Load(p);
+    b.low = ruleLow, b.high = ruleHigh;
   }
 }
