@@ -50,11 +50,20 @@ bool BoardRunning(const ProgramView& program) {
 void Check(RunObserver& o, const MachineState& state, const ProgramView& program, std::uint64_t polls, bool scheduled) {
   const RuleWindow window = RuleWindowOf(program);
   TraceRow row;
-  if (o.settings.trace) {
+  const bool stillSettled = o.settled && state.keysTyped == o.settledTyped;
+  if (stillSettled) {
+    row = o.settledRow;
+    row.polls = polls;
+    row.changed = 0;  // the board is the last row's
+  } else if (o.settings.trace) {
     row = CountTraceRow(o.watch, program, state, polls, window);
     o.settled = row.settled;
   } else {
     o.settled = BoardSettled(o.watch, program, state, window);
+  }
+  if (o.settled && !stillSettled) {
+    o.settledTyped = state.keysTyped;
+    o.settledRow = row;  // read only with a trace, whose rows it repeats
   }
   o.lastCheck = polls;
   if (scheduled) FateAtCheck(o.fate, o.watch, program, state, polls, o.settled);

@@ -41,7 +41,13 @@ struct ObserveSettings {
 struct RunObserver {
   ObserveSettings settings;
   BoardWatch watch;
-  bool settled = false;                    // as the last check found the board
+  bool settled = false;  // as the last check found the board
+  // Once a check finds the board settled it stays so, and every row is the
+  // last one, until a key comes: only the arrows move the window, and with
+  // it unchanged no pick changes the grid or the screen. The keys typed
+  // (MachineState::keysTyped) and the row at that check.
+  std::uint64_t settledTyped = 0;
+  TraceRow settledRow;
   std::optional<std::uint64_t> settledAt;  // the first check that found it settled
   FateWatch fate;                          // the fate, known at the checks and the random-cycle boundaries
   std::uint64_t lastCheck = UINT64_MAX;    // the polls of the last check (and row)
