@@ -18,14 +18,19 @@
 
 namespace {
 
-// Each visit asks for the next at the very next step.
-class EveryStepMachine final : public HeadlessMachine {
+// The headless machine's script and limit, but each visit asks for the
+// next at the very next step. The runs here all have a --polls limit, so
+// only a hold that nothing can release powers it off, as headless.
+class EveryStepMachine final : public ScriptedMachine {
  public:
-  using HeadlessMachine::HeadlessMachine;
-  void service() override {
-    HeadlessMachine::service();
-    state.schedule.stepsUntilService = 1;
+  explicit EveryStepMachine(MachineSettings settings) : ScriptedMachine(std::move(settings)) {}
+
+ private:
+  void visited() override { state.schedule.stepsUntilService = 1; }
+  void waitInHold() override {
+    if (!holdOver() && !typeScriptKeyInHold()) throw ProgramEnd{ProgramEnd::Reason::PoweredOff};
   }
+  TimeOfDay localTime() override { return harness::kClock; }
 };
 
 std::uint64_t Hash(std::uint64_t h, const void* data, std::size_t size) {
