@@ -58,7 +58,14 @@ ParsedStudyOptions ParseStudyOptions(const std::vector<std::string>& arguments, 
   for (std::size_t i = 0; i < arguments.size(); ++i) {
     std::string name = arguments[i];
     std::optional<std::string> value;
-    if (name.rfind("--", 0) != 0 || name == "--") return fail("unexpected argument " + Quoted(name));
+    if (name == "--") {
+      o.mergeFiles.insert(o.mergeFiles.end(), arguments.begin() + static_cast<std::ptrdiff_t>(i) + 1, arguments.end());
+      break;
+    }
+    if (name.rfind("--", 0) != 0) {
+      o.mergeFiles.push_back(name);
+      continue;
+    }
     if (const auto eq = name.find('='); eq != std::string::npos) {
       value = name.substr(eq + 1);
       name.resize(eq);
@@ -68,19 +75,22 @@ ParsedStudyOptions ParseStudyOptions(const std::vector<std::string>& arguments, 
                                           "--out",        "--plot",      "--plot-clocks", "--plot-from"};
     bool takesValue = false;
     for (const char* v : kValued) takesValue = takesValue || name == v;
-    const bool flag = name == "--quiet" || name == "--help";
+    const bool flag = name == "--quiet" || name == "--help" || name == "--merge";
     if (!takesValue && !flag) return fail("unknown option " + Quoted(name));
     if (flag && value) return fail("option '" + name + "' takes no value");
     if (takesValue && !value) {
       if (i + 1 >= arguments.size()) return fail("option '" + name + "' needs a value");
       value = arguments[++i];
     }
-    if (name != "--plot" && name != "--plot-clocks" && name != "--plot-from" && name != "--quiet" && name != "--help")
+    if (name != "--plot" && name != "--plot-clocks" && name != "--plot-from" && name != "--quiet" && name != "--help" &&
+        name != "--merge")
       runOptions.push_back(name);
     if (name == "--help") {
       o.help = true;
     } else if (name == "--quiet") {
       o.quiet = true;
+    } else if (name == "--merge") {
+      o.merge = true;
     } else if (name == "--radius") {
       if (*value == "18")
         o.plan.radii = {18};
@@ -117,13 +127,7 @@ ParsedStudyOptions ParseStudyOptions(const std::vector<std::string>& arguments, 
         return fail("--jobs: not a number of runs at once from 1 to 4096: " + Quoted(*value));
       o.jobs = static_cast<unsigned>(*n);
     } else if (name == "--shard") {
-      const std::size_t slash = value->find('/');
-      const auto index = slash == std::string::npos ? std::nullopt : ParseCount(value->substr(0, slash));
-      const auto count = slash == std::string::npos ? std::nullopt : ParseCount(value->substr(slash + 1));
-      if (!index || !count || *index < 1 || *index > *count)
-        return fail("--shard: not I/N with 1 <= I <= N: " + Quoted(*value));
-      o.shard = *index;
-      o.shards = *count;
+      if (!ParseShard(*value, o.shard, result.error)) return result;
     } else if (name == "--out" || name == "--plot" || name == "--plot-clocks" || name == "--plot-from") {
       if (value->empty()) return fail(name + ": needs a file name");
       (name == "--out"           ? o.out
@@ -133,15 +137,26 @@ ParsedStudyOptions ParseStudyOptions(const std::vector<std::string>& arguments, 
     }
   }
   if (o.help) return result;
+  if (!o.mergeFiles.empty() && !o.merge) return fail("unexpected argument " + Quoted(o.mergeFiles.front()));
+  if (o.merge && o.mergeFiles.empty()) return fail("--merge: needs the shards' CSV files after the options");
+  if (o.merge && o.plotFrom) return fail("--merge: not with --plot-from");
   // Before the clock list is read or anything runs. Without --out the CSV
   // of a sweep goes to standard output.
   std::vector<NamedFile> files;
   if (o.clockList) files.push_back({"--clock-list", *o.clockList, false});
   if (o.plotFrom) files.push_back({"--plot-from", *o.plotFrom, false});
+  for (const std::string& shard : o.mergeFiles) files.push_back({"--merge", shard, false});
   if (o.out || !o.plotFrom) files.push_back({o.out ? "--out" : "the CSV (no --out)", o.out.value_or("-"), true});
   if (o.plot) files.push_back({"--plot", *o.plot, true});
   if (o.plotClocks) files.push_back({"--plot-clocks", *o.plotClocks, true});
   if (std::string clash = SameFileError(files); !clash.empty()) return fail(std::move(clash));
+  // Standard input can be read once.
+  const NamedFile* stdinput = nullptr;
+  for (const NamedFile& f : files) {
+    if (f.writes || f.path != "-") continue;
+    if (stdinput) return fail(stdinput->option + " and " + f.option + " both read standard input");
+    stdinput = &f;
+  }
   // Refused before any run: a figure whose bytes do not match its name.
   for (const auto& [option, path] : {std::pair{"--plot", o.plot}, std::pair{"--plot-clocks", o.plotClocks}})
     if (path && !FigureFormatOf(*path))
@@ -166,6 +181,7 @@ ParsedStudyOptions ParseStudyOptions(const std::vector<std::string>& arguments, 
 
 std::string StudyHelpText() {
   return R"(Usage: quolbrin study [OPTION]...
+  or:  quolbrin study --merge [OPTION]... FILE...
 Runs the program headless once for each board, rule window and clock, until
 the board has settled or --polls-max polls, and writes one CSV row a run.
 Each run types its board's key at the title, then the keys that take the
@@ -188,6 +204,14 @@ shows the board that the row counts (P: its polls column).
                            (default: the number of cores); the output does
                            not depend on it
       --shard I/N          only the runs whose index is I - 1 modulo N
+      --shard slurm/N      I from SLURM_ARRAY_TASK_ID, an array 1-N; N from
+                           the command, so that --array=3,7 runs shards 3, 7
+      --shard index:I/N    I counted from 0: an array 0-(N-1), a Kubernetes
+                           JOB_COMPLETION_INDEX, HTCondor's $(Process)
+      --merge              merge the shards' CSVs FILE... (- reads standard
+                           input) into the whole sweep's, given the sweep's
+                           options and --shard's N; runs missing: they are
+                           listed by shard, nothing is written, exit 3
       --out FILE           the CSV (default, and -: standard output)
       --plot FILE          the figure of the results by window: FILE.png,
                            FILE.svg or FILE.pdf (-: a PNG on standard output)

@@ -5,14 +5,19 @@
 #include <vector>
 
 #include "host/study/study_plan.h"
+#include "host/study/study_shard.h"
 
 struct StudyOptions {
   StudyPlan plan;
   std::uint64_t pollsMax = 100'000'000;
   unsigned jobs = 1;  // the number of cores unless given
-  std::uint64_t shard = 1, shards = 1;
+  ShardSpec shard;    // with --merge, only its N is read
   std::optional<std::string> out, plot, plotClocks, plotFrom;
   std::optional<std::string> clockList;  // the plan's clocks are read from it (ReadClockList)
+  // --merge: the shards' CSVs, the operands after the options, into the
+  // whole sweep's.
+  bool merge = false;
+  std::vector<std::string> mergeFiles;
   bool quiet = false;
   bool help = false;
 };
