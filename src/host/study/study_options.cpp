@@ -150,10 +150,10 @@ ParsedStudyOptions ParseStudyOptions(const std::vector<std::string>& arguments, 
   if (o.plot) files.push_back({"--plot", *o.plot, true});
   if (o.plotClocks) files.push_back({"--plot-clocks", *o.plotClocks, true});
   if (std::string clash = SameFileError(files); !clash.empty()) return fail(std::move(clash));
-  // Standard input can be read once.
+  // Standard input can be read once: by a shard's file or the clock list.
   const NamedFile* stdinput = nullptr;
   for (const NamedFile& f : files) {
-    if (f.writes || f.path != "-") continue;
+    if (!o.merge || f.writes || f.path != "-") continue;
     if (stdinput) return fail(stdinput->option + " and " + f.option + " both read standard input");
     stdinput = &f;
   }
