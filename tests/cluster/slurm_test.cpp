@@ -14,6 +14,7 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "cluster/private_slurm.h"
@@ -211,7 +212,13 @@ TEST(Slurm, TheReadmesArrayMergesIntoTheWholeSweepAndACancelledTaskIsNamed) {
     EXPECT_EQ(support::FileText(second + "/study.csv"), whole.out);
 
     slurm.Stop();
-    EXPECT_EQ(ProcessesOf(folderName), std::vector<std::string>());
+    // A job step's last process may take a moment to go after its job.
+    std::vector<std::string> left = ProcessesOf(folderName);
+    for (int i = 0; i < 100 && !left.empty(); ++i) {
+      std::this_thread::sleep_for(100ms);
+      left = ProcessesOf(folderName);
+    }
+    EXPECT_EQ(left, std::vector<std::string>());
   }
   EXPECT_FALSE(std::filesystem::exists(folderName));
   EXPECT_EQ(SystemFolders(), before);
