@@ -1,5 +1,5 @@
 # The commands of the README. Each installs what it needs first.
-.PHONY: deps build run check test format format-check bench fuzz web serve web-measure install uninstall package clean
+.PHONY: deps build run check test format format-check bench fuzz web serve web-measure docs install uninstall package clean
 
 # How long `make fuzz` runs each fuzz target, in seconds.
 FUZZ_SECONDS ?= 60
@@ -83,6 +83,14 @@ web: deps build
 
 serve: web
 	node web/serve.mjs build/web/site $(or $(PORT),8080)
+
+# Every picture in docs/, from the command that the README shows beside it
+# (the page's through its browser test); DOCS_JOBS=N runs the study's sweep
+# N runs at once instead of one a core. ctest's docs_pictures fails while a
+# native picture of a fixed clock differs from what its command makes.
+docs: web build
+	npm ci --prefix web --no-audit --no-fund
+	scripts/docs-pictures make build/release/quolbrin $(if $(DOCS_JOBS),--jobs $(DOCS_JOBS))
 
 # Frames and polls per second of the page in headless Chromium, beside the
 # native headless program, and its share of a core at the default pace.

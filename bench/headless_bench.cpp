@@ -12,7 +12,7 @@ void Run(benchmark::State& bench, const char* titleKey) {
   const auto polls = static_cast<std::uint64_t>(bench.range(0));
   for (auto _ : bench) {
     HeadlessMachine m(MachineSettings{true, TimeOfDay{12, 34, 56, 78}, ParseKeyScript(titleKey).keys, polls});
-    RunProgram(m);
+    RunObserved(m);
     benchmark::DoNotOptimize(m.state.display.pages[0].data());
   }
   bench.SetItemsProcessed(bench.iterations() * static_cast<std::int64_t>(polls));

@@ -27,7 +27,7 @@ struct Board {
   RuleWindow window;
   explicit Board(std::uint64_t polls)
       : m(MachineSettings{true, TimeOfDay{12, 34, 56, 78}, ParseKeyScript("0").keys, polls}) {
-    RunProgram(program);
+    RunObserved(m, program);
     WatchBoard(watch, ProgramView(program));
     window = RuleWindowOf(ProgramView(program));
   }
@@ -126,7 +126,7 @@ void ObservedRun(benchmark::State& bench) {
                                    return true;
                                  },
                                  nullptr, &bytes});
-    RunProgram(m);
+    RunObserved(m);
     benchmark::DoNotOptimize(m.settled_);
   }
   bench.SetItemsProcessed(bench.iterations() * static_cast<std::int64_t>(polls));

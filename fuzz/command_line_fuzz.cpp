@@ -14,6 +14,7 @@
 #include "script_text.h"
 #include "services/common/command_line.h"
 #include "services/common/key_record.h"
+#include "services/common/speed.h"
 
 namespace {
 
@@ -23,9 +24,11 @@ bool SameClock(const std::optional<TimeOfDay>& a, const std::optional<TimeOfDay>
          (a->hour == b->hour && a->minute == b->minute && a->second == b->second && a->hundredths == b->hundredths);
 }
 
-std::vector<std::string> WrittenBack(const Options& o) {
+std::vector<std::string> WrittenBack(const QuolbrinCommandLine& read) {
+  const Options& o = read.parsed.options;
+  const WindowOptions& w = read.window;
   std::vector<std::string> arguments;
-  if (o.headless) arguments.push_back("--headless");
+  if (read.headless.chosen) arguments.push_back("--headless");
   if (o.eightColour) arguments.push_back("--eight-colour");
   if (o.stats) arguments.push_back("--stats");
   if (o.clock) arguments.push_back("--clock=" + ClockText(*o.clock));
@@ -34,11 +37,11 @@ std::vector<std::string> WrittenBack(const Options& o) {
   if (o.polls) arguments.push_back("--polls=" + std::to_string(*o.polls));
   if (o.screenshot) arguments.push_back("--screenshot=" + *o.screenshot);
   if (o.saveKeys) arguments.push_back("--save-keys=" + *o.saveKeys);
-  if (o.fastUntil) arguments.push_back("--fast-until=" + std::to_string(*o.fastUntil));
-  if (o.speed != kDefaultSpeed) arguments.push_back("--speed=" + SpeedText(o.speed));
-  if (o.scale != 0) arguments.push_back("--scale=" + std::to_string(o.scale));
-  if (o.fourByThree) arguments.push_back("--aspect=4:3");
-  if (o.fullscreen) arguments.push_back("--fullscreen");
+  if (w.fastUntil) arguments.push_back("--fast-until=" + std::to_string(*w.fastUntil));
+  if (w.speed != kDefaultSpeed) arguments.push_back("--speed=" + SpeedText(w.speed));
+  if (w.scale != 0) arguments.push_back("--scale=" + std::to_string(w.scale));
+  if (w.fourByThree) arguments.push_back("--aspect=4:3");
+  if (w.fullscreen) arguments.push_back("--fullscreen");
   return arguments;
 }
 
@@ -58,7 +61,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(text == a || text == a + ".00", "'%s' read as %s", a.c_str(), text.c_str());
   }
 
-  const ParsedCommandLine parsed = ParseCommandLine(QuolbrinOptions(), arguments);
+  const QuolbrinCommandLine read = ParseQuolbrinCommandLine(arguments);
+  const ParsedCommandLine& parsed = read.parsed;
   if (parsed.action == ParsedCommandLine::Action::UsageError) {
     FUZZ_CHECK(!parsed.error.empty(), "a usage error without a message");
     return 0;
@@ -70,16 +74,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FUZZ_CHECK(!o.saveKeys || !o.saveKeys->empty(), "an empty key file name accepted");
 
   if (parsed.action != ParsedCommandLine::Action::Run) return 0;
-  const ParsedCommandLine again = ParseCommandLine(QuolbrinOptions(), WrittenBack(o));
+  const QuolbrinCommandLine readAgain = ParseQuolbrinCommandLine(WrittenBack(read));
+  const ParsedCommandLine& again = readAgain.parsed;
   FUZZ_CHECK(again.action == ParsedCommandLine::Action::Run, "written back: %s", again.error.c_str());
   const Options& p = again.options;
-  FUZZ_CHECK(p.headless == o.headless && p.eightColour == o.eightColour && p.stats == o.stats);
+  const WindowOptions &w = read.window, &v = readAgain.window;
+  FUZZ_CHECK(readAgain.headless.chosen == read.headless.chosen && p.eightColour == o.eightColour && p.stats == o.stats);
   FUZZ_CHECK(SameClock(p.clock, o.clock));
   FUZZ_CHECK(fuzz::SameKeys(p.keys, o.keys));
   FUZZ_CHECK(p.keysFile == o.keysFile);
   FUZZ_CHECK(p.polls == o.polls);
-  FUZZ_CHECK(p.screenshot == o.screenshot && p.saveKeys == o.saveKeys && p.fastUntil == o.fastUntil);
-  FUZZ_CHECK(p.speed == o.speed && p.scale == o.scale && p.fourByThree == o.fourByThree &&
-             p.fullscreen == o.fullscreen);
+  FUZZ_CHECK(p.screenshot == o.screenshot && p.saveKeys == o.saveKeys && v.fastUntil == w.fastUntil);
+  FUZZ_CHECK(v.speed == w.speed && v.scale == w.scale && v.fourByThree == w.fourByThree &&
+             v.fullscreen == w.fullscreen);
   return 0;
 }

@@ -138,7 +138,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   ProgramEnd::Reason how = unset;
   // The program outlives the run, to be checked after it.
   static Program program{m};
-  const int status = RunProgram(program, &how);
+  const int status = RunObserved(m, program, &how);
   const MachineState& s = m.state;
   FUZZ_CHECK(status == 0 && how != unset, "the run did not end through the end of the program");
   // Powering off is the machine's doing; every end of the program's own

@@ -11,7 +11,7 @@
 
 #include "check.h"
 #include "host/study/study_csv.h"
-#include "host/study/study_plot.h"
+#include "host/study/study_summary.h"
 #include "script_text.h"
 #include "services/common/key_record.h"
 #include "services/observe/fate.h"

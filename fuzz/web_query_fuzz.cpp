@@ -46,7 +46,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   FUZZ_CHECK(taken == arguments.size(), "%zu arguments from %zu pairs", arguments.size(), taken);
 
-  const ParsedCommandLine parsed = ParseCommandLine(QuolbrinOptions(), arguments);
+  const PageCommandLine read = ParsePageArguments(arguments);
+  const ParsedCommandLine& parsed = read.parsed;
   if (parsed.action == ParsedCommandLine::Action::UsageError) {
     FUZZ_CHECK(!parsed.error.empty(), "a usage error without a message");
     return 0;
@@ -54,17 +55,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (parsed.action != ParsedCommandLine::Action::Run || FirstOptionNotFor(parsed, kPageHost)) return 0;
 
   const Options& o = parsed.options;
-  const std::uint64_t polls = o.fastUntil.value_or(0);
+  const std::uint64_t polls = read.page.fastUntil.value_or(0);
   const KeyRecord record{o.clock, o.keys.data(), o.keys.size(), {}, !o.eightColour};
   const std::string link = LinkQuery(record, !o.eightColour, polls);
-  const ParsedCommandLine again = ParseCommandLine(QuolbrinOptions(), QueryArguments("?" + link));
+  const PageCommandLine readAgain = ParsePageArguments(QueryArguments("?" + link));
+  const ParsedCommandLine& again = readAgain.parsed;
   FUZZ_CHECK(again.action == ParsedCommandLine::Action::Run, "the link '%s': %s", link.c_str(), again.error.c_str());
   const Options& p = again.options;
   FUZZ_CHECK((p.clock ? ClockText(*p.clock) : "") == (o.clock ? ClockText(*o.clock) : ""), "the link '%s'",
              link.c_str());
   FUZZ_CHECK(fuzz::SameKeys(p.keys, o.keys), "the link '%s' types other keys", link.c_str());
   FUZZ_CHECK(p.eightColour == o.eightColour, "the link '%s'", link.c_str());
-  FUZZ_CHECK(p.fastUntil == (polls > 0 ? std::optional<std::uint64_t>(polls) : std::nullopt), "the link '%s'",
-             link.c_str());
+  FUZZ_CHECK(readAgain.page.fastUntil == (polls > 0 ? std::optional<std::uint64_t>(polls) : std::nullopt),
+             "the link '%s'", link.c_str());
   return 0;
 }

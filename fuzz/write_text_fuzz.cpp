@@ -115,7 +115,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const std::int16_t oldRow = s.display.cursorRow, oldColumn = s.display.cursorColumn;
         bool refused = false;
         try {
-          SetTextCursor(program, row, column);
+          SetTextCursor(program.machine, row, column);
         } catch (const Failure& f) {
           refused = true;
           FUZZ_CHECK(f.code == kIllegalFunctionCall);
@@ -129,7 +129,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const auto colour = static_cast<std::int16_t>(in.next() % 40 - 4);
         bool refused = false;
         try {
-          SetTextColour(program, colour);
+          SetTextColour(program.machine, colour);
         } catch (const Failure& f) {
           refused = true;
           FUZZ_CHECK(f.code == kIllegalFunctionCall);
@@ -147,7 +147,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         int width = 0;
         for (const Glyph& g : glyphs) width += g.width;
         const int row = s.display.cursorRow, column = s.display.cursorColumn;
-        WriteText(program, text, endLine);
+        WriteText(program.machine, text, endLine);
         // All the text went into the rows the cursor passed through, which
         // end at its row: one for each wrap (the first may come after one
         // character, the others after 79 or more) and one for the line end.
@@ -179,7 +179,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       case 3:
         // The text window only: clearing the whole screen clears the
         // graphics too, slow under the sanitizers and beside the point.
-        ClearScreen(program, ClearWhat::TextWindow);
+        ClearScreen(program.machine, ClearWhat::TextWindow);
         FUZZ_CHECK(s.display.cursorRow == 1 && s.display.cursorColumn == 1);
         break;
     }

@@ -12,6 +12,7 @@
   const settledNote = document.getElementById('settled');
   const boardNote = document.getElementById('board');
   const recordingNote = document.getElementById('recording');
+  const runRecordingNote = document.getElementById('recording-run');
   const focusLine = document.getElementById('focus');
   const endedLine = document.getElementById('ended');
   const restartButton = document.getElementById('restart');
@@ -47,7 +48,7 @@
   function stateText() {
     if (stats.state === 'ended') return endedLine.textContent;
     if (stats.state !== 'running') return '';
-    return 'Running' + (stats.settled ? ', settled: move the window' : '') + (recording ? ', recording' : '');
+    return 'Running' + (stats.settled ? ', settled: move the window' : '') + (keyRecording || runRecording ? ', recording' : '');
   }
   function announce() {
     if (announceTimer) return;
@@ -183,10 +184,8 @@
     stopped = true;
     keyBuffer = 0;
     stopBlinking();
-    if (recording) {
-      recording = null;
-      recordingNote.hidden = true;
-    }
+    keyRecording = runRecording = null;
+    recordingNote.hidden = runRecordingNote.hidden = true;
     endedLine.hidden = true;
     restartButton.hidden = true;
     linkButton.hidden = true;
@@ -239,7 +238,6 @@
         for (let i = 0; i < rects.length; i += 4)
           context.putImageData(image, 0, 0, rects[i], rects[i + 1], rects[i + 2], rects[i + 3]);
       }
-      if (recording) recordFrame(bytes, performance.now());
       frameDue = false;
       askFrame();
       stats.frames += 1;
@@ -262,9 +260,13 @@
         how === 2 ? 'The program has ended: the machine powered off after ' + polls + ' polls.' : 'The program has ended.';
       endedLine.hidden = false;
       restartButton.hidden = false;
-      if (recording) {
-        recordFrame(shown, performance.now());
-        stopRecording();
+      // Both recordings end with the run, F9's first.
+      if (keyRecording) stopKeyRecording();
+      if (runRecording) {
+        const name = runRecording.name;
+        runRecording = null;
+        runRecordingNote.hidden = true;
+        offer(name, recorder.take());
       }
       setState('ended');
       layout();
@@ -296,12 +298,12 @@
 
   function run() {
     // record-every in the query: the whole run is recorded by polls, as
-    // headless, and offered when it ends.
+    // headless, and offered when it ends, whatever F9 records meanwhile.
     if (/[?&]record-every=/.test(location.search)) {
       if (!recorder) return loadRecorder().then(run, stop);
-      recording = { name: recordingName() };
+      runRecording = { name: recordingName('-run') };
       recorder.expect();
-      recordingNote.hidden = false;
+      runRecordingNote.hidden = false;
     }
     stopBlinking();
     endedLine.hidden = true;
@@ -339,31 +341,20 @@
     }
   }
 
-  // The recording that F9 started: its frames chosen by the program's own
-  // C++ code, encoded by recorder.js (at the query's record-speed).
-  let recording = null;
-  let recorder = null;
+  // The page's two recordings, their frames chosen by the program's own
+  // C++ code and encoded by recorder.js: F9's (at the time-lapse chosen, or
+  // the query's record-speed), and the whole run's that record-every in the
+  // query asks for. F9 starts and stops only its own.
+  let keyRecording = null;  // { name, started: false while the encoder loads }
+  let runRecording = null;  // { name }
+  let recorder = null, recorderLoading = null;
 
-  // The program offers the recording its frames itself.
-  function recordFrame() {}
-
-  function recordingName() {
-    return screenshotName().replace(/\.png$/, '.gif');
+  function recordingName(suffix) {
+    return screenshotName().replace(/\.png$/, (suffix || '') + '.gif');
   }
 
-  function startRecording() {
-    recording = { name: recordingName() };
-    recordingNote.hidden = false;
-    announce();
-    recorder.start(Number(lapse.value));
-  }
-
-  function stopRecording() {
-    const made = recorder.stop();
-    const name = recording.name;
-    recording = null;
-    recordingNote.hidden = true;
-    announce();
+  // A recording as a download; nothing when it held no frame.
+  function offer(name, made) {
     if (!made) return;
     stats.recordings.push({ name: name, frames: made.frames, bytes: made.blob.size });
     const link = document.createElement('a');
@@ -375,29 +366,56 @@
     }, 60000);
   }
 
+  function stopKeyRecording() {
+    const ending = keyRecording;
+    keyRecording = null;
+    recordingNote.hidden = true;
+    announce();
+    // Stopped before the encoder came: nothing was recorded.
+    if (ending.started) offer(ending.name, recorder.stop());
+  }
+
+  // F9: presses that come while the encoder loads only change whether it
+  // starts once it is there.
   function toggleRecording() {
-    if (recording) {
-      stopRecording();
+    if (keyRecording) {
+      stopKeyRecording();
       return;
     }
-    if (recorder) {
-      startRecording();
-      return;
-    }
+    const starting = { name: recordingName(), started: false };
+    keyRecording = starting;
+    recordingNote.hidden = false;
+    announce();
     loadRecorder().then(function () {
-      if (!recording) startRecording();
+      if (keyRecording !== starting || stopped) return;
+      starting.started = true;
+      recorder.start(Number(lapse.value));
     }, function (error) {
+      if (keyRecording === starting) {
+        keyRecording = null;
+        recordingNote.hidden = true;
+        announce();
+      }
       page.message(0, 'quolbrin: cannot record: ' + error);
     });
   }
 
+  // One encoder for the page, however many presses ask for it at once.
   function loadRecorder() {
-    return import('./recorder.js').then(function (module) {
-      const made = module.createRecorder(Module);
-      return made.load().then(function () {
-        recorder = made;
+    if (recorder) return Promise.resolve(recorder);
+    if (!recorderLoading) {
+      recorderLoading = import('./recorder.js').then(function (module) {
+        const made = module.createRecorder(Module);
+        return made.load().then(function () {
+          recorder = made;
+          return made;
+        });
       });
-    });
+      recorderLoading.catch(function () {
+        recorderLoading = null;  // tried again at the next press
+      });
+    }
+    return recorderLoading;
   }
 
   function screenshotName() {

@@ -29,12 +29,13 @@ mergeInto(LibraryManager.library, {
     Module.page.present(new Uint8ClampedArray(HEAPU8.buffer, rgba, 640 * 400 * 4), polls,
                         HEAP32.subarray(rects >> 2, (rects >> 2) + 4 * count));
   },
-  // F9's recording: the frames the C++ FrameChooser picked, to web/recorder.js.
-  quolbrin_page_record_begin: function (global) {
-    Module.recorder.begin(HEAPU32.subarray(global >> 2, (global >> 2) + 24));
+  // The recordings: the frames the C++ FrameChooser picked, to
+  // web/recorder.js; `which` tells F9's (0) from the whole run's (1).
+  quolbrin_page_record_begin: function (which, global) {
+    Module.recorder.begin(which, HEAPU32.subarray(global >> 2, (global >> 2) + 24));
   },
-  quolbrin_page_record_frame: function (left, top, width, height, indices, transparent, local, delay) {
-    Module.recorder.frame(left, top, width, height, HEAPU8.subarray(indices, indices + width * height),
+  quolbrin_page_record_frame: function (which, left, top, width, height, indices, transparent, local, delay) {
+    Module.recorder.frame(which, left, top, width, height, HEAPU8.subarray(indices, indices + width * height),
                           transparent !== 0, local ? HEAPU32.subarray(local >> 2, (local >> 2) + 24) : null, delay);
   },
   quolbrin_page_speed: function (text) {

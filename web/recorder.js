@@ -1,4 +1,4 @@
-// F9's recording: the program's C++ FrameChooser, compiled into the page,
+// The page's recordings: the program's C++ FrameChooser, compiled into the page,
 // picks each frame (its changed rectangle, unchanged pixels transparent,
 // merged delays none under 2 cs) exactly as the native hosts do; this module
 // only encodes them with omggif, frame by frame into a reused buffer whose
@@ -30,56 +30,70 @@ function table(colours) {
   return t;
 }
 
-// A recorder for `module` (the emscripten Module): start(speed), then
-// stop() returns the GIF as a Blob, with its frame count.
+// The recordings, by the number the program knows each by.
+export const KEY = 0, RUN = 1;
+
+// A recorder for `module` (the emscripten Module), made once: F9's
+// recording with start(speed) and stop(), the whole run's, which the
+// program starts itself, with expect() and take(); stop() and take() return
+// the GIF as a Blob, with its frame count, or null when it held no frame.
+// The two are separate files, each with its own writer.
 export function createRecorder(module) {
-  let writer = null, buffer = null, chunks = [], frames = 0, global = null;
-  function flush() {
-    const n = writer.getOutputBufferPosition();
-    chunks.push(buffer.slice(0, n));
-    writer.setOutputBufferPosition(0);
+  const files = [KEY, RUN].map(function () {
+    return { writer: null, buffer: null, chunks: [], frames: 0 };
+  });
+  function flush(file) {
+    const n = file.writer.getOutputBufferPosition();
+    file.chunks.push(file.buffer.slice(0, n));
+    file.writer.setOutputBufferPosition(0);
   }
   module.recorder = {
-    begin: function (colours) {
-      global = table(colours);
+    begin: function (which, colours) {
+      const file = files[which];
       // The largest frame: the whole screen, LZW at its worst, with its
       // extensions and a local table.
-      buffer = new Uint8Array(WIDTH * HEIGHT * 2 + 4096);
-      writer = new omggif.GifWriter(buffer, WIDTH, HEIGHT, { palette: global, loop: 0 });
-      flush();
+      file.buffer = new Uint8Array(WIDTH * HEIGHT * 2 + 4096);
+      file.writer = new omggif.GifWriter(file.buffer, WIDTH, HEIGHT, { palette: table(colours), loop: 0 });
+      file.chunks = [];
+      file.frames = 0;
+      flush(file);
     },
-    frame: function (left, top, width, height, indices, transparent, local, delay) {
+    frame: function (which, left, top, width, height, indices, transparent, local, delay) {
+      const file = files[which];
       const options = { delay: delay, disposal: 1 };
       if (transparent) options.transparent = TRANSPARENT;
       if (local) options.palette = table(local);
-      writer.addFrame(left, top, width, height, indices, options);
-      frames += 1;
-      flush();
+      file.writer.addFrame(left, top, width, height, indices, options);
+      file.frames += 1;
+      flush(file);
     },
   };
-  function expect() {
-    chunks = [];
-    frames = 0;
-    writer = null;
+  function expect(which) {
+    files[which] = { writer: null, buffer: null, chunks: [], frames: 0 };
+  }
+  function take(which, ok) {
+    const file = files[which];
+    expect(which);
+    if (!ok || !file.writer) return null;
+    file.writer.end();
+    flush(file);
+    return { blob: new Blob(file.chunks, { type: 'image/gif' }), frames: file.frames };
   }
   return {
     load: loadOmggif,
-    // A recording the program starts itself (by polls).
-    expect: expect,
+    expect: function () {
+      expect(RUN);
+    },
+    // The whole run's, once the program has ended it.
+    take: function () {
+      return take(RUN, true);
+    },
     start: function (speed) {
-      expect();
+      expect(KEY);
       module._quolbrin_web_record_start(speed);
     },
     stop: function () {
-      const ok = module._quolbrin_web_record_stop() !== 0;
-      if (!ok || !writer) return null;
-      writer.end();
-      flush();
-      const blob = new Blob(chunks, { type: 'image/gif' });
-      chunks = [];
-      writer = null;
-      buffer = null;
-      return { blob: blob, frames: frames };
+      return take(KEY, module._quolbrin_web_record_stop() !== 0);
     },
   };
 }

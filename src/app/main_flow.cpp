@@ -37,8 +37,8 @@ void Load(Program& p) {
   }
   if (step <= StartupStep::PaletteSetUp) {
     step = StartupStep::PaletteSetUp;
-    SetScreenMode(p, 0, 3, 0, 0);
-    LoadPalette(p, p.paletteTable, 0);
+    SetScreenMode(p.machine, 0, 3, 0, 0);
+    LoadPalette(p.machine, p.paletteTable, 0);
   }
   step = StartupStep::Title;
   ShowTitle(p, p.titleKey);
@@ -65,15 +65,15 @@ void InitPalette(std::int16_t (&table)[16]) {
 }
 
 StartupStep HandleFailure(Program& p, const Failure&, StartupStep step) {
-  if (step != StartupStep::PaletteSetUp) EndProgram(p);
+  if (step != StartupStep::PaletteSetUp) EndProgram(p.machine);
   // Eight digital colours; cells with 2 to 6 neighbours then show cyan,
   // green, yellow, red and magenta.
-  SetScreenMode(p, 0, 0, 0, 0);
-  SetPaletteEntry(p, 2, 3);
-  SetPaletteEntry(p, 3, 2);
-  SetPaletteEntry(p, 4, 6);
-  SetPaletteEntry(p, 5, 4);
-  SetPaletteEntry(p, 6, 5);
+  SetScreenMode(p.machine, 0, 0, 0, 0);
+  SetPaletteEntry(p.machine, 2, 3);
+  SetPaletteEntry(p.machine, 3, 2);
+  SetPaletteEntry(p.machine, 4, 6);
+  SetPaletteEntry(p.machine, 5, 4);
+  SetPaletteEntry(p.machine, 6, 5);
   return StartupStep::Title;
 }
 
@@ -81,7 +81,7 @@ int RunProgram(Program& p, ProgramEnd::Reason* how) {
   Load(p);
   try {
     StartupStep step = StartupStep::ClearScreen;
-    ClearScreen(p, ClearWhat::Whole);
+    ClearScreen(p.machine, ClearWhat::Whole);
     step = StartupStep::SeedRandom;
     ReseedRandom(p, static_cast<double>(SecondsSinceMidnight(p)));
     step = StartupStep::RegisterHandler;
@@ -93,7 +93,7 @@ int RunProgram(Program& p, ProgramEnd::Reason* how) {
           step = HandleFailure(p, failure, step);
         } catch (const Failure&) {
           // A failure inside the handler itself ends the run like any other.
-          EndProgram(p);
+          EndProgram(p.machine);
         }
       }
     }

@@ -1,9 +1,7 @@
 #pragma once
 #include <cstdint>
-#include <vector>
 
 #include "automaton/grid.h"
-#include "screen/circle_shape.h"
 #include "screen/key_string.h"
 #include "screen/machine.h"
 
@@ -20,12 +18,10 @@ enum class ProgramPhase : std::uint8_t {
 
 // One run of the program: everything it keeps from its load to its end, on
 // the machine it was created with. Every routine of the program takes it by
-// reference; two runs on two machines share nothing. From its creation to
-// its end the machine's `loadedProgram` names it, for the observers'
-// ProgramView.
+// reference; two runs on two machines share nothing. The machine knows
+// nothing of it: whoever runs it hands its observers a ProgramView.
 struct Program {
-  explicit Program(Machine& on);
-  ~Program();
+  explicit Program(Machine& on) : machine(on) {}
   Program(const Program&) = delete;
   Program& operator=(const Program&) = delete;
 
@@ -51,22 +47,15 @@ struct Program {
   ProgramPhase phase = ProgramPhase::Title;
   // The phase the run was in when it ended: what its last poll saw.
   ProgramPhase endedIn = ProgramPhase::Title;
-
-  // The drawing services' caches: the shapes of the last two circle radii
-  // drawn (the board's cells and the legend's discs take turns), and the
-  // fill's pending seeds (y * width + x), kept from fill to fill so that only
-  // a region needing more of them than any before allocates.
-  CircleShape circleShapes[2];
-  CircleShape* newestShape = &circleShapes[0];
-  std::vector<std::uint32_t> fillSeeds;
 };
 
 // What an observer may read of the program on a machine, always current and
-// read in place: nothing is copied for it. Empty (loaded() false) while no
-// program lives on the machine.
+// read in place: nothing is copied for it. Empty (loaded() false) until the
+// run hands the observer a program's view, and the observer must let it go
+// before that program is gone.
 class ProgramView {
  public:
-  explicit ProgramView(const Machine& on) : p_(on.loadedProgram) {}
+  ProgramView() = default;
   explicit ProgramView(const Program& program) : p_(&program) {}
 
   bool loaded() const { return p_ != nullptr; }
@@ -88,5 +77,5 @@ class ProgramView {
   float cellHalfSide() const { return p_->cellHalfSide; }
 
  private:
-  const Program* p_;
+  const Program* p_ = nullptr;
 };

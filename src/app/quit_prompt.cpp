@@ -8,19 +8,19 @@
 
 void ConfirmQuit(Program& p) {
   p.phase = ProgramPhase::QuitPrompt;
-  SetTextCursor(p, 25, 55);
-  SetTextColour(p, 28);
-  WriteText(p, kQuitPrompt, false);
+  SetTextCursor(p.machine, 25, 55);
+  SetTextColour(p.machine, 28);
+  WriteText(p.machine, kQuitPrompt, false);
   KeyString key;
   do {
-    key = PollKey(p);
+    key = PollKey(p.machine);
     if (key == kKeyEnter) {
-      SetTextColour(p, 7);
-      EndProgram(p);
+      SetTextColour(p.machine, 7);
+      EndProgram(p.machine);
     }
   } while (!(key == kKeyEsc));
-  SetTextCursor(p, 25, 55);
-  SetTextColour(p, 7);
-  WriteText(p, kQuitEraser, false);
+  SetTextCursor(p.machine, 25, 55);
+  SetTextColour(p.machine, 7);
+  WriteText(p.machine, kQuitEraser, false);
   p.phase = ProgramPhase::Board;
 }

@@ -6,19 +6,19 @@
 #include "screen/text.h"
 
 void ShowTitle(Program& p, KeyString& titleKey) {
-  SetTextCursor(p, 10, 16);
-  SetTextColour(p, 7);
-  WriteText(p, kTitleLine, true);
-  SetTextCursor(p, 13, 16);
-  WriteText(p, kCreditLine, true);
-  SetTextCursor(p, 19, 16);
-  WriteText(p, kSubtitleLine, true);
-  SetTextColour(p, 28);
-  SetTextCursor(p, 16, 33);
-  WriteText(p, kHitAnyKey, true);
+  SetTextCursor(p.machine, 10, 16);
+  SetTextColour(p.machine, 7);
+  WriteText(p.machine, kTitleLine, true);
+  SetTextCursor(p.machine, 13, 16);
+  WriteText(p.machine, kCreditLine, true);
+  SetTextCursor(p.machine, 19, 16);
+  WriteText(p.machine, kSubtitleLine, true);
+  SetTextColour(p.machine, 28);
+  SetTextCursor(p.machine, 16, 33);
+  WriteText(p.machine, kHitAnyKey, true);
   // Back to white: the frame's lines are drawn in this colour next.
-  SetTextColour(p, 7);
+  SetTextColour(p.machine, 7);
   do {
-    titleKey = PollKey(p);
+    titleKey = PollKey(p.machine);
   } while (titleKey.empty());
 }

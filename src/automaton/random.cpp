@@ -5,7 +5,7 @@
 #include "screen/keyboard.h"
 
 void ReseedRandom(Program& p, double seed) {
-  CheckBreakKeys(p);
+  CheckBreakKeys(p.machine);
   std::uint64_t bits;
   std::memcpy(&bits, &seed, sizeof bits);
   const auto w2 = static_cast<std::uint32_t>(bits >> 32) & 0xFFFFu;
@@ -14,7 +14,7 @@ void ReseedRandom(Program& p, double seed) {
 }
 
 float SecondsSinceMidnight(Program& p) {
-  CheckBreakKeys(p);
+  CheckBreakKeys(p.machine);
   const TimeOfDay t = p.machine.timeOfDay();
   const int m = 60 * t.hour + t.minute;
   // Exact in single precision up to the last step: 8,639,999 < 2^24.

@@ -2,6 +2,7 @@
 #include <cstdint>
 
 #include "app/program.h"
+#include "automaton/pass.h"
 #include "screen/keyboard.h"
 
 // Advances the program's randomState (x * 0xFD43FD + 0xC39EC3 mod 2^24) and
@@ -13,8 +14,8 @@ inline float NextRandom(Program& p) {
   // from one draw to the next, where the check's store might otherwise
   // alias it.
   const std::uint32_t before = p.randomState;
-  CheckBreakKeys(p);
-  const std::uint32_t next = (before * 0xFD43FDu + 0xC39EC3u) & 0xFFFFFFu;
+  CheckBreakKeys(p.machine);
+  const std::uint32_t next = NextRandomState(before);
   p.randomState = next;
   ++p.randomDraws;
   return static_cast<float>(next) / 16777216.0f;

@@ -38,7 +38,7 @@ void ShowRuleLegend(Program& p, const std::int16_t& ruleHigh, const std::int16_t
   for (std::int16_t i = 1; i <= 6; ++i) {
     const std::int16_t c = (ruleLow <= i && i <= ruleHigh) ? i : 0;
     const auto x = static_cast<std::int16_t>(20 * i + 140);
-    DrawCircle(p, x, std::int16_t{385}, 7.0f, c);
-    FloodFill(p, x, std::int16_t{385}, c, -1);
+    DrawCircle(p.machine, x, std::int16_t{385}, 7.0f, c);
+    FloodFill(p.machine, x, std::int16_t{385}, c, -1);
   }
 }

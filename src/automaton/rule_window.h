@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 
+#include "app/program.h"
 #include "screen/keyboard.h"
 
 // Polls the keyboard once without waiting and acts on at most one key: the
@@ -9,7 +10,7 @@
 // finds no key.
 void HandleKey(Program& p, KeyString key, std::int16_t& ruleHigh, std::int16_t& ruleLow);
 inline void HandleKeys(Program& p, std::int16_t& ruleHigh, std::int16_t& ruleLow) {
-  const KeyString key = PollKey(p);
+  const KeyString key = PollKey(p.machine);
   if (!key.empty()) HandleKey(p, key, ruleHigh, ruleLow);
 }
 

@@ -29,6 +29,6 @@ inline CellCentre CentreOfCell(const Program& p, const std::int16_t& x, const st
 // the update loop's pass needs no call of its own.
 inline void DrawCell(Program& p, const std::int16_t& x, const std::int16_t& y, const std::int16_t& colour) {
   const CellCentre centre = CentreOfCell(p, x, y);
-  DrawCircle(p, centre.x, centre.y, p.cellApothem - 1.0f, colour);
-  FloodFill(p, centre.x, centre.y, colour, colour);
+  DrawCircle(p.machine, centre.x, centre.y, p.cellApothem - 1.0f, colour);
+  FloodFill(p.machine, centre.x, centre.y, colour, colour);
 }

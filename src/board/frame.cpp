@@ -11,17 +11,17 @@ struct Corners {
 
 // Six separate lines, each drawn in the foreground colour.
 void DrawOutline(Program& p, const Corners& c) {
-  DrawLine(p, c.xMid, c.yTop, c.xLeft, c.yUpper, -1);
-  DrawLine(p, c.xLeft, c.yLower, c.xLeft, c.yUpper, -1);
-  DrawLine(p, c.xLeft, c.yLower, c.xMid, c.yBottom, -1);
-  DrawLine(p, c.xRight, c.yLower, c.xMid, c.yBottom, -1);
-  DrawLine(p, c.xRight, c.yLower, c.xRight, c.yUpper, -1);
-  DrawLine(p, c.xMid, c.yTop, c.xRight, c.yUpper, -1);
+  DrawLine(p.machine, c.xMid, c.yTop, c.xLeft, c.yUpper, -1);
+  DrawLine(p.machine, c.xLeft, c.yLower, c.xLeft, c.yUpper, -1);
+  DrawLine(p.machine, c.xLeft, c.yLower, c.xMid, c.yBottom, -1);
+  DrawLine(p.machine, c.xRight, c.yLower, c.xMid, c.yBottom, -1);
+  DrawLine(p.machine, c.xRight, c.yLower, c.xRight, c.yUpper, -1);
+  DrawLine(p.machine, c.xMid, c.yTop, c.xRight, c.yUpper, -1);
 }
 }  // namespace
 
 void DrawBoard(Program& p) {
-  ClearScreen(p, ClearWhat::TextWindow);
+  ClearScreen(p.machine, ClearWhat::TextWindow);
   const float cellApothem = p.cellApothem, cellHalfSide = p.cellHalfSide;
   const float n = static_cast<float>(p.boardRadius);
   const float n3 = static_cast<float>(static_cast<std::int16_t>(3 * p.boardRadius));
@@ -45,5 +45,5 @@ void DrawBoard(Program& p) {
   c.yBottom = c.yBottom + 9.0f;
   DrawOutline(p, c);
   // One pixel below the outer top corner lies inside the band.
-  FloodFill(p, c.xMid, c.yTop + 1.0f, 7, -1);
+  FloodFill(p.machine, c.xMid, c.yTop + 1.0f, 7, -1);
 }

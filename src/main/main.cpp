@@ -15,13 +15,15 @@
 #include "services/common/printable.h"
 #include "services/output/same_file.h"
 #include "services/scripted/run_settings.h"
+#include "services/system/standard_descriptors.h"
 #include "services/system/start_up.h"
 
 namespace {
 
-// --help and --version succeed only if what they print arrives.
+// --help and --version succeed only if what they print arrives: not when
+// standard output was closed, though /dev/null takes it.
 int Printed(const char* text) {
-  if (std::fputs(text, stdout) < 0 || std::fflush(stdout) != 0) {
+  if (StartedWithout(1) || std::fputs(text, stdout) < 0 || std::fflush(stdout) != 0) {
     std::fputs("quolbrin: write error on standard output\n", stderr);
     return 1;
   }
@@ -53,7 +55,8 @@ int main(int argc, char** argv) {
   // A subcommand with options of its own, which forks this process for
   // its runs: nothing of the run below is set up for it.
   if (argc > 1 && std::string(argv[1]) == "study") return StudyMain(std::vector<std::string>(argv + 2, argv + argc));
-  ParsedCommandLine parsed = ParseCommandLine(QuolbrinOptions(), std::vector<std::string>(argv + 1, argv + argc));
+  const QuolbrinCommandLine read = ParseQuolbrinCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+  const ParsedCommandLine& parsed = read.parsed;
   switch (parsed.action) {
     case ParsedCommandLine::Action::UsageError: return UsageError(parsed.error);
     case ParsedCommandLine::Action::Help: return Printed(HelpText(QuolbrinOptions(), true).c_str());
@@ -62,14 +65,19 @@ int main(int argc, char** argv) {
   }
   const Options& o = parsed.options;
   if (const std::string clash = SameFileError(NamedFiles(o)); !clash.empty()) return UsageError(clash);
+  if (const std::string closed = ClosedStreamError(NamedFiles(o), StartedWithout(0), StartedWithout(1));
+      !closed.empty()) {
+    std::fprintf(stderr, "quolbrin: %s\n", Printable(closed).c_str());
+    return 1;
+  }
   KeyScriptResult keyFile;
   if (o.keysFile) {
     keyFile = ReadKeyFile(*o.keysFile);
     if (!keyFile.error.empty()) return UsageError("--keys-file '" + *o.keysFile + "': " + keyFile.error);
   }
   MachineSettings settings = RunSettings(o, std::move(keyFile));
-  if (o.headless) return RunHeadless(o, std::move(settings));
+  if (read.headless.chosen) return RunHeadless(o, read.headless, std::move(settings));
   if (const OptionRow* headlessOnly = FirstOptionNotFor(parsed, kWindowHost))
     return UsageError("option '" + std::string(headlessOnly->name) + "' is for --headless, not for the window");
-  return RunWindow(o, std::move(settings));
+  return RunWindow(o, read.window, std::move(settings));
 }

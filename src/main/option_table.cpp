@@ -1,10 +1,26 @@
 #include "main/option_table.h"
 
-#include "host/headless/headless_options.h"
-#include "host/window/window_options.h"
+#include <utility>
+
 #include "services/common/shared_options.h"
 
 const OptionTable& QuolbrinOptions() {
   static const OptionTable table = JoinOptionRows({WindowOptionRows(), HeadlessOptionRows(), SharedOptionRows()});
   return table;
+}
+
+QuolbrinCommandLine ParseQuolbrinCommandLine(const std::vector<std::string>& arguments) {
+  QuolbrinCommandLine read;
+  read.parsed = ParseCommandLine(QuolbrinOptions(), arguments,
+                                 {{WindowOptionRows(), &read.window}, {HeadlessOptionRows(), &read.headless}});
+  return read;
+}
+
+PageCommandLine ParsePageArguments(const std::vector<std::string>& arguments) {
+  QuolbrinCommandLine read = ParseQuolbrinCommandLine(arguments);
+  PageCommandLine page;
+  page.parsed = std::move(read.parsed);
+  page.page = PageOptions{read.window.speed, read.window.fastUntil, read.window.scale, read.headless.recordEvery,
+                          read.headless.recordFrom};
+  return page;
 }

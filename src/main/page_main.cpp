@@ -8,4 +8,6 @@
 
 // 0 once the run has ended, 2 for options that are wrong. `query` is on the
 // heap: the page's longest is far more than the stack holds.
-extern "C" EMSCRIPTEN_KEEPALIVE int quolbrin_web_run(const char* query) { return RunPage(query, QuolbrinOptions()); }
+extern "C" EMSCRIPTEN_KEEPALIVE int quolbrin_web_run(const char* query) {
+  return RunPage(query, QuolbrinOptions(), ParsePageArguments);
+}

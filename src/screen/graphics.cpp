@@ -5,7 +5,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "app/program.h"
 #include "screen/failure.h"
 #include "screen/keyboard.h"
 #include "screen/palette.h"
@@ -83,12 +82,13 @@ void CircleOctant(std::int32_t r, Visit&& visit) {
 }
 
 // The board's cells and the legend's discs take turns.
-const CircleShape& ShapeOf(Program& p, std::int32_t r) {
-  if (p.newestShape->radius != r) {
-    p.newestShape = p.newestShape == &p.circleShapes[0] ? &p.circleShapes[1] : &p.circleShapes[0];
-    if (p.newestShape->radius != r) MakeShape(*p.newestShape, r);
+const CircleShape& ShapeOf(Machine& m, std::int32_t r) {
+  DrawingCaches& d = m.drawing;
+  if (d.newestShape->radius != r) {
+    d.newestShape = d.newestShape == &d.circleShapes[0] ? &d.circleShapes[1] : &d.circleShapes[0];
+    if (d.newestShape->radius != r) MakeShape(*d.newestShape, r);
   }
-  return *p.newestShape;
+  return *d.newestShape;
 }
 
 // Any circle, pixel by pixel, each checked against the edges of the screen.
@@ -117,26 +117,26 @@ const CircleShape& ShapeOf(Program& p, std::int32_t r) {
   ++s.display.changes;
 }
 
-[[gnu::noinline]] void StampNewShape(Program& p, std::int32_t cx, std::int32_t cy, std::int32_t r, std::uint8_t c) {
-  StampCircle(p.machine.state, ShapeOf(p, r), cx, cy, c);
+[[gnu::noinline]] void StampNewShape(Machine& m, std::int32_t cx, std::int32_t cy, std::int32_t r, std::uint8_t c) {
+  StampCircle(m.state, ShapeOf(m, r), cx, cy, c);
 }
 
 // Calls only in tail position, so that the common path needs no frame.
-void Circle(Program& p, std::int32_t cx, std::int32_t cy, float radius, std::int16_t colour) {
-  MachineState& s = p.machine.state;
+void Circle(Machine& m, std::int32_t cx, std::int32_t cy, float radius, std::int16_t colour) {
+  MachineState& s = m.state;
   const std::uint8_t c = DrawingColour(s, colour);
   if (!(radius >= 0.0f)) Reject();
   if (!(radius <= static_cast<float>(kShapeRadiusLimit))) return PlainCircle(s, cx, cy, radius, c);
   const std::int32_t r = RoundNearToPixel(radius);
   if (cx - r < 0 || cx + r >= kScreenWidth || cy - r < 0 || cy + r >= kScreenHeight)
     return PlainCircle(s, cx, cy, radius, c);
-  if (p.newestShape->radius != r) return StampNewShape(p, cx, cy, r, c);
-  StampCircle(s, *p.newestShape, cx, cy, c);
+  if (m.drawing.newestShape->radius != r) return StampNewShape(m, cx, cy, r, c);
+  StampCircle(s, *m.drawing.newestShape, cx, cy, c);
 }
 
-[[gnu::noinline]] void ServicedCircle(Program& p, std::int32_t cx, std::int32_t cy, float radius, std::int16_t colour) {
-  ServiceMachine(p);
-  Circle(p, cx, cy, radius, colour);
+[[gnu::noinline]] void ServicedCircle(Machine& m, std::int32_t cx, std::int32_t cy, float radius, std::int16_t colour) {
+  ServiceMachine(m);
+  Circle(m, cx, cy, radius, colour);
 }
 
 // A fill from the centre of the last circle drawn, the fill colour being
@@ -144,9 +144,9 @@ void Circle(Program& p, std::int32_t cx, std::int32_t cy, float radius, std::int
 // pixel inside it has the border colour, the region is the shape's inside,
 // painted here row by row. False when the pixels are not so; nothing is
 // painted then.
-bool FillInsideCircle(Program& p, std::int32_t sx, std::int32_t sy, std::uint8_t b) {
-  MachineState& s = p.machine.state;
-  const CircleShape& shape = *p.newestShape;
+bool FillInsideCircle(Machine& m, std::int32_t sx, std::int32_t sy, std::uint8_t b) {
+  MachineState& s = m.state;
+  const CircleShape& shape = *m.drawing.newestShape;
   const std::int32_t rows = shape.inside + 1;  // rows -rows..rows hold the inside and what bounds it
   if (shape.inside < 0 || sx - shape.widest < 0 || sx + shape.widest >= kScreenWidth || sy - rows < 0 ||
       sy + rows >= kScreenHeight)
@@ -171,9 +171,9 @@ bool FillInsideCircle(Program& p, std::int32_t sx, std::int32_t sy, std::uint8_t
 
 // The fill once the seed is known to change: out of line, so that the fills
 // that change nothing, most of the board's, return at once.
-[[gnu::noinline]] void FillFrom(Program& p, std::int32_t sx, std::int32_t sy, std::uint8_t f, std::uint8_t b) {
-  MachineState& s = p.machine.state;
-  if (f == b && FillInsideCircle(p, sx, sy, b)) {
+[[gnu::noinline]] void FillFrom(Machine& m, std::int32_t sx, std::int32_t sy, std::uint8_t f, std::uint8_t b) {
+  MachineState& s = m.state;
+  if (f == b && FillInsideCircle(m, sx, sy, b)) {
     ++s.display.changes;
     return;
   }
@@ -184,7 +184,7 @@ bool FillInsideCircle(Program& p, std::int32_t sx, std::int32_t sy, std::uint8_t
   const std::uint8_t paint = f | mark;
   auto fillable = [&](std::uint8_t pixel) { return pixel != b && pixel != paint; };
   std::int32_t top = sy, bottom = sy, leftmost = sx, rightmost = sx;
-  std::vector<std::uint32_t>& seeds = p.fillSeeds;
+  std::vector<std::uint32_t>& seeds = m.drawing.fillSeeds;
   seeds.clear();
   seeds.push_back(static_cast<std::uint32_t>(sy * kScreenWidth + sx));
   while (!seeds.empty()) {
@@ -221,18 +221,18 @@ bool FillInsideCircle(Program& p, std::int32_t sx, std::int32_t sy, std::uint8_t
 }
 
 // As Circle: calls only in tail position.
-void Fill(Program& p, std::int32_t sx, std::int32_t sy, std::int16_t fill, std::int16_t border) {
-  MachineState& s = p.machine.state;
+void Fill(Machine& m, std::int32_t sx, std::int32_t sy, std::int16_t fill, std::int16_t border) {
+  MachineState& s = m.state;
   const std::uint8_t f = DrawingColour(s, fill);
   const std::uint8_t b = border == -1 ? f : DrawingColour(s, border);
   if (!OnScreen(sx, sy) || s.plane()[sy * kScreenWidth + sx] == b) return;
-  FillFrom(p, sx, sy, f, b);
+  FillFrom(m, sx, sy, f, b);
 }
 
-[[gnu::noinline]] void ServicedFill(Program& p, std::int32_t sx, std::int32_t sy, std::int16_t fill,
+[[gnu::noinline]] void ServicedFill(Machine& m, std::int32_t sx, std::int32_t sy, std::int16_t fill,
                                     std::int16_t border) {
-  ServiceMachine(p);
-  Fill(p, sx, sy, fill, border);
+  ServiceMachine(m);
+  Fill(m, sx, sy, fill, border);
 }
 
 }  // namespace
@@ -243,10 +243,10 @@ std::int32_t RoundFarToPixel(float value) {
   return value < 0.0f ? -4194304 : 4194304;
 }
 
-void SetScreenMode(Program& p, std::int16_t mode, std::int16_t colourMode, std::int16_t activePage,
+void SetScreenMode(Machine& m, std::int16_t mode, std::int16_t colourMode, std::int16_t activePage,
                    std::int16_t displayPage) {
-  CheckBreakKeys(p);
-  MachineState& s = p.machine.state;
+  CheckBreakKeys(m);
+  MachineState& s = m.state;
   if (mode != 0 || colourMode < 0 || colourMode > 3 || activePage < 0 || activePage > 1 || displayPage < 0 ||
       displayPage > 1)
     Reject();
@@ -271,9 +271,9 @@ void SetScreenMode(Program& p, std::int16_t mode, std::int16_t colourMode, std::
   ++s.display.changes;
 }
 
-void SetPaletteEntry(Program& p, std::int16_t entry, std::int32_t colour) {
-  CheckBreakKeys(p);
-  MachineState& s = p.machine.state;
+void SetPaletteEntry(Machine& m, std::int16_t entry, std::int32_t colour) {
+  CheckBreakKeys(m);
+  MachineState& s = m.state;
   const std::int32_t colours = s.display.colourMode == 0 ? 8 : 4096;
   if (entry < 0 || entry >= EntryCount(s) || colour < -1 || colour >= colours) Reject();
   if (colour == -1) return;
@@ -282,9 +282,9 @@ void SetPaletteEntry(Program& p, std::int16_t entry, std::int32_t colour) {
   ++s.display.changes;
 }
 
-void LoadPalette(Program& p, std::span<const std::int16_t> table, std::int16_t first) {
-  CheckBreakKeys(p);
-  MachineState& s = p.machine.state;
+void LoadPalette(Machine& m, std::span<const std::int16_t> table, std::int16_t first) {
+  CheckBreakKeys(m);
+  MachineState& s = m.state;
   const int entries = EntryCount(s);
   const std::int16_t colours = s.display.colourMode == 0 ? 8 : 4096;
   if (first < 0 || static_cast<std::size_t>(first) + static_cast<std::size_t>(entries) > table.size()) Reject();
@@ -298,9 +298,9 @@ void LoadPalette(Program& p, std::span<const std::int16_t> table, std::int16_t f
   ++s.display.changes;
 }
 
-void DrawLine(Program& p, float x1, float y1, float x2, float y2, std::int16_t colour) {
-  CheckBreakKeys(p);
-  MachineState& s = p.machine.state;
+void DrawLine(Machine& m, float x1, float y1, float x2, float y2, std::int16_t colour) {
+  CheckBreakKeys(m);
+  MachineState& s = m.state;
   const std::uint8_t c = DrawingColour(s, colour);
   std::int32_t x = RoundToPixel(x1), y = RoundToPixel(y1);
   const std::int32_t xEnd = RoundToPixel(x2), yEnd = RoundToPixel(y2);
@@ -325,11 +325,11 @@ void DrawLine(Program& p, float x1, float y1, float x2, float y2, std::int16_t c
   ++s.display.changes;
 }
 
-void DrawCircleAt(Program& p, std::int32_t cx, std::int32_t cy, float radius, std::int16_t colour) {
-  if (MachineDue(p)) return ServicedCircle(p, cx, cy, radius, colour);
-  Circle(p, cx, cy, radius, colour);
+void DrawCircleAt(Machine& m, std::int32_t cx, std::int32_t cy, float radius, std::int16_t colour) {
+  if (MachineDue(m)) return ServicedCircle(m, cx, cy, radius, colour);
+  Circle(m, cx, cy, radius, colour);
 }
-void FloodFillAt(Program& p, std::int32_t sx, std::int32_t sy, std::int16_t fill, std::int16_t border) {
-  if (MachineDue(p)) return ServicedFill(p, sx, sy, fill, border);
-  Fill(p, sx, sy, fill, border);
+void FloodFillAt(Machine& m, std::int32_t sx, std::int32_t sy, std::int16_t fill, std::int16_t border) {
+  if (MachineDue(m)) return ServicedFill(m, sx, sy, fill, border);
+  Fill(m, sx, sy, fill, border);
 }

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <span>
 
-struct Program;
+#include "screen/machine.h"
 
 // RoundToPixel for a value beyond +-2^22, which includes NaN and infinity.
 std::int32_t RoundFarToPixel(float value);
@@ -30,31 +30,31 @@ inline std::int32_t RoundToPixel(float value) {
 // clears both pages and the text window, homes the cursor, loads the default
 // palette and makes the foreground colour 7. 16 colours without the
 // capability, or any other value, fails with code 5 and changes nothing.
-void SetScreenMode(Program& p, std::int16_t mode, std::int16_t colourMode, std::int16_t activePage,
+void SetScreenMode(Machine& m, std::int16_t mode, std::int16_t colourMode, std::int16_t activePage,
                    std::int16_t displayPage);
 
 // Entry 0-15 to colour 0-4095 (0xRGB) with 16 colours, entry 0-7 to digital
 // colour 0-7 with eight; colour -1 leaves the entry. Else fails with code 5.
-void SetPaletteEntry(Program& p, std::int16_t entry, std::int32_t colour);
+void SetPaletteEntry(Machine& m, std::int16_t entry, std::int32_t colour);
 
 // Entry i from table[first + i] for all 16 entries (8 with eight colours), -1
 // leaving an entry. Every element is checked before any entry changes; a bad
 // value or too short a table fails with code 5.
-void LoadPalette(Program& p, std::span<const std::int16_t> table, std::int16_t first);
+void LoadPalette(Machine& m, std::span<const std::int16_t> table, std::int16_t first);
 
 // A solid line one pixel wide that includes both end points. Colour -1 is the
 // foreground colour. Pixels off the screen are not drawn.
-void DrawLine(Program& p, float x1, float y1, float x2, float y2, std::int16_t colour);
+void DrawLine(Machine& m, float x1, float y1, float x2, float y2, std::int16_t colour);
 
 // The outline of the full circle, 8-connected and symmetric about its centre.
 // A negative radius fails with code 5. A centre of singles is rounded first,
 // before the break keys act, by the caller: one call for each disc.
-void DrawCircleAt(Program& p, std::int32_t cx, std::int32_t cy, float radius, std::int16_t colour);
-inline void DrawCircle(Program& p, float cx, float cy, float radius, std::int16_t colour) {
-  DrawCircleAt(p, RoundToPixel(cx), RoundToPixel(cy), radius, colour);
+void DrawCircleAt(Machine& m, std::int32_t cx, std::int32_t cy, float radius, std::int16_t colour);
+inline void DrawCircle(Machine& m, float cx, float cy, float radius, std::int16_t colour) {
+  DrawCircleAt(m, RoundToPixel(cx), RoundToPixel(cy), radius, colour);
 }
-inline void DrawCircle(Program& p, std::int16_t cx, std::int16_t cy, float radius, std::int16_t colour) {
-  DrawCircleAt(p, cx, cy, radius, colour);
+inline void DrawCircle(Machine& m, std::int16_t cx, std::int16_t cy, float radius, std::int16_t colour) {
+  DrawCircleAt(m, cx, cy, radius, colour);
 }
 
 // Paints the 4-connected region around the seed that is bounded by pixels of
@@ -62,10 +62,10 @@ inline void DrawCircle(Program& p, std::int16_t cx, std::int16_t cy, float radiu
 // has the border colour or lies off the screen changes nothing. Always
 // finishes, however large the region. A seed of singles is rounded first,
 // as the centre of a circle is.
-void FloodFillAt(Program& p, std::int32_t sx, std::int32_t sy, std::int16_t fill, std::int16_t border);
-inline void FloodFill(Program& p, float sx, float sy, std::int16_t fill, std::int16_t border) {
-  FloodFillAt(p, RoundToPixel(sx), RoundToPixel(sy), fill, border);
+void FloodFillAt(Machine& m, std::int32_t sx, std::int32_t sy, std::int16_t fill, std::int16_t border);
+inline void FloodFill(Machine& m, float sx, float sy, std::int16_t fill, std::int16_t border) {
+  FloodFillAt(m, RoundToPixel(sx), RoundToPixel(sy), fill, border);
 }
-inline void FloodFill(Program& p, std::int16_t sx, std::int16_t sy, std::int16_t fill, std::int16_t border) {
-  FloodFillAt(p, sx, sy, fill, border);
+inline void FloodFill(Machine& m, std::int16_t sx, std::int16_t sy, std::int16_t fill, std::int16_t border) {
+  FloodFillAt(m, sx, sy, fill, border);
 }

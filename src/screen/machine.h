@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "screen/drawing_caches.h"
 #include "screen/key_string.h"
 
 inline constexpr int kScreenWidth = 640;
@@ -132,8 +133,6 @@ struct MachineState {
 // What a step counts down from before the machine is visited again.
 inline constexpr std::int32_t kServiceInterval = 4096;
 
-struct Program;
-
 // The one seam between the program and the computer it runs on. The
 // services change `state` directly and call these hooks only rarely.
 class Machine {
@@ -144,10 +143,7 @@ class Machine {
   Machine& operator=(const Machine&) = delete;
 
   MachineState state;
-  // The program last created on this machine, while it lives (null once it
-  // is gone): what the observers read through ProgramView. Set and cleared
-  // by the Program itself.
-  const Program* loadedProgram = nullptr;
+  DrawingCaches drawing;
 
   // PollKey has made state.polls polls and reached state.pollAttention: type
   // the keys now due, pace the run, or power off (throw ProgramEnd).

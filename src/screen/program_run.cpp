@@ -6,8 +6,8 @@
 namespace {
 // The graphics stay in memory: every host's last picture of the run shows
 // the screen as it was just before.
-[[noreturn]] void EndRun(Program& p, ProgramEnd::Reason reason) {
-  MachineState& s = p.machine.state;
+[[noreturn]] void EndRun(Machine& m, ProgramEnd::Reason reason) {
+  MachineState& s = m.state;
   s.display.graphicsShown = false;
   s.display.functionKeyRowShown = true;
   s.display.cursorShown = true;
@@ -18,26 +18,25 @@ namespace {
 }
 }  // namespace
 
-void EndProgram(Program& p) {
-  CheckBreakKeys(p);
-  EndRun(p, ProgramEnd::Reason::Ended);
+void EndProgram(Machine& m) {
+  CheckBreakKeys(m);
+  EndRun(m, ProgramEnd::Reason::Ended);
 }
 
-void BreakProgram(Program& p) {
-  PutText(p, "*Break*", true);
-  EndRun(p, ProgramEnd::Reason::Break);
+void BreakProgram(Machine& m) {
+  PutText(m, "*Break*", true);
+  EndRun(m, ProgramEnd::Reason::Break);
 }
 
-void ServiceMachine(Program& p) {
-  Machine& m = p.machine;
+void ServiceMachine(Machine& m) {
   MachineState& s = m.state;
   s.schedule.stepsUntilService = kServiceInterval;
   m.service();
-  if (s.input.breakPending) BreakProgram(p);
+  if (s.input.breakPending) BreakProgram(m);
   if (s.input.holdPending) {
     while (!s.input.holdReleased && !s.input.breakPending && !s.input.endRequested) m.waitForKey();
     s.input.holdPending = s.input.holdReleased = false;
-    if (s.input.breakPending) BreakProgram(p);
+    if (s.input.breakPending) BreakProgram(m);
   }
-  if (s.input.endRequested) EndRun(p, ProgramEnd::Reason::Ended);
+  if (s.input.endRequested) EndRun(m, ProgramEnd::Reason::Ended);
 }

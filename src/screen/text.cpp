@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "app/program.h"
 #include "screen/failure.h"
 #include "screen/keyboard.h"
 
@@ -60,9 +59,9 @@ bool IsSingleByte(unsigned b) { return b < 0x80 || (b >= 0xA1 && b <= 0xDF); }
 
 }  // namespace
 
-void ClearScreen(Program& p, ClearWhat what) {
-  CheckBreakKeys(p);
-  MachineState& s = p.machine.state;
+void ClearScreen(Machine& m, ClearWhat what) {
+  CheckBreakKeys(m);
+  MachineState& s = m.state;
   const int rows = what == ClearWhat::Whole ? kTextRows : kTextRows - 1;
   for (int row = 1; row <= rows; ++row) BlankRow(s, row);
   // A byte, not the int 0: the fill is then one memset, not a loop of
@@ -77,27 +76,27 @@ void ClearScreen(Program& p, ClearWhat what) {
   ++s.display.changes;
 }
 
-void SetTextCursor(Program& p, std::int16_t row, std::int16_t column) {
-  CheckBreakKeys(p);
+void SetTextCursor(Machine& m, std::int16_t row, std::int16_t column) {
+  CheckBreakKeys(m);
   if (row < 1 || row > kTextRows || column < 1 || column > kTextColumns) throw Failure{kIllegalFunctionCall};
-  p.machine.state.display.cursorRow = row;
-  p.machine.state.display.cursorColumn = column;
+  m.state.display.cursorRow = row;
+  m.state.display.cursorColumn = column;
 }
 
-void SetTextColour(Program& p, std::int16_t value) {
-  CheckBreakKeys(p);
+void SetTextColour(Machine& m, std::int16_t value) {
+  CheckBreakKeys(m);
   if (value < 0 || value > 31) throw Failure{kIllegalFunctionCall};
-  p.machine.state.display.textColour = value;
-  p.machine.state.display.foregroundColour = value;
+  m.state.display.textColour = value;
+  m.state.display.foregroundColour = value;
 }
 
-void WriteText(Program& p, std::string_view text, bool endLine) {
-  CheckBreakKeys(p);
-  PutText(p, text, endLine);
+void WriteText(Machine& m, std::string_view text, bool endLine) {
+  CheckBreakKeys(m);
+  PutText(m, text, endLine);
 }
 
-void PutText(Program& p, std::string_view text, bool endLine) {
-  MachineState& s = p.machine.state;
+void PutText(Machine& m, std::string_view text, bool endLine) {
+  MachineState& s = m.state;
   for (std::size_t i = 0; i < text.size(); ++i) {
     const auto b = static_cast<unsigned char>(text[i]);
     if (IsLeadByte(b) && i + 1 < text.size() && IsTrailByte(static_cast<unsigned char>(text[i + 1]))) {

@@ -64,8 +64,8 @@ TEST(HandleFailure, PaletteSetUpFallsBackToEightColours) {
     harness::BoundMachine bound(sixteenColour);
     Program& program = bound.program;
     if (sixteenColour) {
-      SetScreenMode(program, 0, 3, 0, 0);
-      SetPaletteEntry(program, 2, 0x123);
+      SetScreenMode(program.machine, 0, 3, 0, 0);
+      SetPaletteEntry(program.machine, 2, 0x123);
     }
     const StartupStep next = HandleFailure(program, Failure{kIllegalFunctionCall}, StartupStep::PaletteSetUp);
     EXPECT_EQ(next, StartupStep::Title);
@@ -85,8 +85,8 @@ TEST(HandleFailure, EveryOtherStepEndsTheRunSilently) {
     SCOPED_TRACE(testing::Message() << "step " << static_cast<int>(step));
     harness::BoundMachine bound;
     Program& program = bound.program;
-    SetScreenMode(program, 0, 3, 0, 0);
-    SetTextCursor(program, 25, 55);
+    SetScreenMode(program.machine, 0, 3, 0, 0);
+    SetTextCursor(program.machine, 25, 55);
     const std::uint16_t palette2 = bound.state().display.palette[2];
     std::optional<ProgramEnd::Reason> how;
     try {

@@ -30,7 +30,7 @@ struct RunCase {
 };
 
 struct Seen {
-  const Machine* machine = nullptr;
+  const ScriptedMachine* machine = nullptr;
   std::vector<std::uint32_t> rgb = std::vector<std::uint32_t>(kScreenWidth * kScreenHeight);
   std::vector<std::uint64_t> screens;
   std::vector<ProgramPhase> phases;
@@ -47,7 +47,7 @@ std::uint64_t ScreenHash(const MachineState& state, std::vector<std::uint32_t>& 
 bool Look(void* user, const MachineState& state, std::uint64_t) {
   Seen& seen = *static_cast<Seen*>(user);
   seen.screens.push_back(ScreenHash(state, seen.rgb));
-  seen.phases.push_back(ProgramView(*seen.machine).phase());
+  seen.phases.push_back(seen.machine->program().phase());
   return true;
 }
 
@@ -58,9 +58,9 @@ Seen RunAndWatch(const RunCase& c, const std::vector<ScriptKey>& keys) {
   HeadlessMachine m(std::move(settings));
   seen.machine = &m;
   Program program(m);
-  RunProgram(program);
+  RunObserved(m, program);
   seen.screens.push_back(ScreenHash(m.state, seen.rgb));
-  seen.endPhase = ProgramView(m).phase();
+  seen.endPhase = m.program().phase();
   return seen;
 }
 
@@ -116,7 +116,7 @@ TEST(ProgramView, PhaseFollowsTheRun) {
 TEST(ProgramView, RandomStateAndDrawsAreTheGenerators) {
   harness::BoundMachine bound;
   Program& program = bound.program;
-  const ProgramView view(bound.m);
+  const ProgramView view(bound.program);
   ASSERT_TRUE(view.loaded());
   EXPECT_EQ(view.randomState(), kRandomLoadState);
   EXPECT_EQ(view.randomDraws(), 0u);
@@ -137,17 +137,25 @@ TEST(ProgramView, RandomStateAndDrawsAreTheGenerators) {
   EXPECT_EQ(run.view().randomState(), state);
 }
 
-// A machine names the program on it only while that program lives.
-TEST(ProgramView, EmptyWithoutAProgram) {
+// The observers see a program only from the run that hands them its view:
+// a program created on the machine is not named to it, and a run with a
+// program of its own takes the view away with it.
+TEST(ProgramView, EmptyUntilTheRunHandsItOver) {
+  EXPECT_FALSE(ProgramView().loaded());
   HeadlessMachine m(MachineSettings{});
-  EXPECT_FALSE(ProgramView(m).loaded());
+  EXPECT_FALSE(m.program().loaded());
   {
-    const Program program(m);
-    EXPECT_TRUE(ProgramView(m).loaded());
-    EXPECT_FALSE(ProgramView(m).hasGrid());
-    EXPECT_FALSE(ProgramView(m).hasRuleWindow());
+    Program program(m);
+    EXPECT_FALSE(m.program().loaded());
+    RunObserved(m, program);
+    ASSERT_TRUE(m.program().loaded());
+    EXPECT_EQ(m.program().phase(), ProgramPhase::Ended);
+    EXPECT_FALSE(m.program().hasGrid());
+    EXPECT_FALSE(m.program().hasRuleWindow());
   }
-  EXPECT_FALSE(ProgramView(m).loaded());
+  HeadlessMachine other(MachineSettings{});
+  RunObserved(other);
+  EXPECT_FALSE(other.program().loaded());
 }
 
 }  // namespace

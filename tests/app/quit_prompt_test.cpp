@@ -58,7 +58,7 @@ TEST(ConfirmQuit, KeysAtThePrompt) {
     harness::BoundMachine bound;
     Program& program = bound.program;
     for (const KeyString& k : c.keys) TypeKey(bound.state(), k);
-    SetTextColour(program, 7);
+    SetTextColour(program.machine, 7);
     EXPECT_EQ(Confirm(program), c.end);
     EXPECT_EQ(bound.state().input.keys.count, c.left);
     if (c.end) {

@@ -25,6 +25,11 @@ TEST_F(RandomTest, Reseeding) {
   ReseedRandom(program, 43200.0);
   EXPECT_EQ(program.randomState, 0x58E500u);
   EXPECT_EQ(NextRandom(program), 9236419.0f / 16777216.0f);
+  // A fractional seed, the day's last hundredth as a single: its two words
+  // share bits (0x40F5 and 0x17FF), which are XORed away, not kept.
+  program.randomState = kRandomLoadState;
+  ReseedRandom(program, static_cast<double>(86399.99f));
+  EXPECT_EQ(program.randomState, 0x570A00u);
   // Bits 0-7 survive a reseed.
   program.randomState = 0xABCDEF;
   ReseedRandom(program, 0.0);

@@ -22,7 +22,7 @@ std::vector<std::uint8_t> BoardOnly(std::int16_t n) {
   harness::BoundMachine bound;
   Program& program = bound.program;
   harness::SetUpBoard(program, n);
-  SetTextColour(program, 7);
+  SetTextColour(program.machine, 7);
   DrawBoard(program);
   return bound.state().display.pages[0];
 }

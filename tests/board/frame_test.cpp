@@ -67,10 +67,10 @@ struct DrawBoardTest : testing::TestWithParam<FrameCase> {
       for (int x = 0; x < kScreenWidth; ++x) harness::SetPixel(s, x, y, Before(x, y));
     // The title's texts, and something in the bottom row.
     for (int row = 1; row <= kTextRows; ++row) {
-      SetTextCursor(program, static_cast<std::int16_t>(row), 16);
-      WriteText(program, "QUOLBRIN", false);
+      SetTextCursor(program.machine, static_cast<std::int16_t>(row), 16);
+      WriteText(program.machine, "QUOLBRIN", false);
     }
-    SetTextColour(program, 7);
+    SetTextColour(program.machine, 7);
     DrawBoard(program);
   }
 };

@@ -146,6 +146,62 @@ TEST(Robustness, ClosedStandardDescriptorsAreOpenedOnDevNull) {
   }
 }
 
+// Where an option's "-" or the default output needs a standard stream that
+// the program started without, nothing it wrote would arrive (nor would it
+// read anything): one line and exit 1 before the run, no file made. Without
+// such a need the descriptor is /dev/null and the run goes on.
+TEST(Robustness, AClosedStreamThatAnOutputOrInputNeedsFailsAtOnce) {
+  struct Case {
+    std::vector<std::string> arguments;  // FILE: a file in the test's folder
+    std::vector<int> closed;
+    const char* named;  // in the one line; nullptr: the run succeeds and writes FILE
+  };
+  const std::vector<std::string> sweep = {"study",    "--radius", "18",          "--windows", "2-2",
+                                          "--clocks", "1",        "--polls-max", "3",         "--quiet"};
+  auto study = [&](std::vector<std::string> more) {
+    std::vector<std::string> a = sweep;
+    a.insert(a.end(), more.begin(), more.end());
+    return a;
+  };
+  const Case cases[] = {
+      {{"--headless", "--polls", "3", "--screenshot", "-"}, {1}, "--screenshot"},
+      {{"--headless", "--polls", "3", "--record", "-"}, {1}, "--record"},
+      {{"--headless", "--polls", "3", "--trace", "-"}, {1}, "--trace"},
+      {{"--headless", "--polls", "3", "--keys-file", "-", "--screenshot", "FILE"}, {0}, "--keys-file"},
+      {{"--help"}, {1}, "standard output"},
+      {{"study", "--help"}, {1}, "standard output"},
+      {study({}), {1}, "the CSV (no --out)"},
+      {study({"--out", "-"}), {1}, "--out"},
+      {study({"--out", "FILE", "--plot", "-"}), {1}, "--plot"},
+      {{"study", "--plot-from", "-", "--plot", "FILE"}, {0}, "--plot-from"},
+      {{"study", "--clock-list", "-", "--out", "FILE"}, {0, 1}, "--clock-list"},
+      {{"--headless", "--polls", "3", "--screenshot", "FILE"}, {0, 1}, nullptr},
+      {study({"--out", "FILE"}), {0, 1}, nullptr},
+  };
+  for (const Case& c : cases) {
+    std::string shown;
+    for (const std::string& a : c.arguments) shown += a + " ";
+    SCOPED_TRACE(shown);
+    TempDir dir;
+    std::vector<std::string> arguments = c.arguments;
+    for (std::size_t i = 1; i < arguments.size(); ++i)
+      if (arguments[i] == "FILE") arguments[i] = dir.file(arguments[i - 1] == "--plot" ? "out.png" : "out");
+    support::SpawnSetup setup;
+    setup.closed = c.closed;
+    const Finished r = RunQuolbrin(arguments, setup);
+    ASSERT_TRUE(r.exited) << Describe(r);
+    if (!c.named) {
+      EXPECT_EQ(r.status, 0) << r.err;
+      EXPECT_EQ(dir.entries().size(), 1u);
+      continue;
+    }
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    EXPECT_NE(r.err.find(c.named), std::string::npos) << r.err;
+    EXPECT_TRUE(dir.entries().empty());
+  }
+}
+
 // What the program prints before any run: SIGPIPE never kills it, and help
 // that cannot be written is a failure, not a success.
 TEST(Robustness, HelpAndUsageErrorsToAClosedPipe) {

@@ -389,6 +389,68 @@ TEST_F(WindowTest, AWindowLostFromOutsideStillEndsTheRun) {
   }
 }
 
+// Under a window manager every way a window can go ends the run, at once.
+// A window destroyed from outside once left SDL waiting for ever in its
+// close, deaf to signals, in the hardened build. The manager runs with the
+// system's configuration, not the user's: its close button at the right of
+// the title bar, Alt+F4 bound to close.
+TEST_F(WindowTest, UnderAWindowManagerEveryCloseEndsTheRun) {
+  const std::string openbox = FindProgram("openbox");
+  const char* const config = "/etc/xdg/openbox/rc.xml";
+  if (openbox.empty() || access(config, R_OK) != 0) GTEST_SKIP() << "needs openbox (scripts/install-deps installs it)";
+  support::TempDir dir;
+  const std::string ready = dir.file("managing");
+  support::Child manager =
+      support::Spawn({openbox, "--config-file", config, "--sm-disable", "--startup", "touch " + ready});
+  ASSERT_GE(manager.pid, 0) << manager.spawnError;
+  struct Stop {
+    support::Child& child;
+    ~Stop() {
+      kill(child.pid, SIGTERM);
+      support::Wait(child, 10s);
+    }
+  } stop{manager};
+  const auto deadline = std::chrono::steady_clock::now() + kToolTimeout;
+  while (access(ready.c_str(), F_OK) != 0 && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(20ms);
+  ASSERT_EQ(access(ready.c_str(), F_OK), 0) << "openbox did not start";
+
+  const struct {
+    const char* how;
+    std::vector<std::string> action;  // after xdotool; empty: SIGTERM
+    int status;
+  } cases[] = {
+      {"windowclose", {"windowclose", "%w"}, 0},
+      // The close button, at scale 1 the right end of the title bar above the 640 pixels.
+      {"the close button", {"mousemove", "--window", "%w", "630", "-10", "click", "1"}, 0},
+      {"Alt+F4", {"key", "alt+F4"}, 0},
+      {"windowkill", {"windowkill", "%w"}, 1},
+      {"SIGTERM", {}, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.how);
+    ASSERT_NO_FATAL_FAILURE(Start({"--clock", "12:00:00", "--keys", "0", "--scale", "1", "--stats"}, dir.path));
+    std::this_thread::sleep_for(300ms);
+    const auto asked = std::chrono::steady_clock::now();
+    if (c.action.empty()) {
+      kill(program_.pid, SIGTERM);
+    } else {
+      std::vector<std::string> command{xdotool_};
+      for (const std::string& a : c.action) command.push_back(a == "%w" ? window_ : a);
+      const support::Finished acted = RunTool(command);
+      ASSERT_TRUE(acted.exited && acted.status == 0) << acted.err;
+    }
+    // Far less asked; the rest is room for a loaded sanitizer build.
+    const support::Finished run = support::Wait(program_, 5s);
+    const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - asked);
+    program_ = support::Child{};
+    EXPECT_FALSE(run.timedOut) << "still running after " << took.count() << " ms\n" << run.err;
+    EXPECT_TRUE(run.exited) << "signal " << run.signal << "\n" << run.err;
+    EXPECT_EQ(run.status, c.status) << run.err;
+    EXPECT_NE(run.err.find("stats: polls="), std::string::npos) << run.err;
+  }
+}
+
 // A scale asked for is kept, even one larger than the display, with one
 // line that says what would fit.
 TEST_F(WindowTest, AScaleLargerThanTheDisplayOpensAsAskedWithAWarning) {
@@ -541,13 +603,14 @@ TEST_F(WindowTest, F9RecordsTheWindowAndTheTitleSaysWhenTheBoardHasSettled) {
                                  "--stats", "--screenshot", dir.file("end.png")},
                                 dir.path));
   ASSERT_NO_FATAL_FAILURE(Type({"0"}));
-  EXPECT_NE(AwaitTitle(xdotool_, window_, "settled: move the window").find("settled: move the window"),
+  EXPECT_NE(AwaitTitle(xdotool_, window_, "settled: moving the rule window").find("settled: moving the rule window"),
             std::string::npos);
   ASSERT_NO_FATAL_FAILURE(Type({"F9"}));
   // Between them the board: its window, polls and live cells.
   const std::string recording = AwaitTitle(xdotool_, window_, "recording");
   EXPECT_EQ(recording.rfind("Quolbrin (speed max, recording, [1, 2], ", 0), 0u) << recording;
-  EXPECT_NE(recording.find(" polls, 1,271 live, settled: move the window)"), std::string::npos) << recording;
+  EXPECT_NE(recording.find(" polls, 1,271 live, settled: moving the rule window may change it)"), std::string::npos)
+      << recording;
   std::this_thread::sleep_for(300ms);
   ASSERT_NO_FATAL_FAILURE(Type({"F9"}));
   EXPECT_EQ(AwaitTitle(xdotool_, window_, "recording", true).find("recording"), std::string::npos);

@@ -54,6 +54,7 @@ class StormMachine final : public Machine {
                        static_cast<int>(random_() % 60), static_cast<int>(random_() % 100)};
   }
 
+  ProgramView view;  // the program that runs on the machine, handed over by the storm
   Expected expected;
   std::string failure;  // what broke, with the keys that led to it
 
@@ -148,7 +149,7 @@ class StormMachine final : public Machine {
   void check() {
     const Expected& e = expected;
     // What the observers read agrees with the user's model.
-    const ProgramView program(*this);
+    const ProgramView& program = view;
     const ProgramPhase phase = e.mode == Mode::Title   ? ProgramPhase::Title
                                : e.mode == Mode::Board ? ProgramPhase::Board
                                                        : ProgramPhase::QuitPrompt;
@@ -215,7 +216,9 @@ StormCounts Storm(std::uint64_t polls, std::uint64_t seed) {
   while (counts.polls < polls) {
     StormMachine m(random, keys, polls, counts);
     ProgramEnd::Reason how = ProgramEnd::Reason::Break;
-    EXPECT_EQ(RunProgram(m, &how), 0);
+    Program program(m);
+    m.view = ProgramView(program);
+    EXPECT_EQ(RunProgram(program, &how), 0);
     m.finish();
     counts.polls += m.state.schedule.polls;
     ++counts.runs;

@@ -39,8 +39,8 @@ TEST(ChangedArea, ANewMachineHasEverythingChangedAndTakingEmptiesIt) {
 
 struct ChangedAreaTest : ScreenTest {
   void Write(std::int16_t row, std::int16_t column, const char* text, bool endLine = false) {
-    SetTextCursor(program, row, column);
-    WriteText(program, text, endLine);
+    SetTextCursor(m, row, column);
+    WriteText(m, text, endLine);
   }
 };
 
@@ -52,63 +52,57 @@ TEST_F(ChangedAreaTest, EachServiceReportsWhatItChanged) {
     std::function<void(ChangedAreaTest&)> call;
     ScreenRect pixels, cells;
   } cases[] = {
-      {"a line", nothing, [](auto& t) { DrawLine(t.program, 10, 20, 15, 22, 1); }, {10, 20, 15, 22}, kNothing},
+      {"a line", nothing, [](auto& t) { DrawLine(t.m, 10, 20, 15, 22, 1); }, {10, 20, 15, 22}, kNothing},
       {"a line partly off the screen",
        nothing,
-       [](auto& t) { DrawLine(t.program, -10, 5, 10, 5, 1); },
+       [](auto& t) { DrawLine(t.m, -10, 5, 10, 5, 1); },
        {0, 5, 10, 5},
        kNothing},
-      {"a line off the screen", nothing, [](auto& t) { DrawLine(t.program, -50, -5, -1, -100, 1); }, kNothing,
-       kNothing},
-      {"a circle",
-       nothing,
-       [](auto& t) { DrawCircle(t.program, 100.0f, 100.0f, 5.0f, 1); },
-       {95, 95, 105, 105},
-       kNothing},
+      {"a line off the screen", nothing, [](auto& t) { DrawLine(t.m, -50, -5, -1, -100, 1); }, kNothing, kNothing},
+      {"a circle", nothing, [](auto& t) { DrawCircle(t.m, 100.0f, 100.0f, 5.0f, 1); }, {95, 95, 105, 105}, kNothing},
       {"a large circle",
        nothing,
-       [](auto& t) { DrawCircle(t.program, 320.0f, 200.0f, 100.0f, 1); },
+       [](auto& t) { DrawCircle(t.m, 320.0f, 200.0f, 100.0f, 1); },
        {220, 100, 420, 300},
        kNothing},
       {"a circle at the corner",
        nothing,
-       [](auto& t) { DrawCircle(t.program, 0.0f, 0.0f, 10.0f, 1); },
+       [](auto& t) { DrawCircle(t.m, 0.0f, 0.0f, 10.0f, 1); },
        {0, 0, 10, 10},
        kNothing},
-      {"a circle round the screen", nothing, [](auto& t) { DrawCircle(t.program, 320.0f, 200.0f, 1000.0f, 1); },
-       kNothing, kNothing},
+      {"a circle round the screen", nothing, [](auto& t) { DrawCircle(t.m, 320.0f, 200.0f, 1000.0f, 1); }, kNothing,
+       kNothing},
       {"the inside of a circle",
-       [](auto& t) { DrawCircle(t.program, 50.0f, 60.0f, 4.0f, 2); },
-       [](auto& t) { FloodFill(t.program, 50.0f, 60.0f, 2, 2); },
+       [](auto& t) { DrawCircle(t.m, 50.0f, 60.0f, 4.0f, 2); },
+       [](auto& t) { FloodFill(t.m, 50.0f, 60.0f, 2, 2); },
        {47, 57, 53, 63},
        kNothing},
       {"a box in another colour than its border",
        [](auto& t) {
-         for (const float y : {10.0f, 30.0f}) DrawLine(t.program, 10, y, 60, y, 7);
-         for (const float x : {10.0f, 60.0f}) DrawLine(t.program, x, 10, x, 30, 7);
+         for (const float y : {10.0f, 30.0f}) DrawLine(t.m, 10, y, 60, y, 7);
+         for (const float x : {10.0f, 60.0f}) DrawLine(t.m, x, 10, x, 30, 7);
        },
-       [](auto& t) { FloodFill(t.program, 11.0f, 11.0f, 4, 7); },
+       [](auto& t) { FloodFill(t.m, 11.0f, 11.0f, 4, 7); },
        {11, 11, 59, 29},
        kNothing},
-      {"the whole screen", nothing, [](auto& t) { FloodFill(t.program, 5.0f, 5.0f, 4, 7); }, kAllPixels, kNothing},
+      {"the whole screen", nothing, [](auto& t) { FloodFill(t.m, 5.0f, 5.0f, 4, 7); }, kAllPixels, kNothing},
       {"a fill from the border colour", [](auto& t) { t.s.display.pages[0][5 * kScreenWidth + 5] = 7; },
-       [](auto& t) { FloodFill(t.program, 5.0f, 5.0f, 4, 7); }, kNothing, kNothing},
-      {"a palette entry", nothing, [](auto& t) { SetPaletteEntry(t.program, 1, 0x123); }, kAllPixels, kNothing},
-      {"a palette entry left alone", nothing, [](auto& t) { SetPaletteEntry(t.program, 1, -1); }, kNothing, kNothing},
-      {"the palette", nothing, [](auto& t) { LoadPalette(t.program, std::vector<std::int16_t>(16, 0x321), 0); },
-       kAllPixels, kNothing},
+       [](auto& t) { FloodFill(t.m, 5.0f, 5.0f, 4, 7); }, kNothing, kNothing},
+      {"a palette entry", nothing, [](auto& t) { SetPaletteEntry(t.m, 1, 0x123); }, kAllPixels, kNothing},
+      {"a palette entry left alone", nothing, [](auto& t) { SetPaletteEntry(t.m, 1, -1); }, kNothing, kNothing},
+      {"the palette", nothing, [](auto& t) { LoadPalette(t.m, std::vector<std::int16_t>(16, 0x321), 0); }, kAllPixels,
+       kNothing},
       {"a change of colour mode",
        nothing,
-       [](auto& t) { SetScreenMode(t.program, 0, 3, 0, 0); },
+       [](auto& t) { SetScreenMode(t.m, 0, 3, 0, 0); },
        kAllPixels,
        {0, 0, kTextColumns - 1, kTextRows - 2}},
-      {"the page shown", nothing, [](auto& t) { SetScreenMode(t.program, 0, 1, 0, 1); }, kAllPixels, kNothing},
-      {"the page drawn on", nothing, [](auto& t) { SetScreenMode(t.program, 0, 1, 1, 0); }, kNothing, kNothing},
-      {"the whole screen cleared", nothing, [](auto& t) { ClearScreen(t.program, ClearWhat::Whole); }, kAllPixels,
-       kAllCells},
+      {"the page shown", nothing, [](auto& t) { SetScreenMode(t.m, 0, 1, 0, 1); }, kAllPixels, kNothing},
+      {"the page drawn on", nothing, [](auto& t) { SetScreenMode(t.m, 0, 1, 1, 0); }, kNothing, kNothing},
+      {"the whole screen cleared", nothing, [](auto& t) { ClearScreen(t.m, ClearWhat::Whole); }, kAllPixels, kAllCells},
       {"the text window cleared",
        nothing,
-       [](auto& t) { ClearScreen(t.program, ClearWhat::TextWindow); },
+       [](auto& t) { ClearScreen(t.m, ClearWhat::TextWindow); },
        kNothing,
        {0, 0, kTextColumns - 1, kTextRows - 2}},
       {"text", nothing, [](auto& t) { t.Write(3, 5, "abc"); }, kNothing, {4, 2, 6, 2}},
@@ -131,11 +125,11 @@ TEST_F(ChangedAreaTest, EachServiceReportsWhatItChanged) {
       {"text on row 25", nothing, [](auto& t) { t.Write(25, 80, "z"); }, kNothing, {79, 24, 79, 24}},
       {"the cursor and the text colour", nothing,
        [](auto& t) {
-         SetTextCursor(t.program, 9, 9);
-         SetTextColour(t.program, 3);
+         SetTextCursor(t.m, 9, 9);
+         SetTextColour(t.m, 3);
        },
        kNothing, kNothing},
-      {"the end of the run", nothing, [](auto& t) { EXPECT_THROW(EndProgram(t.program), ProgramEnd); }, kAllPixels,
+      {"the end of the run", nothing, [](auto& t) { EXPECT_THROW(EndProgram(t.m), ProgramEnd); }, kAllPixels,
        kAllCells},
   };
   for (const auto& c : cases) {
@@ -168,9 +162,9 @@ TEST_F(ChangedAreaTest, EachServiceReportsWhatItChanged) {
 
 TEST_F(ChangedAreaTest, DrawingsAddUp) {
   TakeChangedArea(s);
-  DrawCircle(program, 100.0f, 100.0f, 4.0f, 1);
-  FloodFill(program, 100.0f, 100.0f, 1, 1);
-  DrawLine(program, 300, 250, 310, 252, 2);
+  DrawCircle(m, 100.0f, 100.0f, 4.0f, 1);
+  FloodFill(m, 100.0f, 100.0f, 1, 1);
+  DrawLine(m, 300, 250, 310, 252, 2);
   Write(2, 70, "ab");
   Write(20, 3, "c");
   const ChangedArea area = TakeChangedArea(s);

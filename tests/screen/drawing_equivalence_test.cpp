@@ -89,14 +89,14 @@ struct EquivalenceTest : ScreenTest {
   void Circle(float cx, float cy, float radius, std::uint8_t c) {
     const Plane before = s.display.pages[0];
     PlainCircle(expected, RoundToPixel(cx), RoundToPixel(cy), RoundToPixel(radius), c);
-    DrawCircle(program, cx, cy, radius, c);
+    DrawCircle(m, cx, cy, radius, c);
     ExpectSame(before, "circle");
   }
   void Fill(float sx, float sy, std::uint8_t fill, std::int16_t border) {
     const Plane before = s.display.pages[0];
     PlainFill(expected, RoundToPixel(sx), RoundToPixel(sy), fill,
               border == -1 ? fill : static_cast<std::uint8_t>(border));
-    FloodFill(program, sx, sy, fill, border);
+    FloodFill(m, sx, sy, fill, border);
     ExpectSame(before, "fill");
   }
   // A disc as DrawCell draws one: the outline, then the fill bounded by it.

@@ -41,11 +41,11 @@ TEST(RoundToPixelTest, NotANumberFails) {
 }
 
 TEST_F(GraphicsTest, SingleCoordinatesBecomePixels) {
-  DrawLine(program, 104.5f, 10.0f, 105.5f, 10.0f, 1);
+  DrawLine(m, 104.5f, 10.0f, 105.5f, 10.0f, 1);
   for (int x = 102; x <= 108; ++x) EXPECT_EQ(Pixel(x, 10), x >= 104 && x <= 106 ? 1 : 0) << x;
-  DrawCircle(program, 160.5f, 385.5f, 2.5f, 2);  // centre (160, 386), radius 2
+  DrawCircle(m, 160.5f, 385.5f, 2.5f, 2);  // centre (160, 386), radius 2
   for (const auto& [x, y] : {std::pair{158, 386}, {162, 386}, {160, 384}, {160, 388}}) EXPECT_EQ(Pixel(x, y), 2);
-  FloodFill(program, -0.5f, -0.5f, 3, 7);  // the seed (0, 0) is on the screen
+  FloodFill(m, -0.5f, -0.5f, 3, 7);  // the seed (0, 0) is on the screen
   EXPECT_EQ(Pixel(0, 0), 3);
 }
 
@@ -70,13 +70,13 @@ struct ScreenModeTest : ScreenTest {
 
 TEST_F(ScreenModeTest, EqualSettingsChangeNothing) {
   const MachineState before = s;
-  SetScreenMode(program, 0, 1, 0, 0);  // the start-up settings on 16-colour hardware
+  SetScreenMode(m, 0, 1, 0, 0);  // the start-up settings on 16-colour hardware
   ExpectSameScreen(before, s);
 }
 
 TEST_F(ScreenModeTest, PageChangeKeepsTheScreen) {
   const MachineState before = s;
-  SetScreenMode(program, 0, 1, 1, 1);
+  SetScreenMode(m, 0, 1, 1, 1);
   EXPECT_EQ(s.display.activePage, 1);
   EXPECT_EQ(s.display.displayPage, 1);
   EXPECT_TRUE(before.display.pages[0] == s.display.pages[0]);
@@ -96,7 +96,7 @@ TEST_F(ScreenModeTest, ChangeOfColourModeResetsTheScreen) {
     SCOPED_TRACE(c.colourMode);
     Scribble(s);
     s.display.text[24][5] = TextCell{'Z', 7, 0};
-    SetScreenMode(program, 0, c.colourMode, 0, 0);
+    SetScreenMode(m, 0, c.colourMode, 0, 0);
     EXPECT_EQ(s.display.colourMode, c.colourMode);
     EXPECT_EQ(CountPixels(0, 0), kScreenWidth * kScreenHeight);
     EXPECT_EQ(CountPixels(0, 1), kScreenWidth * kScreenHeight);
@@ -122,7 +122,7 @@ TEST_F(ScreenModeTest, BadValuesFailAndChangeNothing) {
   const MachineState before = s;
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.mode << "," << c.colourMode << "," << c.activePage << "," << c.displayPage);
-    EXPECT_EQ(FailureCode([&] { SetScreenMode(program, c.mode, c.colourMode, c.activePage, c.displayPage); }),
+    EXPECT_EQ(FailureCode([&] { SetScreenMode(m, c.mode, c.colourMode, c.activePage, c.displayPage); }),
               kIllegalFunctionCall);
     ExpectSameScreen(before, s);
   }
@@ -136,12 +136,12 @@ TEST_F(EightColourModeTest, SixteenColoursFailWithoutTheCapability) {
   const MachineState before = s;
   for (const int colourMode : {1, 2, 3}) {
     SCOPED_TRACE(colourMode);
-    EXPECT_EQ(FailureCode([&] { SetScreenMode(program, 0, static_cast<std::int16_t>(colourMode), 0, 0); }),
+    EXPECT_EQ(FailureCode([&] { SetScreenMode(m, 0, static_cast<std::int16_t>(colourMode), 0, 0); }),
               kIllegalFunctionCall);
     ExpectSameScreen(before, s);
   }
   // The fallback's own call then finds the settings in force already.
-  SetScreenMode(program, 0, 0, 0, 0);
+  SetScreenMode(m, 0, 0, 0, 0);
   ExpectSameScreen(before, s);
 }
 
@@ -167,9 +167,8 @@ TEST_F(GraphicsTest, SetPaletteEntryRanges) {
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.sixteen << " entry " << c.entry << " colour " << c.colour);
     FakeMachine fresh(c.sixteen);
-    Program freshProgram(fresh);
     const MachineState before = fresh.state;
-    const std::int16_t code = FailureCode([&] { SetPaletteEntry(freshProgram, c.entry, c.colour); });
+    const std::int16_t code = FailureCode([&] { SetPaletteEntry(fresh, c.entry, c.colour); });
     if (c.ok) {
       EXPECT_EQ(code, 0);
       EXPECT_EQ(fresh.state.display.palette[c.entry], c.colour);
@@ -181,27 +180,26 @@ TEST_F(GraphicsTest, SetPaletteEntryRanges) {
 }
 
 TEST_F(GraphicsTest, SetPaletteEntryMinusOneLeavesTheEntry) {
-  SetPaletteEntry(program, 4, -1);
+  SetPaletteEntry(m, 4, -1);
   EXPECT_EQ(s.display.palette[4], 0xF00);
   FakeMachine eight(false);
-  Program eightProgram(eight);
-  SetPaletteEntry(eightProgram, 7, -1);
+  SetPaletteEntry(eight, 7, -1);
   EXPECT_EQ(eight.state.display.palette[7], 7);
 }
 
 TEST_F(GraphicsTest, LoadPaletteTakesEveryEntryFromFirstOn) {
   std::vector<std::int16_t> table(20);
   for (std::size_t i = 0; i < table.size(); ++i) table[i] = static_cast<std::int16_t>(0x100 + i);
-  LoadPalette(program, table, 4);
+  LoadPalette(m, table, 4);
   for (int i = 0; i < 16; ++i) EXPECT_EQ(s.display.palette[i], 0x104 + i);
-  LoadPalette(program, std::vector<std::int16_t>(16, 4095), 0);
+  LoadPalette(m, std::vector<std::int16_t>(16, 4095), 0);
   for (int i = 0; i < 16; ++i) EXPECT_EQ(s.display.palette[i], 4095);
 }
 
 TEST_F(GraphicsTest, LoadPaletteMinusOneKeepsBlackWhiteAndGrey) {
   std::vector<std::int16_t> table(16, 0x123);
   table[0] = table[7] = table[8] = -1;
-  LoadPalette(program, table, 0);
+  LoadPalette(m, table, 0);
   EXPECT_EQ(s.display.palette[0], 0x000);
   EXPECT_EQ(s.display.palette[7], 0xFFF);
   EXPECT_EQ(s.display.palette[8], 0x777);
@@ -232,19 +230,18 @@ TEST_F(GraphicsTest, LoadPaletteChecksEverythingBeforeChangingAnything) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.why);
     FakeMachine fresh(c.sixteen);
-    Program freshProgram(fresh);
     const MachineState before = fresh.state;
-    EXPECT_EQ(FailureCode([&] { LoadPalette(freshProgram, c.table, c.first); }), kIllegalFunctionCall);
+    EXPECT_EQ(FailureCode([&] { LoadPalette(fresh, c.table, c.first); }), kIllegalFunctionCall);
     ExpectSameScreen(before, fresh.state);
   }
   // Elements before first are no entries and are not checked.
-  LoadPalette(program, table(17, 0, 4096), 1);
+  LoadPalette(m, table(17, 0, 4096), 1);
   EXPECT_EQ(s.display.palette[0], 0x321);
 }
 
 TEST_F(EightColourGraphicsTest, LoadPaletteTakesEightElements) {
   const std::vector<std::int16_t> table = {9, 7, 6, 5, 4, 3, 2, -1, 0};
-  LoadPalette(program, table, 1);
+  LoadPalette(m, table, 1);
   const std::uint16_t expected[8] = {7, 6, 5, 4, 3, 2, 6, 0};
   for (int i = 0; i < 8; ++i) EXPECT_EQ(s.display.palette[i], expected[i]) << "entry " << i;
 }
@@ -283,7 +280,7 @@ TEST_F(GraphicsTest, DrawLineIsThinAndIncludesBothEnds) {
   for (const Line& l : cases) {
     SCOPED_TRACE(testing::Message() << l.x1 << "," << l.y1 << " - " << l.x2 << "," << l.y2);
     std::fill(s.display.pages[0].begin(), s.display.pages[0].end(), 0);
-    DrawLine(program, l.x1, l.y1, l.x2, l.y2, 2);
+    DrawLine(m, l.x1, l.y1, l.x2, l.y2, 2);
     const int x1 = RoundToPixel(l.x1), y1 = RoundToPixel(l.y1);
     const int x2 = RoundToPixel(l.x2), y2 = RoundToPixel(l.y2);
     EXPECT_EQ(Pixel(x1, y1), 2);
@@ -315,17 +312,17 @@ TEST_F(GraphicsTest, DrawLineIsClippedToTheScreen) {
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.line.x1 << "," << c.line.y1 << " - " << c.line.x2 << "," << c.line.y2);
     std::fill(s.display.pages[0].begin(), s.display.pages[0].end(), 0);
-    DrawLine(program, c.line.x1, c.line.y1, c.line.x2, c.line.y2, 1);
+    DrawLine(m, c.line.x1, c.line.y1, c.line.x2, c.line.y2, 1);
     EXPECT_EQ(CountPixels(1), c.pixels);
   }
 }
 
 TEST_F(GraphicsTest, DrawingColours) {
   // -1 is the foreground colour, which the text colour sets.
-  SetTextColour(program, 3);
-  DrawLine(program, 0, 0, 9, 0, -1);
+  SetTextColour(m, 3);
+  DrawLine(m, 0, 0, 9, 0, -1);
   EXPECT_EQ(CountPixels(3), 10);
-  DrawCircle(program, std::int16_t{100}, std::int16_t{100}, 5.0f, -1);
+  DrawCircle(m, std::int16_t{100}, std::int16_t{100}, 5.0f, -1);
   EXPECT_EQ(Pixel(105, 100), 3);
   const struct {
     bool sixteen;
@@ -334,12 +331,11 @@ TEST_F(GraphicsTest, DrawingColours) {
   for (const auto& c : bad) {
     SCOPED_TRACE(testing::Message() << c.sixteen << " colour " << c.colour);
     FakeMachine fresh(c.sixteen);
-    Program freshProgram(fresh);
     const MachineState clean = fresh.state;
-    EXPECT_EQ(FailureCode([&] { DrawLine(freshProgram, 0, 0, 10, 10, c.colour); }), kIllegalFunctionCall);
-    EXPECT_EQ(FailureCode([&] { DrawCircle(freshProgram, 50.0f, 50.0f, 5.0f, c.colour); }), kIllegalFunctionCall);
-    EXPECT_EQ(FailureCode([&] { FloodFill(freshProgram, 50.0f, 50.0f, c.colour, 1); }), kIllegalFunctionCall);
-    EXPECT_EQ(FailureCode([&] { FloodFill(freshProgram, 50.0f, 50.0f, 1, c.colour); }), kIllegalFunctionCall);
+    EXPECT_EQ(FailureCode([&] { DrawLine(fresh, 0, 0, 10, 10, c.colour); }), kIllegalFunctionCall);
+    EXPECT_EQ(FailureCode([&] { DrawCircle(fresh, 50.0f, 50.0f, 5.0f, c.colour); }), kIllegalFunctionCall);
+    EXPECT_EQ(FailureCode([&] { FloodFill(fresh, 50.0f, 50.0f, c.colour, 1); }), kIllegalFunctionCall);
+    EXPECT_EQ(FailureCode([&] { FloodFill(fresh, 50.0f, 50.0f, 1, c.colour); }), kIllegalFunctionCall);
     ExpectSameScreen(clean, fresh.state);
   }
 }
@@ -370,7 +366,7 @@ std::vector<bool> Reach(const MachineState& s, int x, int y, std::uint8_t border
 }
 
 TEST_F(GraphicsTest, CircleOfRadiusSevenAroundAnIntegerCentre) {
-  DrawCircle(program, std::int16_t{160}, std::int16_t{385}, 7.0f, 5);
+  DrawCircle(m, std::int16_t{160}, std::int16_t{385}, 7.0f, 5);
   for (const auto& [x, y] : {std::pair{153, 385}, {167, 385}, {160, 378}, {160, 392}}) EXPECT_EQ(Pixel(x, y), 5);
   // Nothing else along the axes.
   for (int d = -9; d <= 9; ++d) {
@@ -390,7 +386,7 @@ TEST_F(GraphicsTest, CircleOutlinesAreRoundSymmetricAndClosed) {
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.cx << "," << c.cy << " r " << c.radius);
     std::fill(s.display.pages[0].begin(), s.display.pages[0].end(), 0);
-    DrawCircle(program, c.cx, c.cy, c.radius, 6);
+    DrawCircle(m, c.cx, c.cy, c.radius, 6);
     const int cx = RoundToPixel(c.cx), cy = RoundToPixel(c.cy), r = RoundToPixel(c.radius);
     int count = 0;
     for (int y = 0; y < kScreenHeight; ++y)
@@ -417,23 +413,22 @@ TEST_F(GraphicsTest, CircleOutlinesAreRoundSymmetricAndClosed) {
 }
 
 TEST_F(GraphicsTest, CirclesAtTheEdgeAreClipped) {
-  DrawCircle(program, 0.0f, 0.0f, 10.0f, 1);
+  DrawCircle(m, 0.0f, 0.0f, 10.0f, 1);
   EXPECT_EQ(Pixel(10, 0), 1);
   EXPECT_EQ(Pixel(0, 10), 1);
-  DrawCircle(program, std::int16_t{-5}, std::int16_t{200}, 10.0f, 2);
+  DrawCircle(m, std::int16_t{-5}, std::int16_t{200}, 10.0f, 2);
   EXPECT_EQ(Pixel(5, 200), 2);
-  DrawCircle(program, std::int16_t{639}, std::int16_t{399}, 300.0f, 3);
+  DrawCircle(m, std::int16_t{639}, std::int16_t{399}, 300.0f, 3);
   EXPECT_EQ(Pixel(339, 399), 3);
-  DrawCircle(program, std::int16_t{-5000}, std::int16_t{-5000}, 3.0f, 4);
+  DrawCircle(m, std::int16_t{-5000}, std::int16_t{-5000}, 3.0f, 4);
   EXPECT_EQ(CountPixels(4), 0);
 }
 
 TEST_F(GraphicsTest, NegativeOrNotANumberRadiusFails) {
   const MachineState before = s;
   for (const float r : {-1.0f, -0.25f, -7.0f, std::numeric_limits<float>::quiet_NaN()}) {
-    EXPECT_EQ(FailureCode([&] { DrawCircle(program, 100.0f, 100.0f, r, 1); }), kIllegalFunctionCall) << r;
-    EXPECT_EQ(FailureCode([&] { DrawCircle(program, std::int16_t{100}, std::int16_t{100}, r, 1); }),
-              kIllegalFunctionCall);
+    EXPECT_EQ(FailureCode([&] { DrawCircle(m, 100.0f, 100.0f, r, 1); }), kIllegalFunctionCall) << r;
+    EXPECT_EQ(FailureCode([&] { DrawCircle(m, std::int16_t{100}, std::int16_t{100}, r, 1); }), kIllegalFunctionCall);
   }
   ExpectSameScreen(before, s);
 }
@@ -444,10 +439,10 @@ struct FloodFillTest : ScreenTest {
   // The outline of the rectangle (x1, y1)-(x2, y2) in colour c.
   void Box(int x1, int y1, int x2, int y2, std::int16_t c) {
     const auto f = [](int v) { return static_cast<float>(v); };
-    DrawLine(program, f(x1), f(y1), f(x2), f(y1), c);
-    DrawLine(program, f(x2), f(y1), f(x2), f(y2), c);
-    DrawLine(program, f(x2), f(y2), f(x1), f(y2), c);
-    DrawLine(program, f(x1), f(y2), f(x1), f(y1), c);
+    DrawLine(m, f(x1), f(y1), f(x2), f(y1), c);
+    DrawLine(m, f(x2), f(y1), f(x2), f(y2), c);
+    DrawLine(m, f(x2), f(y2), f(x1), f(y2), c);
+    DrawLine(m, f(x1), f(y2), f(x1), f(y1), c);
   }
 
   // Fills from (x, y) and checks that exactly the region a 4-connected walk
@@ -458,7 +453,7 @@ struct FloodFillTest : ScreenTest {
     std::vector<std::uint8_t> expected = s.display.pages[0];
     for (std::size_t i = 0; i < expected.size(); ++i)
       if (region[i]) expected[i] = fill;
-    FloodFill(program, static_cast<std::int16_t>(x), static_cast<std::int16_t>(y), fill, border);
+    FloodFill(m, static_cast<std::int16_t>(x), static_cast<std::int16_t>(y), fill, border);
     std::size_t wrong = 0, first = 0;
     for (std::size_t i = 0; i < expected.size(); ++i)
       if (expected[i] != s.display.pages[0][i] && wrong++ == 0) first = i;
@@ -468,7 +463,7 @@ struct FloodFillTest : ScreenTest {
 };
 
 TEST_F(FloodFillTest, FillsExactlyTheInsideOfAClosedOutline) {
-  DrawCircle(program, std::int16_t{300}, std::int16_t{200}, 40.0f, 7);
+  DrawCircle(m, std::int16_t{300}, std::int16_t{200}, 40.0f, 7);
   ExpectFillsExactly(300, 200, 4, 7);
   Box(10, 10, 60, 30, 7);
   ExpectFillsExactly(11, 11, 7, 7);  // fill and border alike, as the frame is filled
@@ -479,7 +474,7 @@ TEST_F(FloodFillTest, FillsExactlyTheInsideOfAClosedOutline) {
 
 TEST_F(FloodFillTest, BorderMinusOneIsTheFillColour) {
   Box(100, 100, 120, 110, 5);
-  FloodFill(program, std::int16_t{110}, std::int16_t{105}, 5, -1);
+  FloodFill(m, std::int16_t{110}, std::int16_t{105}, 5, -1);
   for (int y = 100; y <= 110; ++y)
     for (int x = 100; x <= 120; ++x) EXPECT_EQ(Pixel(x, y), 5);
   EXPECT_EQ(CountPixels(5), 21 * 11);
@@ -501,7 +496,7 @@ TEST_F(FloodFillTest, SeedsThatChangeNothing) {
   const MachineState before = s;
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.x << "," << c.y << " fill " << c.fill << " border " << c.border);
-    EXPECT_EQ(FailureCode([&] { FloodFill(program, c.x, c.y, c.fill, c.border); }), 0);
+    EXPECT_EQ(FailureCode([&] { FloodFill(m, c.x, c.y, c.fill, c.border); }), 0);
     ExpectSameScreen(before, s);
   }
 }
@@ -515,8 +510,8 @@ TEST_F(FloodFillTest, FillColourInsideTheRegionIsStillFilledAndBounded) {
     Pixel(60 + 4 * i, 61 + (i % 5) * 10) = static_cast<std::uint8_t>(1 + i % 3);
     Pixel(10 + i, 200) = 4;
   }
-  DrawCircle(program, std::int16_t{200}, std::int16_t{100}, 20.0f, 4);
-  DrawLine(program, 51, 100, 249, 100, 4);  // a wall of the fill colour across the whole box
+  DrawCircle(m, std::int16_t{200}, std::int16_t{100}, 20.0f, 4);
+  DrawLine(m, 51, 100, 249, 100, 4);  // a wall of the fill colour across the whole box
   ExpectFillsExactly(55, 55, 4, 7);
   for (int y = 51; y < 150; ++y)
     for (int x = 51; x < 250; ++x) EXPECT_EQ(Pixel(x, y), 4) << x << "," << y;
@@ -561,8 +556,8 @@ TEST_F(FloodFillTest, PatternsThatNeedManyPendingSeeds) {
 }
 
 TEST_F(FloodFillTest, FillsTheActivePage) {
-  SetScreenMode(program, 0, 1, 1, 0);
-  FloodFill(program, std::int16_t{1}, std::int16_t{1}, 2, 7);
+  SetScreenMode(m, 0, 1, 1, 0);
+  FloodFill(m, std::int16_t{1}, std::int16_t{1}, 2, 7);
   EXPECT_EQ(CountPixels(2, 1), kScreenWidth * kScreenHeight);
   EXPECT_EQ(CountPixels(0, 0), kScreenWidth * kScreenHeight);
 }

@@ -44,20 +44,20 @@ struct KeyboardServiceTest : ScreenTest {
 };
 
 TEST_F(KeyboardServiceTest, NothingWaiting) {
-  for (int i = 0; i < 3; ++i) EXPECT_TRUE(PollKey(program).empty());
+  for (int i = 0; i < 3; ++i) EXPECT_TRUE(PollKey(m).empty());
 }
 
 TEST_F(KeyboardServiceTest, EachKeyOnceInOrder) {
   TypeKey(s, KeyString::Char('0'));
   TypeKey(s, kKeyUp);
   TypeKey(s, kKeyEsc);
-  EXPECT_EQ(PollKey(program), KeyString::Char('0'));
-  EXPECT_EQ(PollKey(program), kKeyUp);
-  const KeyString esc = PollKey(program);
+  EXPECT_EQ(PollKey(m), KeyString::Char('0'));
+  EXPECT_EQ(PollKey(m), kKeyUp);
+  const KeyString esc = PollKey(m);
   EXPECT_EQ(esc.length, 1);
   EXPECT_EQ(esc.bytes[0], 27);
-  EXPECT_TRUE(PollKey(program).empty());
-  EXPECT_TRUE(PollKey(program).empty());
+  EXPECT_TRUE(PollKey(m).empty());
+  EXPECT_TRUE(PollKey(m).empty());
 }
 
 TEST_F(KeyboardServiceTest, TheBufferGrowsRatherThanDropKeys) {
@@ -68,44 +68,42 @@ TEST_F(KeyboardServiceTest, TheBufferGrowsRatherThanDropKeys) {
     SCOPED_TRACE(testing::Message() << c.typedFirst << ", read " << c.readBetween << ", " << c.typedThen);
     // A fresh buffer each time: the one before has grown already.
     FakeMachine fresh(true);
-    Program freshProgram(fresh);
     int typed = 0, read = 0;
     for (; typed < c.typedFirst; ++typed) TypeKey(fresh.state, NthKey(typed));
-    for (; read < c.readBetween; ++read) EXPECT_EQ(PollKey(freshProgram), NthKey(read)) << read;
+    for (; read < c.readBetween; ++read) EXPECT_EQ(PollKey(fresh), NthKey(read)) << read;
     for (; typed < c.typedFirst + c.typedThen; ++typed) TypeKey(fresh.state, NthKey(typed));
-    for (; read < typed; ++read) EXPECT_EQ(PollKey(freshProgram), NthKey(read)) << read;
-    EXPECT_TRUE(PollKey(freshProgram).empty());
+    for (; read < typed; ++read) EXPECT_EQ(PollKey(fresh), NthKey(read)) << read;
+    EXPECT_TRUE(PollKey(fresh).empty());
   }
 }
 
 TEST_F(KeyboardServiceTest, BreakEndsTheRunAtTheNextServiceCall) {
-  const std::vector<std::pair<const char*, std::function<void(Program&)>>> calls = {
-      {"PollKey", [](Program& p) { PollKey(p); }},
-      {"CheckBreakKeys", [](Program& p) { CheckBreakKeys(p); }},
-      {"WriteText", [](Program& p) { WriteText(p, "x", false); }},
-      {"SetTextCursor", [](Program& p) { SetTextCursor(p, 1, 1); }},
-      {"SetTextColour", [](Program& p) { SetTextColour(p, 1); }},
-      {"ClearScreen", [](Program& p) { ClearScreen(p, ClearWhat::Whole); }},
-      {"SetScreenMode", [](Program& p) { SetScreenMode(p, 0, 3, 0, 0); }},
-      {"SetPaletteEntry", [](Program& p) { SetPaletteEntry(p, 1, 0); }},
-      {"LoadPalette", [](Program& p) { LoadPalette(p, std::vector<std::int16_t>(16, 0), 0); }},
-      {"DrawLine", [](Program& p) { DrawLine(p, 0, 0, 9, 9, 1); }},
-      {"DrawCircle", [](Program& p) { DrawCircle(p, 50.0f, 50.0f, 5.0f, 1); }},
-      {"FloodFill", [](Program& p) { FloodFill(p, 50.0f, 50.0f, 1, 1); }},
-      {"EndProgram", [](Program& p) { EndProgram(p); }},
+  const std::vector<std::pair<const char*, std::function<void(Machine&)>>> calls = {
+      {"PollKey", [](Machine& p) { PollKey(p); }},
+      {"CheckBreakKeys", [](Machine& p) { CheckBreakKeys(p); }},
+      {"WriteText", [](Machine& p) { WriteText(p, "x", false); }},
+      {"SetTextCursor", [](Machine& p) { SetTextCursor(p, 1, 1); }},
+      {"SetTextColour", [](Machine& p) { SetTextColour(p, 1); }},
+      {"ClearScreen", [](Machine& p) { ClearScreen(p, ClearWhat::Whole); }},
+      {"SetScreenMode", [](Machine& p) { SetScreenMode(p, 0, 3, 0, 0); }},
+      {"SetPaletteEntry", [](Machine& p) { SetPaletteEntry(p, 1, 0); }},
+      {"LoadPalette", [](Machine& p) { LoadPalette(p, std::vector<std::int16_t>(16, 0), 0); }},
+      {"DrawLine", [](Machine& p) { DrawLine(p, 0, 0, 9, 9, 1); }},
+      {"DrawCircle", [](Machine& p) { DrawCircle(p, 50.0f, 50.0f, 5.0f, 1); }},
+      {"FloodFill", [](Machine& p) { FloodFill(p, 50.0f, 50.0f, 1, 1); }},
+      {"EndProgram", [](Machine& p) { EndProgram(p); }},
   };
   for (const auto& [name, call] : calls) {
     SCOPED_TRACE(name);
     FakeMachine fresh(true);
-    Program freshProgram(fresh);
     MachineState& state = fresh.state;
-    CheckBreakKeys(freshProgram);  // the first service visit has been
+    CheckBreakKeys(fresh);  // the first service visit has been
     TypeKey(state, KeyString::Char('a'));
     state.display.cursorRow = 12;
     state.display.cursorColumn = 30;
     state.display.pages[0][0] = 2;
     TypeBreak(state);
-    EXPECT_EQ(EndOf([&] { call(freshProgram); }), ProgramEnd::Reason::Break);
+    EXPECT_EQ(EndOf([&] { call(fresh); }), ProgramEnd::Reason::Break);
     std::string shown;
     for (int i = 0; i < 7; ++i) shown.push_back(static_cast<char>(state.display.text[11][29 + i].code));
     EXPECT_EQ(shown, "*Break*");
@@ -122,7 +120,7 @@ TEST_F(KeyboardServiceTest, BreakEndsTheRunAtTheNextServiceCall) {
 TEST_F(KeyboardServiceTest, EndProgramWritesNoText) {
   Pixel(5, 5) = 4;
   const MachineState before = s;
-  EXPECT_EQ(EndOf([this] { EndProgram(program); }), ProgramEnd::Reason::Ended);
+  EXPECT_EQ(EndOf([this] { EndProgram(m); }), ProgramEnd::Reason::Ended);
   ExpectSameScreen(before, s);
   EXPECT_FALSE(s.display.graphicsShown);
   EXPECT_TRUE(s.display.functionKeyRowShown);
@@ -130,10 +128,10 @@ TEST_F(KeyboardServiceTest, EndProgramWritesNoText) {
 }
 
 TEST_F(KeyboardServiceTest, BreakAtTheBottomOfTheScreen) {
-  SetTextCursor(program, 25, 55);
-  WriteText(program, "\x8F\x49\x97\xB9\x81\x48", false);
+  SetTextCursor(m, 25, 55);
+  WriteText(m, "\x8F\x49\x97\xB9\x81\x48", false);
   TypeBreak(s);
-  EXPECT_EQ(EndOf([this] { PollKey(program); }), ProgramEnd::Reason::Break);
+  EXPECT_EQ(EndOf([this] { PollKey(m); }), ProgramEnd::Reason::Break);
   EXPECT_EQ(TextAt(25, 61, 7), "*Break*");
 }
 
@@ -149,39 +147,38 @@ TEST_F(KeyboardServiceTest, PauseHoldsUntilTheNextKeyAndConsumesIt) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.why);
     FakeMachine fresh(true);
-    Program freshProgram(fresh);
     fresh.whileWaiting = c.whileWaiting;
-    CheckBreakKeys(freshProgram);
+    CheckBreakKeys(fresh);
     TypeKey(fresh.state, KeyString::Char('a'));  // typed before the pause: kept
     TypePause(fresh.state);
-    EXPECT_EQ(PollKey(freshProgram), KeyString::Char('a'));
+    EXPECT_EQ(PollKey(fresh), KeyString::Char('a'));
     EXPECT_EQ(fresh.waits, c.whileWaiting.size());
-    EXPECT_TRUE(PollKey(freshProgram).empty());
+    EXPECT_TRUE(PollKey(fresh).empty());
     // The hold is over: keys reach the program again.
     TypeKey(fresh.state, KeyString::Char('b'));
-    for (int i = 0; i < 3 * kServiceInterval; ++i) CheckBreakKeys(freshProgram);
-    EXPECT_EQ(PollKey(freshProgram), KeyString::Char('b'));
+    for (int i = 0; i < 3 * kServiceInterval; ++i) CheckBreakKeys(fresh);
+    EXPECT_EQ(PollKey(fresh), KeyString::Char('b'));
     EXPECT_EQ(fresh.waits, c.whileWaiting.size());
   }
 }
 
 TEST_F(KeyboardServiceTest, BreakDuringAPauseBreaks) {
   m.whileWaiting = {{}, {Event::Kind::Break, {}}};
-  CheckBreakKeys(program);
+  CheckBreakKeys(m);
   s.display.cursorRow = 3;
   s.display.cursorColumn = 1;
   TypePause(s);
-  EXPECT_EQ(EndOf([this] { DrawLine(program, 0, 0, 5, 0, 1); }), ProgramEnd::Reason::Break);
+  EXPECT_EQ(EndOf([this] { DrawLine(m, 0, 0, 5, 0, 1); }), ProgramEnd::Reason::Break);
   EXPECT_EQ(m.waits, 2u);
   EXPECT_EQ(TextAt(3, 1, 7), "*Break*");
   EXPECT_EQ(CountPixels(1), 0);
 }
 
 TEST_F(KeyboardServiceTest, BreakAndPauseTypedTogetherBreakAtOnce) {
-  CheckBreakKeys(program);
+  CheckBreakKeys(m);
   TypePause(s);
   TypeBreak(s);
-  EXPECT_EQ(EndOf([this] { PollKey(program); }), ProgramEnd::Reason::Break);
+  EXPECT_EQ(EndOf([this] { PollKey(m); }), ProgramEnd::Reason::Break);
   EXPECT_EQ(m.waits, 0u);
 }
 

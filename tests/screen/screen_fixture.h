@@ -5,7 +5,6 @@
 #include <cstring>
 #include <vector>
 
-#include "app/program.h"
 #include "screen/failure.h"
 #include "screen/keyboard.h"
 #include "screen/machine.h"
@@ -42,11 +41,11 @@ class FakeMachine final : public Machine {
   TimeOfDay timeOfDay() override { return TimeOfDay{12, 0, 0, 0}; }
 };
 
-// A fresh machine and a program on it for each test: 16-colour hardware
+// A fresh machine for each test: 16-colour hardware
 // unless the derived fixture says otherwise.
 class ScreenTest : public ::testing::Test {
  public:
-  explicit ScreenTest(bool sixteenColourCapable = true) : m(sixteenColourCapable), s(m.state), program(m) {}
+  explicit ScreenTest(bool sixteenColourCapable = true) : m(sixteenColourCapable), s(m.state) {}
 
   std::uint8_t& Pixel(int x, int y, int page = 0) {
     return s.display.pages[page][static_cast<std::size_t>(y * kScreenWidth + x)];
@@ -59,7 +58,6 @@ class ScreenTest : public ::testing::Test {
 
   FakeMachine m;
   MachineState& s;
-  Program program;
 };
 
 class EightColourTest : public ScreenTest {

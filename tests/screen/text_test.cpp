@@ -36,8 +36,8 @@ struct TextScreenTest : ScreenTest {
     for (int r = 1; r <= kTextRows; ++r) s.display.text[r - 1][0] = TextCell{static_cast<std::uint16_t>('@' + r), 7, 0};
   }
   void WriteAt(int row, int column, std::string_view text, bool endLine = false) {
-    SetTextCursor(program, static_cast<std::int16_t>(row), static_cast<std::int16_t>(column));
-    WriteText(program, text, endLine);
+    SetTextCursor(m, static_cast<std::int16_t>(row), static_cast<std::int16_t>(column));
+    WriteText(m, text, endLine);
   }
 };
 
@@ -54,7 +54,7 @@ TEST_F(TextScreenTest, ClearScreenWholeOrTextWindow) {
     Pixel(639, 399) = 4;
     s.display.cursorRow = 10;
     s.display.cursorColumn = 10;
-    ClearScreen(program, c.what);
+    ClearScreen(m, c.what);
     for (int r = 1; r < kTextRows; ++r) ExpectBlank(r, 1);
     ExpectBlank(1, 80);
     EXPECT_EQ(Cell(25, 1).code, c.clearsRow25 ? ' ' : 'Y');
@@ -75,7 +75,7 @@ TEST_F(TextScreenTest, SetTextCursorRange) {
     SCOPED_TRACE(testing::Message() << c.row << "," << c.column);
     s.display.cursorRow = 3;
     s.display.cursorColumn = 4;
-    EXPECT_EQ(FailureCode([&] { SetTextCursor(program, c.row, c.column); }), c.ok ? 0 : kIllegalFunctionCall);
+    EXPECT_EQ(FailureCode([&] { SetTextCursor(m, c.row, c.column); }), c.ok ? 0 : kIllegalFunctionCall);
     if (c.ok) {
       ExpectCursor(c.row, c.column);
     } else {
@@ -93,14 +93,14 @@ TEST_F(TextScreenTest, SetTextColourRangeAndForeground) {
     SCOPED_TRACE(c.value);
     s.display.textColour = 5;
     s.display.foregroundColour = 5;
-    EXPECT_EQ(FailureCode([&] { SetTextColour(program, c.value); }), c.ok ? 0 : kIllegalFunctionCall);
+    EXPECT_EQ(FailureCode([&] { SetTextColour(m, c.value); }), c.ok ? 0 : kIllegalFunctionCall);
     EXPECT_EQ(s.display.textColour, c.ok ? c.value : 5);
     EXPECT_EQ(s.display.foregroundColour, c.ok ? c.value : 5);
   }
-  SetTextColour(program, 28);
+  SetTextColour(m, 28);
   WriteAt(2, 2, "a");
-  SetTextColour(program, 7);
-  WriteText(program, "b", false);
+  SetTextColour(m, 7);
+  WriteText(m, "b", false);
   EXPECT_EQ(Cell(2, 2).attribute, 28);
   EXPECT_EQ(Cell(2, 3).attribute, 7);
 }
@@ -130,7 +130,7 @@ TEST_F(TextScreenTest, EndingTheLine) {
   } cases[] = {{1, 2, false}, {23, 24, false}, {24, 24, true}, {25, 25, false}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.row);
-    ClearScreen(program, ClearWhat::Whole);
+    ClearScreen(m, ClearWhat::Whole);
     LetterEveryRow();
     WriteAt(c.row, 5, "xy", true);
     ExpectCursor(c.cursorRow, 1);
@@ -193,7 +193,7 @@ TEST_F(TextScreenTest, OverwritingHalfADoubleByteCharacterBlanksTheOther) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.why);
-    ClearScreen(program, ClearWhat::TextWindow);
+    ClearScreen(m, ClearWhat::TextWindow);
     // The cells just before and after the row, which a blanking that runs
     // over its ends would hit.
     WriteAt(1, 80, "y");
@@ -237,7 +237,7 @@ TEST_F(TextScreenTest, InvalidBytesWriteOneReplacementEach) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.bytes.size() << " bytes from " << int(static_cast<unsigned char>(c.bytes[0])));
-    ClearScreen(program, ClearWhat::TextWindow);
+    ClearScreen(m, ClearWhat::TextWindow);
     WriteAt(4, 1, c.bytes);
     for (std::size_t i = 0; i < c.cells.size(); ++i) EXPECT_EQ(Cell(4, static_cast<int>(i) + 1).code, c.cells[i]) << i;
     ExpectCursor(4, static_cast<int>(c.cells.size()) + 1);
@@ -251,11 +251,11 @@ TEST_F(TextScreenTest, NeverReadsPastTheText) {
   const auto lead = std::make_unique<char[]>(1);
   lead[0] = bytes[0];
   WriteAt(6, 1, std::string_view(bytes, 1));
-  WriteText(program, std::string_view(lead.get(), 1), false);
+  WriteText(m, std::string_view(lead.get(), 1), false);
   EXPECT_EQ(Cell(6, 1).code, kR);
   EXPECT_EQ(Cell(6, 2).code, kR);
   ExpectCursor(6, 3);
-  WriteText(program, std::string_view(), true);
+  WriteText(m, std::string_view(), true);
   ExpectCursor(7, 1);
 }
 

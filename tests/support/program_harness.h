@@ -69,7 +69,7 @@ inline Run RunWith(std::vector<ScriptKey> keys, std::uint64_t polls, bool sixtee
   Run run;
   run.m = std::make_unique<HeadlessMachine>(MachineSettings{sixteenColour, clock, std::move(keys), polls});
   run.program = std::make_unique<Program>(*run.m);
-  run.status = RunProgram(*run.program, &run.how);
+  run.status = RunObserved(*run.m, *run.program, &run.how);
   return run;
 }
 

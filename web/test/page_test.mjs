@@ -5,8 +5,10 @@
 //
 //   node web/test/page_test.mjs --site build/web/site --native build/release/quolbrin [--only TEXT]
 // --only runs the cases whose names hold TEXT.
+//   node web/test/page_test.mjs ... --docs-screenshot FILE.png
+// runs no case: writes the README's picture of the page on a phone to FILE.png.
 import { execFileSync } from 'node:child_process';
-import { accessSync, appendFileSync, constants, cpSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { accessSync, appendFileSync, constants, cpSync, mkdtempSync, readFileSync, renameSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { delimiter, join } from 'node:path';
 import { chromium } from 'playwright-core';
@@ -415,10 +417,16 @@ const cases = [
         ['?keys=0,,up', ['--keys=0,,up']],
         ['?speed=fast', ['--speed=fast']],
         ['?colour', ['--colour']],
+        // A speed so slow that a frame's delay would overflow, with the
+        // whole run recorded: refused as the command line refuses it, not
+        // left to fill the tab's memory.
+        ['?clock=12:34:56.78&keys=0&polls=3000&speed=max&record-every=40&record-speed=0.000000000000000000000000000001',
+          ['--record-speed=0.000000000000000000000000000001']],
       ]) {
         let expected = '';
         try {
-          execFileSync(native, args, { stdio: ['ignore', 'ignore', 'pipe'] });
+          // Killed if it takes the option and runs.
+          execFileSync(native, args, { stdio: ['ignore', 'ignore', 'pipe'], timeout: 10000, killSignal: 'SIGKILL' });
         } catch (failure) {
           expected = failure.stderr.toString().split('\n')[0];
         }
@@ -429,6 +437,14 @@ const cases = [
         if (shown !== expected) throw new Error(`${query}: the page says "${shown}", the command line "${expected}"`);
         // No screen is shown, so nothing asks for it to be clicked.
         if (await page.isVisible('#focus')) throw new Error(`${query}: the error screen asks to click the screen`);
+        // F9 twice records nothing and leaves the message as it is.
+        await page.focus('#screen');
+        for (const key of ['F9', 'F9']) await page.keyboard.press(key);
+        await page.waitForTimeout(300);
+        const after = await page.evaluate(() => window.quolbrin.stats());
+        const still = (await page.textContent('#text')).trim();
+        if (after.state !== 'error' || after.recordings.length || still !== expected || page.problems.length)
+          throw new Error(`${query}: after F9 twice: ${after.state}, "${still}", ${page.problems.join('; ')}`);
         await page.close();
       }
     },
@@ -538,6 +554,34 @@ const cases = [
   },
 
   {
+    name: 'F9 pressed twenty times 5 ms apart, the encoder still loading, leaves the page running; F9 twice then records',
+    async run(browser) {
+      const page = await open(browser, '?clock=12:34:56.78&keys=0&speed=max');
+      await settle(page);
+      for (let i = 0; i < 20; ++i) {
+        await page.keyboard.press('F9');
+        await page.waitForTimeout(5);
+      }
+      // Whatever came of the presses, once the encoder is there.
+      await page.waitForTimeout(1000);
+      await settle(page);
+      if (await page.isVisible('#recording')) throw new Error('an even number of presses left it recording');
+      const before = (await page.evaluate(() => window.quolbrin.stats())).recordings.length;
+      await page.keyboard.press('F9');
+      await page.waitForSelector('#recording', { state: 'visible', timeout: 10000 });
+      await page.waitForTimeout(300);
+      const [download] = await Promise.all([page.waitForEvent('download'), page.keyboard.press('F9')]);
+      const gif = new omggif.GifReader(readFileSync(await download.path()));
+      if (gif.numFrames() < 1) throw new Error('F9 twice recorded no frame');
+      await settle(page);
+      const after = await page.evaluate(() => window.quolbrin.stats());
+      if (after.state !== 'running' || after.recordings.length !== before + 1)
+        throw new Error(`after the presses: ${after.state}, ${after.recordings.length - before} recordings`);
+      await page.close();
+    },
+  },
+
+  {
     name: 'a touch-only run on a phone leaves the title, moves the window, quits, and ends as the native run',
     async run(browser) {
       const folder = mkdtempSync(join(tmpdir(), 'quolbrin-web-'));
@@ -600,7 +644,7 @@ const cases = [
       await settle(page);
       // Every note of the status line at once, the longest it gets.
       await page.evaluate(() => {
-        for (const id of ['settled', 'recording', 'focus']) document.getElementById(id).hidden = false;
+        for (const id of ['settled', 'recording', 'recording-run', 'focus']) document.getElementById(id).hidden = false;
         document.getElementById('stats').textContent = ', 60 fps, 123456 polls/s';
       });
       for (const keysShown of [false, true]) {
@@ -690,21 +734,44 @@ const cases = [
     async run(browser) {
       const folder = mkdtempSync(join(tmpdir(), 'quolbrin-web-'));
       try {
-        for (const [name, query, args] of [
+        for (const [name, query, args, withF9] of [
           ['every 40', 'clock=12:34:56.78&keys=0&polls=6000&record-every=40',
             ['--clock=12:34:56.78', '--keys=0', '--polls=6000', '--record-every=40']],
           ['every 10 from 2000, speed 4', 'clock=00:00:00.00&keys=1,@3000,right&polls=8000&record-every=10&record-from=2000&record-speed=4',
             ['--clock=00:00:00.00', '--keys=1,@3000,right', '--polls=8000', '--record-every=10', '--record-from=2000',
               '--record-speed=4']],
+          // At the page's own pace, with F9 pressed twice meanwhile: a
+          // recording of its own, and the whole run's still whole.
+          ['every 20, F9 twice', 'clock=00:00:00.00&keys=1,@3000,right&polls=6000&record-every=20',
+            ['--clock=00:00:00.00', '--keys=1,@3000,right', '--polls=6000', '--record-every=20'], true],
         ]) {
           const file = join(folder, 'native.gif');
           execFileSync(native, ['--headless', ...args, '--record', file], { stdio: ['ignore', 'ignore', 'inherit'] });
           const want = new omggif.GifReader(readFileSync(file));
           // Listened for before the page loads: a short run ends at once.
           const page = await browser.newPage({ viewport: { width: 1400, height: 1000 } });
-          const downloaded = page.waitForEvent('download', { timeout: 120000 });
-          await page.goto(server.url + '?' + query + '&speed=max');
-          const download = await downloaded;
+          page.problems = [];
+          page.on('pageerror', (error) => page.problems.push(error.message));
+          const downloads = [];
+          page.on('download', (d) => downloads.push(d));
+          await page.goto(server.url + '?' + query + (withF9 ? '' : '&speed=max'));
+          if (withF9) {
+            await waitFor(page, (s) => s.polls > 1000, `${name}: the run under way`);
+            await page.keyboard.press('F9');
+            await page.waitForSelector('#recording', { state: 'visible', timeout: 10000 });
+            await page.waitForTimeout(500);
+            await page.keyboard.press('F9');
+            const stats = await waitFor(page, (s) => s.recordings.length === 1, `${name}: F9's recording`);
+            if (stats.state !== 'running' || !(await page.isVisible('#recording-run')))
+              throw new Error(`${name}: F9 twice left the page ${stats.state}, the whole run's recording ended`);
+            if (!/^quolbrin-\d{8}-\d{6}\.gif$/.test(stats.recordings[0].name) || stats.recordings[0].frames < 1)
+              throw new Error(`${name}: F9 recorded ${JSON.stringify(stats.recordings[0])}`);
+          }
+          const ended = await waitFor(page, (s) => s.recordings.length === (withF9 ? 2 : 1), `${name}: the run's recording`, 120000);
+          if (!/^quolbrin-\d{8}-\d{6}-run\.gif$/.test(ended.recordings[ended.recordings.length - 1].name))
+            throw new Error(`${name}: the whole run's recording is called ${ended.recordings[ended.recordings.length - 1].name}`);
+          while (downloads.length < ended.recordings.length) await page.waitForTimeout(50);
+          const download = downloads[downloads.length - 1];
           const pageFile = join(folder, 'page.gif');
           await download.saveAs(pageFile);
           await page.close();
@@ -729,7 +796,7 @@ const cases = [
     },
   },
   {
-    name: 'installable, and offline after one visit; a new build replaces the cache',
+    name: 'installable, and offline after one visit; an open page keeps its build, the next load takes the new one',
     async run(browser) {
       // A copy of the site, so that a new build can be made of it here.
       const folder = mkdtempSync(join(tmpdir(), 'quolbrin-web-'));
@@ -748,34 +815,65 @@ const cases = [
         // few turns for the service worker's answers.
         await page.goto(copy.url + '?clock=12:00:00&keys=0');
         await settle(page);
-        const caches = () => page.evaluate(() => navigator.serviceWorker.ready.then(() => caches.keys()));
-        const first = await caches();
+        const builds = () => page.evaluate(() => navigator.serviceWorker.ready.then(() => caches.keys()));
+        const first = await builds();
         if (first.length !== 1 || !/^quolbrin-[0-9a-f]{16}$/.test(first[0])) throw new Error(`caches ${first}`);
-        await page.waitForFunction(() => navigator.serviceWorker.controller !== null);
+        // The worker claims no page that is open: the next load is its.
+        if (await page.evaluate(() => navigator.serviceWorker.controller !== null))
+          throw new Error('the page that installed the worker was claimed by it');
+        await page.reload();
+        await settle(page);
+        if (await page.evaluate(() => navigator.serviceWorker.controller === null)) throw new Error('no worker after a load');
         const cdp = await context.newCDPSession(page);
         const { installabilityErrors } = await cdp.send('Page.getInstallabilityErrors');
         if (installabilityErrors.length) throw new Error(`not installable: ${JSON.stringify(installabilityErrors)}`);
         const { errors } = await cdp.send('Page.getAppManifest');
         if (errors.length) throw new Error(`the manifest: ${JSON.stringify(errors)}`);
 
-        // A new build: a file changed, the service worker stamped again as
-        // the build stamps it.
+        // A new build: files changed, the service worker stamped again as
+        // the build stamps it. Its recorder.js would not load beside the
+        // open page's page.js.
         const files = /const FILES = \[(.*)\];/.exec(readFileSync(join(folder, 'sw.js'), 'utf8'))[1]
           .split(', ').map((f) => f.slice(1, -1)).filter((f) => f !== './');
         appendFileSync(join(folder, 'page.css'), '\n/* a new build */\n');
+        appendFileSync(join(folder, 'recorder.js'), '\nthrow new Error(\'a recorder of the new build\');\n');
         execFileSync('cmake', [`-DSITE=${folder}`, `-DTEMPLATE=${new URL('../sw.js.in', import.meta.url).pathname}`,
           `-DFILES=${files.join(',')}`, '-P', new URL('../stamp-sw.cmake', import.meta.url).pathname]);
         // As the browser checks at a navigation, without waiting for it.
         await page.evaluate(() => navigator.serviceWorker.ready.then((registration) => registration.update()));
+        let both;
         for (let until = Date.now() + 20000; ; await page.waitForTimeout(100)) {
-          const now = await caches();
-          if (now.length === 1 && now[0] !== first[0]) break;
-          if (Date.now() > until) throw new Error(`the caches after a new build: ${now}`);
+          both = await builds();
+          const settled = await page.evaluate(() => navigator.serviceWorker.getRegistration()
+            .then((r) => r.installing === null && r.waiting === null && r.active.state === 'activated'));
+          if (both.length === 2 && both.includes(first[0]) && settled) break;
+          if (Date.now() > until) throw new Error(`the caches after a new build: ${both}`);
         }
+        const newBuild = both.find((name) => name !== first[0]);
+        // The open page goes on with its own build: its files, and its
+        // encoder at the first F9.
+        const open = await page.evaluate(() => fetch('page.css').then((r) => r.text()));
+        if (open.includes('a new build')) throw new Error('the open page was served the new build');
+        await page.keyboard.press('F9');
+        await page.waitForSelector('#recording', { state: 'visible', timeout: 10000 });
+        await page.waitForTimeout(300);
+        const [download] = await Promise.all([page.waitForEvent('download', { timeout: 10000 }), page.keyboard.press('F9')]);
+        if (!/\.gif$/.test(download.suggestedFilename())) throw new Error(`F9 gave ${download.suggestedFilename()}`);
+        if (page.problems.length) throw new Error(`the open page: ${page.problems.join('; ')}`);
+
+        // The next load is the new build, and the old one's cache goes once
+        // no page uses it.
         await page.reload();
         const css = await page.evaluate(() => fetch('page.css').then((r) => r.text()));
         if (!css.includes('a new build')) throw new Error('the new build is not served');
         await settle(page);
+        for (let until = Date.now() + 30000; ; await page.waitForTimeout(200)) {
+          const now = await builds();
+          if (now.length === 1 && now[0] === newBuild) break;
+          if (Date.now() > until) throw new Error(`the caches once the old build's page has gone: ${now}`);
+          // The worker looks at the next request.
+          await page.evaluate(() => fetch('manifest.webmanifest').then((r) => r.text()));
+        }
 
         // Offline, from the cache: the page runs.
         await context.setOffline(true);
@@ -824,7 +922,32 @@ const browser = await chromium.launch({
   executablePath: onPath('chromium'),
   args: BROWSER_ARGS,
 });
+// The page on a phone-sized screen, as the README shows it: a fixed run held
+// at a fixed poll, so that the screen is the same on every make of it (the
+// status line gives the polls of its last refresh, four times a second).
+async function docsScreenshot(browser, file) {
+  const context = await browser.newContext({ viewport: { width: 400, height: 800 }, hasTouch: true, isMobile: true });
+  const page = await context.newPage();
+  page.problems = [];
+  page.on('pageerror', (error) => page.problems.push(error.message));
+  await page.goto(server.url + '?clock=12:34:56.78&keys=0,@50000,right,up,@200000,ctrl-s&speed=max');
+  await waitFor(page, (s) => s.state === 'running' && s.polls >= 200000, 'the hold', 120000);
+  await page.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(() => done()))));
+  writeFileSync(file + '.tmp', await page.screenshot());
+  renameSync(file + '.tmp', file);
+  await context.close();
+}
+
 let passed = 0, failed = 0;
+if (process.argv.includes('--docs-screenshot')) {
+  try {
+    await docsScreenshot(browser, option('--docs-screenshot'));
+  } finally {
+    await browser.close();
+    server.server.close();
+  }
+  process.exit(0);
+}
 try {
   const only = process.argv.includes('--only') ? option('--only') : '';
   for (const c of cases) {

@@ -1,8 +1,18 @@
 #pragma once
+#include <cstdint>
 #include <span>
 
 #include "services/common/command_line.h"
 
-// The headless front end's own options: --headless, which chooses it, and
-// --record-every, listed after --record.
+// What the headless front end's own rows write; the page, which records by
+// polls too, is handed the recording's two by the entry point (PageOptions).
+struct HeadlessOptions {
+  bool chosen = false;             // --headless: this front end runs
+  std::uint64_t recordEvery = 40;  // a frame of --record every this many polls
+  std::uint64_t recordFrom = 0;    // the first frame at this poll
+};
+
+// The headless front end's own options, over HeadlessOptions: --headless,
+// which chooses it, and --record-every and --record-from, listed after
+// --record.
 std::span<const OptionRow> HeadlessOptionRows();

@@ -9,12 +9,12 @@
 #include "services/scripted/headless_machine.h"
 #include "services/system/signals.h"
 
-int RunHeadless(const Options& o, MachineSettings settings) {
+int RunHeadless(const Options& o, const HeadlessOptions& own, MachineSettings settings) {
   // Before the files are begun: a signal while they are ends the run in
   // order, at its start.
   InstallSignalHandlers();
   RunFiles files;
-  if (!OpenRunFiles(o, files, settings, true)) return 1;
+  if (!OpenRunFiles(o, files, settings, PollRecording{own.recordEvery, own.recordFrom})) return 1;
   HeadlessMachine headless(std::move(settings));
   const auto start = std::chrono::steady_clock::now();
   RunToEnd(headless);

@@ -33,12 +33,13 @@ void Fail(const std::string& message) {
 
 }  // namespace
 
-int RunPage(const char* query, const OptionTable& options) {
+int RunPage(const char* query, const OptionTable& options, PageParse parse) {
   if (const std::string tooLong = QueryLengthError(query); !tooLong.empty()) {
     Fail(tooLong);
     return 2;
   }
-  const ParsedCommandLine parsed = ParseCommandLine(options, QueryArguments(query));
+  const PageCommandLine read = parse(QueryArguments(query));
+  const ParsedCommandLine& parsed = read.parsed;
   switch (parsed.action) {
     case ParsedCommandLine::Action::UsageError: Fail(parsed.error); return 2;
     case ParsedCommandLine::Action::Help:
@@ -50,20 +51,23 @@ int RunPage(const char* query, const OptionTable& options) {
     case ParsedCommandLine::Action::Run: break;
   }
   const Options& o = parsed.options;
+  const PageOptions& page = read.page;
   // The options that choose another machine or write files have no meaning
   // in the page.
   if (const OptionRow* foreign = FirstOptionNotFor(parsed, kPageHost)) {
     Fail("option '" + std::string(foreign->name) + "' is not for the web page");
     return 2;
   }
-  quolbrin_page_options(o.scale, o.stats ? 1 : 0);
+  quolbrin_page_options(page.scale, o.stats ? 1 : 0);
   recordSpeed = o.recordSpeed;
   MachineSettings settings = RunSettings(o);
+  settings.speed = page.speed;
+  settings.fastUntil = page.fastUntil;
   // With record-every in the query the page records the run by polls, as
   // the headless machine would, for a download when it ends.
   bool pollRecording = false;
   for (const OptionRow* row : parsed.given) pollRecording = pollRecording || std::string(row->name) == "--record-every";
-  if (pollRecording) settings.observe.frames = StartPagePollRecording(o.recordSpeed, o.recordEvery, o.recordFrom);
+  if (pollRecording) settings.observe.frames = StartPagePollRecording(o.recordSpeed, page.recordEvery, page.recordFrom);
   // The status line tells when the board has settled, whatever the options.
   settings.observe.checks = true;
   WebMachine web(std::move(settings));
@@ -74,7 +78,7 @@ int RunPage(const char* query, const OptionTable& options) {
   ProgramEnd::Reason how = ProgramEnd::Reason::Ended;
   // On the heap: the page's stack is small, and Asyncify saves it at every poll.
   const auto program = std::make_unique<Program>(web);
-  RunProgram(*program, &how);
+  RunObserved(web, *program, &how);
   running = nullptr;
   if (pollRecording) EndPagePollRecording(web.state);
   endedLink = LinkQuery(web.record(), web.state.sixteenColour, web.state.schedule.polls);
@@ -110,9 +114,6 @@ extern "C" EMSCRIPTEN_KEEPALIVE int quolbrin_web_record_stop() {
   if (running) OfferPageRecordingFrame(running->state, BlinkPhaseAt(static_cast<std::uint64_t>(now)), now);
   return StopPageRecording(now) ? 1 : 0;
 }
-
-// 1 when the query asked the page to record the run by polls.
-extern "C" EMSCRIPTEN_KEEPALIVE int quolbrin_web_recording_by_polls() { return PageRecordingByPolls() ? 1 : 0; }
 
 // The query string of a link to the run so far, or to the last run once it
 // has ended ("" before any); valid until the next call.

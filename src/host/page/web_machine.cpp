@@ -60,7 +60,7 @@ void WebMachine::noteBoard() {
   const double now = quolbrin_page_now();
   if (now < nextBoard_) return;
   nextBoard_ = now + 250;  // milliseconds: four times a second
-  std::string board = BoardStatus(observer(), ProgramView(*this), state.schedule.polls);
+  std::string board = BoardStatus(observer(), program(), state.schedule.polls);
   if (board == shownBoard_) return;
   shownBoard_ = std::move(board);
   quolbrin_page_board(shownBoard_.c_str());
@@ -77,10 +77,10 @@ void WebMachine::waitOutHold() {
 
 // Events reach the machine only while the program is suspended, and it is
 // suspended only at polls: nothing to take in here.
-void WebMachine::service() {}
+void WebMachine::visited() {}
 
 // Never suspends the program (see waitOutHold).
-void WebMachine::waitForKey() {
+void WebMachine::waitInHold() {
   if (holdOver() || typeScriptKeyInHold()) return;
   // Not reached, since holds are waited out at polls; ending the hold is
   // better than a page that hangs.

@@ -9,7 +9,7 @@
 #include "screen/failure.h"
 #include "screen/machine.h"
 #include "services/present/presenter.h"
-#include "services/scripted/scripted_machine.h"
+#include "services/scripted/front_end.h"
 
 // The machine in a web page: the composed screen drawn on the page's canvas
 // at the browser's frames, the DOM's key events typing the machine's keys,
@@ -19,9 +19,6 @@
 class WebMachine final : public ScriptedMachine {
  public:
   explicit WebMachine(MachineSettings settings);
-
-  void service() override;
-  void waitForKey() override;
 
   // A hold typed before the start is waited out before the program runs.
   void waitOutHold();
@@ -40,6 +37,8 @@ class WebMachine final : public ScriptedMachine {
 
  private:
   void polled() override;
+  void visited() override;
+  void waitInHold() override;
   std::uint64_t nextVisitPoll() const override { return nextVisit_; }
   void changeSpeed(std::uint64_t speed) override { setSpeed(speed); }
   TimeOfDay localTime() override;

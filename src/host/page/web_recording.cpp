@@ -3,76 +3,80 @@
 #include "services/record/frame_chooser.h"
 
 extern "C" {
-// The page's encoder (web/quolbrin_library.js hands them to web/recorder.js).
-void quolbrin_page_record_begin(const std::uint32_t* global);
-void quolbrin_page_record_frame(int left, int top, int width, int height, const std::uint8_t* indices, int transparent,
-                                const std::uint32_t* local, int delayCs);
+// The page's encoder (web/quolbrin_library.js hands them to web/recorder.js);
+// `which` is a PageRecording.
+void quolbrin_page_record_begin(int which, const std::uint32_t* global);
+void quolbrin_page_record_frame(int which, int left, int top, int width, int height, const std::uint8_t* indices,
+                                int transparent, const std::uint32_t* local, int delayCs);
 }
 
 namespace {
 
-// On the heap once: three screens, reused by every recording.
-FrameChooser* chooser = nullptr;
-bool recording = false;
-// A recording by polls: the frames the observer offers, none before `from`,
-// ended at `pollEndMs` of the headless clock.
-bool byPolls = false;
-std::uint64_t every = 0, from = 0;
-std::uint64_t pollEndMs = 0;
+struct Recording {
+  PageRecording which = PageRecording::Key;
+  // On the heap once, at the first recording: three screens, reused by
+  // every recording after it.
+  FrameChooser* chooser = nullptr;
+  bool on = false;
+};
 
-bool Begin(void*, const std::uint32_t* global) {
-  quolbrin_page_record_begin(global);
+Recording key{PageRecording::Key};
+// The whole run's: its frames every `every` polls, none before `from`.
+Recording run{PageRecording::Run};
+std::uint64_t every = 0, from = 0;
+
+bool Begin(void* user, const std::uint32_t* global) {
+  quolbrin_page_record_begin(static_cast<int>(static_cast<Recording*>(user)->which), global);
   return true;
 }
 
-bool Frame(void*, const ChosenFrame& f) {
-  quolbrin_page_record_frame(f.left, f.top, f.width, f.height, f.indices, f.transparent ? 1 : 0, f.local,
-                             static_cast<int>(f.delayCs));
+bool Frame(void* user, const ChosenFrame& f) {
+  quolbrin_page_record_frame(static_cast<int>(static_cast<Recording*>(user)->which), f.left, f.top, f.width, f.height,
+                             f.indices, f.transparent ? 1 : 0, f.local, static_cast<int>(f.delayCs));
   return true;
+}
+
+void Start(Recording& r, double speed) {
+  if (r.chooser == nullptr) r.chooser = new FrameChooser;
+  ChoiceSettings settings = ProgramRecording();
+  settings.speed = speed > 0 ? speed : 1;
+  StartChoosing(*r.chooser, FrameEncoder{&r, Begin, Frame}, settings);
+  r.on = true;
+}
+
+bool Finish(Recording& r, std::uint64_t endMs) {
+  if (!r.on) return false;
+  r.on = false;
+  return FinishChoosing(*r.chooser, endMs);
 }
 
 // A frame every `every` polls, on the headless machine's clock.
 bool PollFrame(void*, const MachineState& state, std::uint64_t polls) {
   const std::uint64_t ms = HeadlessFrameMilliseconds(polls);
-  if (recording && polls >= from) ChooseFrame(*chooser, state, BlinkPhaseAt(ms), ms);
+  if (run.on && polls >= from) ChooseFrame(*run.chooser, state, BlinkPhaseAt(ms), ms);
   return true;
 }
 
 }  // namespace
 
-void StartPageRecording(double speed) {
-  if (chooser == nullptr) chooser = new FrameChooser;
-  ChoiceSettings settings = ProgramRecording();
-  settings.speed = speed > 0 ? speed : 1;
-  StartChoosing(*chooser, FrameEncoder{nullptr, Begin, Frame}, settings);
-  recording = true;
-  byPolls = false;
-  pollEndMs = 0;
-}
+void StartPageRecording(double speed) { Start(key, speed); }
+
+bool StopPageRecording(double ms) { return Finish(key, static_cast<std::uint64_t>(ms)); }
 
 PollFrames StartPagePollRecording(double speed, std::uint64_t interval, std::uint64_t first) {
-  StartPageRecording(speed);
-  byPolls = true;
+  Start(run, speed);
   every = interval;
   from = first;
   return PollFrames{PollFrame, nullptr, interval};
 }
 
-bool PageRecordingByPolls() { return recording && byPolls; }
-
 void EndPagePollRecording(const MachineState& state) {
-  if (!recording || !byPolls) return;
+  if (!run.on) return;
   const std::uint64_t polls = state.schedule.polls;
-  ChooseFrame(*chooser, state, BlinkPhase::Shown, HeadlessFrameMilliseconds(polls));
-  pollEndMs = HeadlessFrameMilliseconds(polls + every);
+  ChooseFrame(*run.chooser, state, BlinkPhase::Shown, HeadlessFrameMilliseconds(polls));
+  Finish(run, HeadlessFrameMilliseconds(polls + every));
 }
 
 void OfferPageRecordingFrame(const MachineState& state, BlinkPhase blink, double ms) {
-  if (recording && !byPolls) ChooseFrame(*chooser, state, blink, static_cast<std::uint64_t>(ms));
-}
-
-bool StopPageRecording(double ms) {
-  if (!recording) return false;
-  recording = false;
-  return FinishChoosing(*chooser, byPolls ? pollEndMs : static_cast<std::uint64_t>(ms));
+  if (key.on) ChooseFrame(*key.chooser, state, blink, static_cast<std::uint64_t>(ms));
 }

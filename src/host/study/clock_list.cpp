@@ -12,13 +12,12 @@ namespace {
 // on; kMostClocks of them take some 13 MB, well within the file's limit.
 constexpr LineLimits kClockListLimits{64u << 20, 64, "64 MiB", "a clock list"};
 
-bool ParseClockLines(LineReader& reader, std::vector<TimeOfDay>& clocks, std::string& error) {
-  const std::size_t before = clocks.size();
-  std::string_view line;
-  while (NextLine(reader, line)) {
+// Each line a clock, appended to `clocks` after the `before` there were.
+TakeLine ClockLines(std::vector<TimeOfDay>& clocks, std::size_t before) {
+  return [&clocks, before](std::string_view line, std::size_t number, std::string& error) {
     const std::optional<TimeOfDay> clock = ParseClock(std::string(line));
     if (!clock) {
-      error = "line " + std::to_string(reader.number) + " is not HH:MM:SS[.cc]: '" + Printable(line) + "'";
+      error = "line " + std::to_string(number) + " is not HH:MM:SS[.cc]: '" + Printable(line) + "'";
       return false;
     }
     if (clocks.size() - before == kMostClocks) {
@@ -26,33 +25,24 @@ bool ParseClockLines(LineReader& reader, std::vector<TimeOfDay>& clocks, std::st
       return false;
     }
     clocks.push_back(*clock);
-  }
-  if (!reader.error.empty()) {
-    error = reader.error;
-    return false;
-  }
-  if (clocks.size() == before) {
-    error = "holds no clock";
-    return false;
-  }
-  return true;
+    return true;
+  };
+}
+
+bool SomeClock(const std::vector<TimeOfDay>& clocks, std::size_t before, std::string& error) {
+  if (clocks.size() > before) return true;
+  error = "holds no clock";
+  return false;
 }
 
 }  // namespace
 
 bool ParseClockList(std::string_view text, std::vector<TimeOfDay>& clocks, std::string& error) {
-  LineReader reader;
-  OpenTextLines(reader, text, kClockListLimits);
-  return ParseClockLines(reader, clocks, error);
+  const std::size_t before = clocks.size();
+  return TakeTextLines(text, kClockListLimits, ClockLines(clocks, before), error) && SomeClock(clocks, before, error);
 }
 
 bool ReadClockList(const std::string& path, std::vector<TimeOfDay>& clocks, std::string& error) {
-  LineReader reader;
-  if (!OpenLines(reader, path, kClockListLimits)) {
-    error = reader.error;
-    return false;
-  }
-  const bool read = ParseClockLines(reader, clocks, error);
-  CloseLines(reader);
-  return read;
+  const std::size_t before = clocks.size();
+  return TakeFileLines(path, kClockListLimits, ClockLines(clocks, before), error) && SomeClock(clocks, before, error);
 }

@@ -78,14 +78,6 @@ bool Number(const std::string& text, T& value) {
   return !text.empty() && ec == std::errc() && ptr == end;
 }
 
-// A field as the messages show it.
-std::string Quoted(const std::string& field) {
-  std::string quoted(1, '\'');
-  quoted += Printable(field);
-  quoted += '\'';
-  return quoted;
-}
-
 // A count of cells: a whole number from 0 to `most`.
 bool Count(const std::string& text, std::int32_t most, std::int32_t& value) {
   return Number(text, value) && value >= 0 && value <= most;
@@ -174,20 +166,19 @@ std::string ReadRow(const std::vector<std::string>& f, StudyRow& row) {
 // take at most 1.5 GB while their vector grows.
 constexpr LineLimits kStudyCsvLimits{256u << 20, 4096, "256 MiB", "a study CSV"};
 
-// Every line of `reader` as the header, then rows.
-bool ParseStudyLines(LineReader& reader, std::vector<StudyRow>& rows, std::string& error) {
-  const std::string_view header(StudyCsvHeader(), std::strlen(StudyCsvHeader()) - 1);
-  const std::size_t before = rows.size();
-  std::vector<std::string> f;
-  std::string_view line;
-  while (NextLine(reader, line)) {
-    const std::string where = "line " + std::to_string(reader.number) + ": ";
-    if (reader.number == 1) {
-      if (line != header) {
-        error = where + "not the header of a study";
-        return false;
-      }
-      continue;
+// The header line, then a row a line, appended to `rows`; `lines` counts
+// them.
+TakeLine StudyLines(std::vector<StudyRow>& rows, std::size_t& lines) {
+  // The fields' strings are kept from line to line.
+  return [&rows, &lines, f = std::vector<std::string>()](std::string_view line, std::size_t number,
+                                                         std::string& error) mutable {
+    lines = number;
+    const std::string where = "line " + std::to_string(number) + ": ";
+    if (number == 1) {
+      const std::string_view header(StudyCsvHeader(), std::strlen(StudyCsvHeader()) - 1);
+      if (line == header) return true;
+      error = where + "not the header of a study";
+      return false;
     }
     StudyRow row;
     const std::string why = SplitFields(line, f) ? ReadRow(f, row) : "a quoted field without its end";
@@ -196,17 +187,18 @@ bool ParseStudyLines(LineReader& reader, std::vector<StudyRow>& rows, std::strin
       return false;
     }
     rows.push_back(row);
-  }
-  if (!reader.error.empty()) {
-    error = reader.error;
-    return false;
-  }
-  if (reader.number == 0) {
+    return true;
+  };
+}
+
+// The file read whole: its header, and each run once. The rows in the order
+// of their runs, the file's order among equals, so that the second of two is
+// the one named.
+bool WholeStudy(const std::vector<StudyRow>& rows, std::size_t before, std::size_t lines, std::string& error) {
+  if (lines == 0) {
     error = "line 1: not the header of a study";
     return false;
   }
-  // Each run once: the rows in the order of their runs, the file's order
-  // among equals, so that the second of two is the one named.
   std::vector<std::size_t> order(rows.size() - before);
   for (std::size_t i = 0; i < order.size(); ++i) order[i] = before + i;
   std::stable_sort(order.begin(), order.end(),
@@ -224,18 +216,13 @@ bool ParseStudyLines(LineReader& reader, std::vector<StudyRow>& rows, std::strin
 }  // namespace
 
 bool ParseStudyCsv(std::string_view text, std::vector<StudyRow>& rows, std::string& error) {
-  LineReader reader;
-  OpenTextLines(reader, text, kStudyCsvLimits);
-  return ParseStudyLines(reader, rows, error);
+  const std::size_t before = rows.size();
+  std::size_t lines = 0;
+  return TakeTextLines(text, kStudyCsvLimits, StudyLines(rows, lines), error) && WholeStudy(rows, before, lines, error);
 }
 
 bool ReadStudyCsv(const std::string& path, std::vector<StudyRow>& rows, std::string& error) {
-  LineReader reader;
-  if (!OpenLines(reader, path, kStudyCsvLimits)) {
-    error = reader.error;
-    return false;
-  }
-  const bool read = ParseStudyLines(reader, rows, error);
-  CloseLines(reader);
-  return read;
+  const std::size_t before = rows.size();
+  std::size_t lines = 0;
+  return TakeFileLines(path, kStudyCsvLimits, StudyLines(rows, lines), error) && WholeStudy(rows, before, lines, error);
 }

@@ -16,8 +16,10 @@
 #include "services/common/file_message.h"
 #include "services/common/printable.h"
 #include "services/output/atomic_output.h"
+#include "services/output/same_file.h"
 #include "services/output/temporary_names.h"
 #include "services/screenshot/png_writer.h"
+#include "services/system/standard_descriptors.h"
 
 namespace {
 
@@ -91,6 +93,21 @@ int PlotFrom(const StudyOptions& o) {
   return PlotAll(out, clocksOut, rows, o) ? 0 : 1;
 }
 
+// A standard stream that the options read or write and that was closed
+// when the study started: one line, true. Nothing would arrive, or be read.
+bool NeedsAClosedStream(const StudyOptions& o) {
+  std::vector<NamedFile> files;
+  if (o.clockList) files.push_back({"--clock-list", *o.clockList, false});
+  if (o.plotFrom) files.push_back({"--plot-from", *o.plotFrom, false});
+  for (const std::string& shard : o.mergeFiles) files.push_back({"--merge", shard, false});
+  if (o.out || !o.plotFrom) files.push_back({o.out ? "--out" : "the CSV (no --out)", o.out.value_or("-"), true});
+  if (o.plot) files.push_back({"--plot", *o.plot, true});
+  if (o.plotClocks) files.push_back({"--plot-clocks", *o.plotClocks, true});
+  const std::string closed = ClosedStreamError(files, StartedWithout(0), StartedWithout(1));
+  if (!closed.empty()) std::fprintf(stderr, "quolbrin study: %s\n", Printable(closed).c_str());
+  return !closed.empty();
+}
+
 // The exit status of a merge that found runs missing.
 constexpr int kRunsMissing = 3;
 
@@ -146,12 +163,13 @@ int StudyMain(const std::vector<std::string>& arguments) {
   StudyOptions o = parsed.options;
   if (o.help) {
     const std::string help = StudyHelpText();
-    if (std::fputs(help.c_str(), stdout) < 0 || std::fflush(stdout) != 0) {
+    if (StartedWithout(1) || std::fputs(help.c_str(), stdout) < 0 || std::fflush(stdout) != 0) {
       std::fputs("quolbrin study: write error on standard output\n", stderr);
       return 1;
     }
     return 0;
   }
+  if (NeedsAClosedStream(o)) return 1;
   if (o.plotFrom) return PlotFrom(o);
   std::string error;
   if (o.clockList && !ReadClockList(*o.clockList, o.plan.clocks, error))
@@ -170,6 +188,9 @@ int StudyMain(const std::vector<std::string>& arguments) {
     std::fprintf(stderr, "quolbrin study: %s: %zu of the sweep's %llu runs\n", ShardTaken(o.shard).c_str(), runs.size(),
                  static_cast<unsigned long long>(RunCount(o.plan)));
   const SweepResult sweep = RunSweep(runs, SweepSettings{o.pollsMax, o.jobs, !o.quiet});
+  // From here on a stop signal ends the study where it is, in the CSV or a
+  // figure, and takes their unfinished files with it.
+  RemoveTemporariesOnStopSignals();
   std::string csv = StudyCsvHeader();
   std::vector<StudyRow> rows;
   for (std::size_t i = 0; i < runs.size(); ++i) {

@@ -7,8 +7,10 @@
 #include "host/study/study_plan.h"
 #include "host/study/study_shard.h"
 
+// What the study's rows write (study_options.cpp), and the plan they make.
 struct StudyOptions {
   StudyPlan plan;
+  std::uint64_t clocks = 10, seed = 1;  // the plan's clocks, unless a clockList gives them
   std::uint64_t pollsMax = 100'000'000;
   unsigned jobs = 1;  // the number of cores unless given
   ShardSpec shard;    // with --merge, only its N is read
@@ -27,9 +29,10 @@ struct ParsedStudyOptions {
   std::string error;  // empty when the options are good
 };
 
-// GNU-style like the main command line ("--jobs 4", "--jobs=4"). Reads no
-// file: with --clock-list the plan's clocks are left empty for the caller to
-// read from clockList.
+// With the main command line's parser and a table of the study's own
+// ("--jobs 4", "--jobs=4"), then the checks between them. Reads no file:
+// with --clock-list the plan's clocks are left empty for the caller to read
+// from clockList.
 ParsedStudyOptions ParseStudyOptions(const std::vector<std::string>& arguments, unsigned cores);
 
 std::string StudyHelpText();

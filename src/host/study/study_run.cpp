@@ -1,5 +1,10 @@
-// The per-run core of the sweep: the headless machine with the settled
-// check that every machine runs, and the observe library's board counts.
+// The per-run core of the sweep: the headless machine of `quolbrin
+// --headless --until-fate`, set as that command line sets it (RunSettings):
+// the settled check and the fate are those every machine runs (ObservePoll,
+// every kSettleCheckEvery polls and at the random-cycle boundaries), and it
+// powers off as soon as the fate is known; the script, the limit and the
+// waits are the headless machine's own, so that a row is the single run of
+// its keys. Then the observe library's board counts.
 #include "host/study/study_run.h"
 
 #include "app/main_flow.h"
@@ -11,48 +16,35 @@
 
 namespace {
 
-// The headless machine of `quolbrin --headless --until-fate`, set as that
-// command line sets it (RunSettings): the settled check and the fate are
-// those every machine runs (ObservePoll, every kSettleCheckEvery polls and
-// at the random-cycle boundaries), and it powers off as soon as the fate is
-// known; the script, the limit and the waits are the headless machine's
-// own, so that a row is the single run of its keys.
-class StudyMachine final : public HeadlessMachine {
- public:
-  explicit StudyMachine(MachineSettings settings) : HeadlessMachine(std::move(settings)) {}
-
-  // The board's counts now; an empty row before the board is drawn.
-  TraceRow count() {
-    const ProgramView program(*this);
-    if (!program.loaded() || !program.hasGrid() || !program.hasRuleWindow()) return TraceRow{};
-    if (watch_.radius == 0) WatchBoard(watch_, program);
-    return CountTraceRow(watch_, program, state, state.schedule.polls, RuleWindowOf(program));
-  }
-
- private:
-  BoardWatch watch_;
-};
+// The board's counts on `machine` now; an empty row before the board is drawn.
+TraceRow CountBoard(const HeadlessMachine& machine) {
+  const ProgramView& program = machine.program();
+  if (!program.loaded() || !program.hasGrid() || !program.hasRuleWindow()) return TraceRow{};
+  BoardWatch watch;
+  WatchBoard(watch, program);
+  return CountTraceRow(watch, program, machine.state, machine.state.schedule.polls, RuleWindowOf(program));
+}
 
 }  // namespace
 
 StudyOutcome RunStudyRun(const StudyRun& run, std::uint64_t pollsMax) {
   // quolbrin --headless --until-settled --until-fate --clock C --keys K --polls N.
   Options o;
-  o.headless = o.untilSettled = o.untilFate = true;
+  o.untilSettled = o.untilFate = true;
   o.clock = run.clock;
   o.keys = ParseKeyScript(RunKeys(run)).keys;
   o.polls = pollsMax;
   MachineSettings settings = RunSettings(o);
-  StudyMachine runMachine(std::move(settings));
+  HeadlessMachine runMachine(std::move(settings));
   Program program(runMachine);
-  RunProgram(program);
+  RunObserved(runMachine, program);
   runMachine.finishObserving();
   StudyOutcome outcome;
   outcome.run = run.index;
   outcome.settled = runMachine.observer().settledAt ? 1 : 0;
   outcome.settledAt = runMachine.observer().settledAt.value_or(0);
   outcome.polls = runMachine.state.schedule.polls;
-  const TraceRow count = runMachine.count();
+  const TraceRow count = CountBoard(runMachine);
   outcome.live = count.live;
   for (int k = 0; k < 6; ++k) outcome.colours[k] = count.colour[k];
   const FateFound fate = KnownFate(runMachine.observer().fate);

@@ -21,14 +21,9 @@ struct SweepResult {
   std::string error;  // a run whose process died, named; empty otherwise
 };
 
-// The progress bar's line for a terminal `columns` wide, without its
-// carriage return: shorter than the width, so that it never wraps. The bar
-// narrows to fit, then the words go, the count last.
-std::string ProgressBarLine(std::size_t done, std::size_t total, const std::string& elapsed, const std::string& left,
-                            std::size_t columns);
-
 // Runs each run in a child process of its own (a fork of this program),
 // at most settings.jobs at once, and collects the outcomes. Stops early on
 // SIGINT, SIGTERM or SIGHUP, or when a child dies; either way every child
-// is ended and reaped before it returns.
+// is ended and reaped before it returns, and the three signals are back at
+// their default action (those ignored at the start stay ignored).
 SweepResult RunSweep(const std::vector<StudyRun>& runs, const SweepSettings& settings);

@@ -239,6 +239,7 @@ SdlFront::SdlFront(const FrontSettings& settings, WindowLink& link)
 
 SdlFront::~SdlFront() {
   link_.onPost(nullptr, nullptr);
+  ReleaseGoneWindow(*this);
   CloseWindow(window_);
   UnwatchX11(*this);
 }

@@ -68,6 +68,28 @@ struct X11Watch {
     }
     return 0;
   }
+
+  // Under a window manager SDL may not take the unmap of a window destroyed
+  // from outside as its hiding (without one it does), and its close then
+  // hides the window once more: it withdraws it and waits, without a
+  // timeout, for an UnmapNotify that a window that is gone never gets.
+  // Whether it waits at all rests on the attributes of the window, which X
+  // cannot give for one that is gone: SDL reads them unset, so it waited
+  // in one build and not in another. The unmap it waits for is put at the
+  // head of its queue; if it does not wait, the event goes with the
+  // connection.
+  static void release(const SdlFront& m) {
+    if (watched != &m || !m.loss_.windowGone) return;
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(m.window(), &info) || info.subsystem != SDL_SYSWM_X11) return;
+    XEvent unmap{};
+    unmap.xunmap.type = UnmapNotify;
+    unmap.xunmap.display = info.info.x11.display;
+    unmap.xunmap.event = window;
+    unmap.xunmap.window = window;
+    XPutBackEvent(info.info.x11.display, &unmap);
+  }
 };
 
 void InstallX11Handlers() {
@@ -87,6 +109,8 @@ void WatchX11(SdlFront& on, SDL_Window* window) {
   SDL_SetEventFilter(X11Watch::onEvent, nullptr);
   SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
 }
+
+void ReleaseGoneWindow(const SdlFront& on) { X11Watch::release(on); }
 
 void UnwatchX11(const SdlFront& on) {
   if (X11Watch::watched == &on) {

@@ -19,5 +19,8 @@ struct WindowLoss {
 void InstallX11Handlers();
 // Watches `window` of `on` for its end, when the video driver is X11.
 void WatchX11(SdlFront& on, SDL_Window* window);
+// Before the window is closed: one destroyed from outside is handed to
+// SDL's close as already unmapped, since SDL may still count it shown.
+void ReleaseGoneWindow(const SdlFront& on);
 // After SDL_Quit, which has closed the connections: the handlers as they were.
 void UnwatchX11(const SdlFront& on);

@@ -73,16 +73,16 @@ void WindowMachine::snapshot(std::int64_t now, bool record) {
     frames_.shownChanges = state.display.changes;
     nextFrame(now);
     pending = false;
-    if (!recording_.titleChanged) return;
+    if (!title_.changed) return;
   }
   CopyShownDisplay(s.display, state.display);
   s.taken = now;
   s.speed = speed_;
   s.speedsTaken = speedsTaken_;
   s.recording = recording_.file != nullptr;
-  s.settled = recording_.settled;
-  s.board = recording_.board;
-  recording_.titleChanged = false;
+  s.settled = title_.settled;
+  s.board = title_.board;
+  title_.changed = false;
   notePosted(s.damage);
   frames_.shownChanges = state.display.changes;
   frames_.shownBlink = blink;
@@ -101,7 +101,7 @@ void WindowMachine::startRecording(std::unique_ptr<GifFile> recording) {
   // The next frame is handed on, and recorded, whatever changed.
   frames_.shownChanges = UINT64_MAX;
   frames_.forced = true;
-  recording_.titleChanged = true;
+  title_.changed = true;
 }
 
 bool WindowMachine::stopRecording() {
@@ -113,7 +113,7 @@ bool WindowMachine::stopRecording() {
   }
   recording_.file.reset();
   recording_.announced = false;
-  recording_.titleChanged = true;
+  title_.changed = true;
   return ok;
 }
 
@@ -123,22 +123,22 @@ void WindowMachine::recordFrame(BlinkPhase blink, std::int64_t now) {
   if (OfferGifFrame(*recording_.file, state, blink, BlinkMilliseconds(now))) return;
   recording_.file.reset();
   recording_.announced = false;
-  recording_.titleChanged = true;
+  title_.changed = true;
 }
 
 void WindowMachine::noteSettled() {
-  recording_.settled = observer().settled;
+  title_.settled = observer().settled;
   // The board as the check found it, not as it was at the last look.
-  recording_.board = BoardStatus(observer(), ProgramView(*this), state.schedule.polls);
-  recording_.titleChanged = true;
+  title_.board = BoardStatus(observer(), program(), state.schedule.polls);
+  title_.changed = true;
 }
 
 void WindowMachine::noteBoard(std::int64_t now) {
-  if (now < recording_.nextBoard) return;
+  if (now < title_.nextBoard) return;
   // Four times a second: often enough to follow, rare enough to cost nothing.
-  recording_.nextBoard = now + 250 * kMillisecond;
-  std::string board = BoardStatus(observer(), ProgramView(*this), state.schedule.polls);
-  if (board == recording_.board) return;
-  recording_.board = std::move(board);
-  recording_.titleChanged = true;
+  title_.nextBoard = now + 250 * kMillisecond;
+  std::string board = BoardStatus(observer(), program(), state.schedule.polls);
+  if (board == title_.board) return;
+  title_.board = std::move(board);
+  title_.changed = true;
 }

@@ -31,7 +31,7 @@ void WindowMachine::setSpeed(std::uint64_t speed) {
   lookAgainLater();
   restartPace();
   scheduleNextLook();
-  recording_.titleChanged = true;
+  title_.changed = true;
 }
 
 void WindowMachine::toggleRecording() {

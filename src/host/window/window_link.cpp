@@ -67,16 +67,28 @@ void WindowLink::post() {
 }
 
 void WindowLink::ended() {
-  ended_.store(true, std::memory_order_release);
+  {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    ended_.store(true, std::memory_order_release);
+  }
+  haltWaits_.notify_all();
   wake(true);
 }
 
 void WindowLink::wake(bool always) {
   if (!wake_ || (wakePending_.exchange(true, std::memory_order_acq_rel) && !always)) return;
-  inWake_.store(true, std::memory_order_release);
+  markInWake(true);
   wake_(wakeData_);
-  inWake_.store(false, std::memory_order_release);
+  markInWake(false);
   parkIfHalted();
+}
+
+void WindowLink::markInWake(bool in) {
+  {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    inWake_ = in;
+  }
+  if (in) haltWaits_.notify_all();
 }
 
 void WindowLink::waitUntil(std::int64_t deadline) {
@@ -105,10 +117,9 @@ void WindowLink::halt() {
   halting_.store(true, std::memory_order_release);
   wakeProgram();
   // A program's thread inside the wake may be held there by the lost
-  // display for good; it parks if it ever comes out.
-  // inWake_ changes without the lock, hence the looks every few milliseconds.
-  while (!parked_ && !ended_.load(std::memory_order_acquire) && !inWake_.load(std::memory_order_acquire))
-    haltWaits_.wait_for(lock, std::chrono::milliseconds(5));
+  // display for good; it parks if it ever comes out. Each of the three is
+  // set under the lock and told to this wait.
+  haltWaits_.wait(lock, [this] { return parked_ || inWake_ || ended_.load(std::memory_order_acquire); });
 }
 
 void WindowLink::park() {

@@ -11,6 +11,22 @@
 #include "screen/machine.h"
 #include "services/common/screen_damage.h"
 
+// The window's thread and the program's meet only here (WindowLink).
+//
+// Under the mutex: the input queue, which of the three snapshot buffers is
+// whose, and the halt's handshake (parked, in the wake, ended), whose every
+// change is told to the halt's condition variable, so that halt() sleeps
+// until one comes.
+//
+// Atomic, so that the looks that come at every visit or every frame take no
+// lock: whether inputs are queued (set under the lock, read without it), a
+// halt asked, the end posted, how the hold and the stop keys stand (hints
+// for the window's keys, relaxed), and whether the window's wake is pending
+// (one wake for any number of posts until the window takes).
+//
+// The program's waits sleep on an eventfd, which every input, a halt and
+// the signal handlers write.
+
 // What the window's thread sends the program's: a key typed (the kinds
 // that the machine's typing takes), a new speed, and the window's keys
 // that act on the run (F9 records, F5 saves the keys), in the order typed.
@@ -105,20 +121,28 @@ class WindowLink {
 
  private:
   void wake(bool always);
+  // The program's thread goes into the window's wake, or comes out of it.
+  void markInWake(bool in);
   void wakeProgram();
   [[noreturn]] void park();
 
+  // Under the lock.
   std::mutex mutex_;
-  std::condition_variable haltWaits_;
-  int wakeFd_;
   std::vector<WindowInput> inputs_;
   std::unique_ptr<WindowSnapshot> buffers_[3];
   int back_ = 0, newest_ = 1, front_ = 2;
   bool newestUntaken_ = false;
-  bool parked_ = false;
-  std::atomic<bool> inputWaiting_{false}, halting_{false}, ended_{false};
+  // The halt's handshake: each set under the lock and told to haltWaits_;
+  // ended_ is atomic besides, for the window's lock-free look.
+  std::condition_variable haltWaits_;
+  bool parked_ = false, inWake_ = false;
+  std::atomic<bool> ended_{false};
+
+  // Atomic, for the looks that come too often to lock.
+  std::atomic<bool> inputWaiting_{false}, halting_{false};
   std::atomic<bool> holdWaiting_{false}, stopping_{false};
-  std::atomic<bool> wakePending_{false}, inWake_{false};
+  std::atomic<bool> wakePending_{false};
+  int wakeFd_;
   void (*wake_)(void*) = nullptr;
   void* wakeData_ = nullptr;
 };

@@ -10,7 +10,7 @@
 #include "screen/compose.h"
 #include "services/present/presenter.h"
 #include "services/record/streamed_file.h"
-#include "services/scripted/scripted_machine.h"
+#include "services/scripted/front_end.h"
 
 // The window's machine, on the program's own thread: the run paced to a
 // number of polls per second, a snapshot of the screen handed to the
@@ -37,9 +37,6 @@ class WindowMachine final : public ScriptedMachine {
   // The frames at `refreshRate` Hz, from now on.
   void startFrames(int refreshRate);
 
-  void service() override;
-  void waitForKey() override;
-
   // Takes in what the window's thread has sent: its keys, typed at the next
   // poll with the count of polls made, a speed, F9 and F5.
   void takeInput();
@@ -62,6 +59,8 @@ class WindowMachine final : public ScriptedMachine {
  private:
   // window_pacing.cpp
   void polled() override;
+  void visited() override;
+  void waitInHold() override;
   std::uint64_t nextVisitPoll() const override;
   void changeSpeed(std::uint64_t speed) override;
   TimeOfDay localTime() override;
@@ -107,16 +106,19 @@ class WindowMachine final : public ScriptedMachine {
     std::vector<std::uint8_t> page = std::vector<std::uint8_t>(kScreenWidth * kScreenHeight);  // the shown one
     ScreenLook look;
   } posted_;
-  // The recording (F9, --record) and what the title says of the run.
+  // The recording (F9, --record).
   struct Recording {
     std::unique_ptr<GifFile> file;
     bool announced = false;                      // F9's: its name is said when it starts and ends
-    bool settled = false;                        // the title says the board has settled
-    std::string board;                           // BoardStatus
-    std::int64_t nextBoard = 0;                  // when the title is to look at the board again
     ChoiceSettings choice = ProgramRecording();  // F9's: as --record-speed and --record-quiet ask
-    bool titleChanged = true;                    // the window is to be told
   } recording_;
+  // What the title says of the run besides its speed and recording.
+  struct Title {
+    bool settled = false;        // the board has settled
+    std::string board;           // BoardStatus
+    std::int64_t nextBoard = 0;  // when to look at the board again
+    bool changed = true;         // the window is to be told
+  } title_;
   std::vector<WindowInput> inputs_;
   std::uint64_t speedsTaken_ = 0;
 };

@@ -4,7 +4,6 @@
 #include "host/window/window_machine.h"
 #include "host/window/window_pace.h"
 #include "services/system/local_time.h"
-#include "services/system/signals.h"
 
 namespace {
 
@@ -43,7 +42,7 @@ void WindowMachine::changeSpeed(std::uint64_t speed) { setSpeed(speed); }
 
 void WindowMachine::polled() {
   tellWindow();
-  if (observer().settled != recording_.settled) noteSettled();
+  if (observer().settled != title_.settled) noteSettled();
   if (speed_ == kUnlimitedSpeed) {
     visit(Now());
   } else if (onlyWaited()) {
@@ -55,8 +54,7 @@ void WindowMachine::polled() {
 
 // Unpaced, the polls come too fast to be looked at one by one: the visits
 // every kServiceInterval steps tell the waiting instead.
-void WindowMachine::service() {
-  DeliverSignals(*this);
+void WindowMachine::visited() {
   if (speed_ == kUnlimitedSpeed && onlyWaited()) {
     idle();
   } else {
@@ -64,8 +62,7 @@ void WindowMachine::service() {
   }
 }
 
-void WindowMachine::waitForKey() {
-  DeliverSignals(*this);
+void WindowMachine::waitInHold() {
   takeInput();
   tellWindow();
   if (holdOver() || typeScriptKeyInHold()) return;
@@ -79,22 +76,19 @@ void WindowMachine::tellWindow() {
              state.input.endRequested || state.input.breakPending || stopKeyWaiting());
 }
 
-void WindowMachine::idle() {
-  waitForInput();
-  DeliverSignals(*this);
-}
+void WindowMachine::idle() { waitForInput(); }
 
 // Sleeps until an input comes or the blinking text turns, then takes the
 // inputs in. The pace starts again afterwards, so that the wait is not made
 // up for.
 void WindowMachine::waitForInput() {
   std::int64_t now = Now();
-  if (framePending(now) || recording_.titleChanged) snapshot(now);
+  if (framePending(now) || title_.changed) snapshot(now);
   const std::uint64_t timeout = WaitUntilBlinkTurns(state, BlinkMilliseconds(now), kLongestWait / kMillisecond);
   link_.waitUntil(now + static_cast<std::int64_t>(timeout) * kMillisecond);
   takeInput();
   now = Now();
-  if (framePending(now) || recording_.titleChanged) snapshot(now);
+  if (framePending(now) || title_.changed) snapshot(now);
   restartPace();
 }
 
@@ -122,12 +116,11 @@ void WindowMachine::restartPace() { RestartPace(pace_.pacer, state.schedule.poll
 // all. Unpaced, the visits come too often for that, and the board changes
 // all over between two frames anyway.
 void WindowMachine::visit(std::int64_t now) {
-  DeliverSignals(*this);
   noteBoard(now);
   if (speed_ != kUnlimitedSpeed) link_.back().damage.add(TakeChangedArea(state));
   if (link_.inputWaiting()) takeInput();
   link_.parkIfHalted();
-  if (frameDue(now) || recording_.titleChanged) snapshot(now);
+  if (frameDue(now) || title_.changed) snapshot(now);
 }
 
 void WindowMachine::sleepUntil(std::int64_t deadline) {

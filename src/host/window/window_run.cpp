@@ -2,6 +2,7 @@
 
 #include <pthread.h>
 #include <signal.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
@@ -59,6 +60,22 @@ void BlockRunSignals(int how) {
   pthread_sigmask(how, &set, nullptr);
 }
 
+// The run's exit status, for a signal that comes once it is written.
+volatile std::sig_atomic_t writtenStatus = 0;
+
+void EndWritten(int) { _exit(writtenStatus); }
+
+// The run is over and all it writes is written; what is left is the
+// window's teardown, which waits on the window system and may wait for
+// ever on one that misbehaves. A signal that ends the run ends the process
+// from here, at once and with the run's status.
+void EndOnSignalFromHere(int status) {
+  writtenStatus = status;
+  std::fflush(nullptr);
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP}) CatchUnlessIgnored(signal, EndWritten);
+  BlockRunSignals(SIG_UNBLOCK);
+}
+
 }  // namespace
 
 void RunBeside(SdlFront& front, WindowMachine& machine, WindowLink& link, ProgramEnd::Reason* how) {
@@ -82,21 +99,23 @@ void RunBeside(SdlFront& front, WindowMachine& machine, WindowLink& link, Progra
   if (failure) std::rethrow_exception(failure);
 }
 
-int RunWindow(const Options& o, MachineSettings settings) {
+int RunWindow(const Options& o, const WindowOptions& own, MachineSettings settings) {
   // Before the files are begun: a signal while they are ends the run in
   // order, at its start.
   InstallSignalHandlers();
   BlockRunSignals(SIG_BLOCK);
   RunFiles files;
-  if (!OpenRunFiles(o, files, settings, false)) return 1;
+  if (!OpenRunFiles(o, files, settings, std::nullopt)) return 1;
+  settings.speed = own.speed;
+  settings.fastUntil = own.fastUntil;
   // The window tells when the board has settled, whatever the options.
   settings.observe.checks = true;
   const bool sixteenColour = settings.sixteenColour;
   WindowLink link;
   WindowMachine machine(std::move(settings), link);
   std::string error;
-  const std::unique_ptr<SdlFront> front =
-      SdlFront::Open(FrontSettings{o.scale, o.fourByThree, o.fullscreen, sixteenColour, machine.speed()}, link, error);
+  const std::unique_ptr<SdlFront> front = SdlFront::Open(
+      FrontSettings{own.scale, own.fourByThree, own.fullscreen, sixteenColour, machine.speed()}, link, error);
   if (!front) {
     std::fprintf(stderr, "quolbrin: cannot open a window: %s; --headless runs without one\n", error.c_str());
     return 1;
@@ -112,5 +131,7 @@ int RunWindow(const Options& o, MachineSettings settings) {
   const double seconds = SecondsSince(runUnderWay.start);
   int status = CloseRunFiles(files, machine.state) ? 0 : 1;
   if (!machine.stopRecording()) status = 1;
-  return ReportRun(machine, o, files, WindowFrameCounts{front->frames(), front->presents()}, seconds) != 0 ? 1 : status;
+  if (ReportRun(machine, o, files, WindowFrameCounts{front->frames(), front->presents()}, seconds) != 0) status = 1;
+  EndOnSignalFromHere(status);
+  return status;
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include "host/window/window_options.h"
 #include "screen/failure.h"
 #include "services/common/command_line.h"
 #include "services/scripted/scripted_machine.h"
@@ -11,7 +12,7 @@ class WindowMachine;
 // (RunSettings), the files that the options name created before it and
 // completed after it, even when the display goes away in the middle; the
 // exit status.
-int RunWindow(const Options& o, MachineSettings settings);
+int RunWindow(const Options& o, const WindowOptions& own, MachineSettings settings);
 
 // Runs the program on `machine` to its end (RunToEnd) on a thread of its
 // own, while `front` serves on this one; the last screen is handed over

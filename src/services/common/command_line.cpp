@@ -3,6 +3,7 @@
 #include <charconv>
 
 #include "services/common/printable.h"
+#include "services/common/shared_options.h"
 
 namespace {
 
@@ -33,12 +34,6 @@ const OptionRow* FindOption(const OptionTable& table, const std::string& name) {
   for (const OptionRow* row : table)
     if (name == row->name) return row;
   return nullptr;
-}
-
-bool Given(const ParsedCommandLine& parsed, const std::string& name) {
-  for (const OptionRow* row : parsed.given)
-    if (name == row->name) return true;
-  return false;
 }
 
 // "      --speed N|max        keyboard polls ...": the option in a column of
@@ -79,8 +74,18 @@ std::optional<TimeOfDay> ParseClock(const std::string& text) {
   return t;
 }
 
-ParsedCommandLine ParseCommandLine(const OptionTable& table, const std::vector<std::string>& arguments) {
+ParsedCommandLine ParseCommandLine(const OptionTable& table, const std::vector<std::string>& arguments,
+                                   std::initializer_list<OptionFields> own, CommandOperands operands) {
+  const bool takesOperands = operands == CommandOperands::Taken;
   ParsedCommandLine result;
+  auto fieldsOf = [&](const OptionRow* row) -> void* {
+    for (const OptionRow& shared : SharedOptionRows())
+      if (&shared == row) return &result;
+    for (const OptionFields& part : own)
+      for (const OptionRow& r : part.rows)
+        if (&r == row) return part.fields;
+    return nullptr;
+  };
   auto fail = [&](std::string message) {
     result.action = ParsedCommandLine::Action::UsageError;
     result.error = std::move(message);
@@ -90,13 +95,23 @@ ParsedCommandLine ParseCommandLine(const OptionTable& table, const std::vector<s
     std::string name = arguments[i];
     std::optional<std::string> value;
     if (name == "--") {
-      if (i + 1 < arguments.size()) return fail("unexpected argument " + Quoted(arguments[i + 1]));
+      if (takesOperands) {
+        result.operands.insert(result.operands.end(), arguments.begin() + static_cast<std::ptrdiff_t>(i) + 1,
+                               arguments.end());
+      } else if (i + 1 < arguments.size()) {
+        return fail("unexpected argument " + Quoted(arguments[i + 1]));
+      }
       break;
     }
+    // Only where the table has the long one: "-V" stays unknown as itself.
     for (const ShortName& s : kShortNames)
-      if (name == s.letter) name = s.name;
+      if (name == s.letter && FindOption(table, s.name)) name = s.name;
     if (name.size() > 1 && name[0] == '-' && name[1] != '-') return fail("unknown option " + Quoted(name));
-    if (name.rfind("--", 0) != 0) return fail("unexpected argument " + Quoted(name));
+    if (name.rfind("--", 0) != 0) {
+      if (!takesOperands) return fail("unexpected argument " + Quoted(name));
+      result.operands.push_back(name);
+      continue;
+    }
     if (const auto eq = name.find('='); eq != std::string::npos) {
       // "--=x" has no name to report but itself.
       if (eq == 2) return fail("unknown option " + Quoted(name));
@@ -110,12 +125,14 @@ ParsedCommandLine ParseCommandLine(const OptionTable& table, const std::vector<s
       if (i + 1 >= arguments.size()) return fail("option '" + name + "' needs a value");
       value = arguments[++i];
     }
+    void* fields = fieldsOf(row);
+    if (!fields) return fail("option '" + name + "' is not read here");
     result.given.push_back(row);
-    if (std::string error = row->apply(result, value.value_or("")); !error.empty()) return fail(std::move(error));
+    if (std::string error = row->apply(fields, value.value_or("")); !error.empty()) return fail(std::move(error));
   }
-  if (Given(result, "--keys") && Given(result, "--keys-file"))
+  if (OptionGiven(result, "--keys") && OptionGiven(result, "--keys-file"))
     return fail("options '--keys' and '--keys-file' cannot be used together");
-  if (result.options.headless)
+  if (OptionGiven(result, "--headless"))
     if (const OptionRow* window = FirstOptionNotFor(result, kHeadlessHost))
       return fail("option '" + std::string(window->name) + "' is for the window, not with --headless");
   return result;
@@ -132,6 +149,12 @@ OptionTable JoinOptionRows(std::initializer_list<std::span<const OptionRow>> par
     table.insert(after == table.end() ? after : after + 1, row);
   }
   return table;
+}
+
+bool OptionGiven(const ParsedCommandLine& parsed, const char* name) {
+  for (const OptionRow* row : parsed.given)
+    if (std::string(name) == row->name) return true;
+  return false;
 }
 
 const OptionRow* FirstOptionNotFor(const ParsedCommandLine& parsed, unsigned host) {

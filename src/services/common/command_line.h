@@ -8,12 +8,12 @@
 
 #include "screen/machine.h"
 #include "services/common/key_script.h"
-#include "services/common/speed.h"
 
-// The settings of the machine that the command line chooses; the program
+// What every front end reads of the command line (or of the page's query
+// string): the machine's settings, the run's files and its end. A front
+// end's own rows write a struct of its own (OptionFields); the program
 // itself reads nothing.
 struct Options {
-  bool headless = false;
   bool eightColour = false;
   bool stats = false;
   std::optional<TimeOfDay> clock;
@@ -23,44 +23,47 @@ struct Options {
   std::optional<std::uint64_t> polls;
   std::optional<std::string> screenshot;
   std::optional<std::string> record;  // an animated GIF of the run
-  std::uint64_t recordEvery = 40;     // headless: a frame every this many polls
   double recordSpeed = 1;             // the recording plays this many times as fast as the run
   std::uint64_t recordQuietCs = 0;    // no frame held longer; 0: as long as it lasted
-  std::uint64_t recordFrom = 0;       // headless: the first frame at this poll
   std::optional<std::string> trace;   // the population as CSV; "-": stdout
   std::uint64_t traceEvery = 1000;    // a row (and a settled check) every this many polls
   bool untilSettled = false;
   bool untilFate = false;
-  // The window's.
-  std::uint64_t speed = kDefaultSpeed;     // polls per second, or kUnlimitedSpeed
-  std::optional<std::uint64_t> fastUntil;  // unlimited until these polls, then `speed`
-  int scale = 0;                           // 0: chosen to fit the display
-  bool fourByThree = false;
-  bool fullscreen = false;
 };
 
 struct OptionRow;
 
 struct ParsedCommandLine {
   enum class Action { Run, Help, Version, UsageError } action = Action::Run;
-  Options options;
+  Options options;                      // the shared rows' (SharedOptionRows)
   std::string error;                    // for UsageError: what was wrong, naming it
   std::vector<const OptionRow*> given;  // the options given, in their order
+  // For a command that takes operands: the arguments that are no options,
+  // and every one after "--", in their order.
+  std::vector<std::string> operands;
 };
 
-// The front ends an option is for, as a set of bits.
-enum : unsigned { kHeadlessHost = 1, kWindowHost = 2, kPageHost = 4, kEveryHost = 7 };
+// Whether a command takes operands besides its options ("quolbrin study
+// --merge FILE..."); where it takes none, each is an unexpected argument.
+enum class CommandOperands { None, Taken };
+
+// The front ends an option is for, as a set of bits. The study's table of
+// its own tells its sweep from its drawing of a CSV (--plot-from) so.
+enum : unsigned { kHeadlessHost = 1, kWindowHost = 2, kPageHost = 4, kEveryHost = 7, kSweepHost = 8, kPlotHost = 16 };
 
 // One option of the command line (and of the page's query string), as the
-// front end that takes it declares it in its own folder; the rows that more
-// than one takes are common's (SharedOptionRows).
+// front end that takes it declares it in its own folder, over a struct of
+// its own; the rows that every front end reads are common's
+// (SharedOptionRows), over the ParsedCommandLine.
 struct OptionRow {
   const char* name;   // "--speed"
   const char* value;  // what it takes, as --help names it; nullptr for a flag
   unsigned hosts;     // kHeadlessHost | kWindowHost | kPageHost
   const char* help;   // its lines in --help, joined by '\n'
-  // Applies the value ("" for a flag); returns what was wrong, or "".
-  std::string (*apply)(ParsedCommandLine& parsed, const std::string& value);
+  // Applies the value ("" for a flag) to `fields`, the struct of the rows
+  // that this one is declared with (OptionFields); returns what was wrong,
+  // or "".
+  std::string (*apply)(void* fields, const std::string& value);
   // The row that --help lists this one after, for one that qualifies
   // another front end's option ("--record-every" after "--record");
   // nullptr: in its own front end's order.
@@ -76,8 +79,22 @@ using OptionTable = std::vector<const OptionRow*>;
 // to just after it.
 OptionTable JoinOptionRows(std::initializer_list<std::span<const OptionRow>> parts);
 
-// GNU-style: "--polls 5", "--polls=5", "--" ends the options.
-ParsedCommandLine ParseCommandLine(const OptionTable& table, const std::vector<std::string>& arguments);
+// A front end's rows and the struct of its own that they write, as a parse
+// is handed them; the shared rows write the parse's own result.
+struct OptionFields {
+  std::span<const OptionRow> rows;
+  void* fields;
+};
+
+// GNU-style: "--polls 5", "--polls=5", "--" ends the options. `own`: the
+// structs of the front ends' rows in `table`; a row given whose struct is
+// not among them is a usage error, as an unknown one would be.
+ParsedCommandLine ParseCommandLine(const OptionTable& table, const std::vector<std::string>& arguments,
+                                   std::initializer_list<OptionFields> own = {},
+                                   CommandOperands operands = CommandOperands::None);
+
+// Whether the option `name` ("--keys") was given.
+bool OptionGiven(const ParsedCommandLine& parsed, const char* name);
 
 // The first option given that `host` does not take; nullptr when there is none.
 const OptionRow* FirstOptionNotFor(const ParsedCommandLine& parsed, unsigned host);

@@ -120,3 +120,32 @@ void CloseLines(LineReader& r) {
   r.fd = -1;
   r.ownsFd = false;
 }
+
+namespace {
+
+bool TakeLines(LineReader& r, const TakeLine& take, std::string& error) {
+  std::string_view line;
+  while (NextLine(r, line))
+    if (!take(line, r.number, error)) return false;
+  error = r.error;
+  return error.empty();
+}
+
+}  // namespace
+
+bool TakeTextLines(std::string_view text, const LineLimits& limits, const TakeLine& take, std::string& error) {
+  LineReader reader;
+  OpenTextLines(reader, text, limits);
+  return TakeLines(reader, take, error);
+}
+
+bool TakeFileLines(const std::string& path, const LineLimits& limits, const TakeLine& take, std::string& error) {
+  LineReader reader;
+  if (!OpenLines(reader, path, limits)) {
+    error = reader.error;
+    return false;
+  }
+  const bool taken = TakeLines(reader, take, error);
+  CloseLines(reader);
+  return taken;
+}

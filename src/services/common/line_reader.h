@@ -1,6 +1,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -45,3 +46,16 @@ bool NextLine(LineReader& reader, std::string_view& line);
 
 // Closes a file that OpenLines opened; standard input stays open.
 void CloseLines(LineReader& reader);
+
+// What a reader does with each line, numbered from 1: false, with `error`
+// set, stops the reading there.
+using TakeLine = std::function<bool(std::string_view line, std::size_t number, std::string& error)>;
+
+// Every line of `text`, under `limits`, to `take` in turn; false, with
+// `error` set, when `take` stops the reading or a limit does.
+bool TakeTextLines(std::string_view text, const LineLimits& limits, const TakeLine& take, std::string& error);
+
+// The same for the file at `path` ("-": standard input), read a line at a
+// time and closed after; the error gives the system's reason when it cannot
+// be opened or read.
+bool TakeFileLines(const std::string& path, const LineLimits& limits, const TakeLine& take, std::string& error);

@@ -4,34 +4,32 @@
 
 #include "services/common/printable.h"
 
-std::string SetFlag(bool Options::*field, ParsedCommandLine& p) {
-  p.options.*field = true;
+std::string SetFlag(bool& field) {
+  field = true;
   return "";
 }
 
-std::string SetFileName(std::optional<std::string> Options::*field, const char* name, ParsedCommandLine& p,
-                        const std::string& v) {
+std::string SetFileName(std::optional<std::string>& field, const char* name, const std::string& v) {
   if (v.empty()) return std::string(name) + ": needs a file name";
-  p.options.*field = v;
+  field = v;
   return "";
 }
 
-std::string SetEvery(std::uint64_t Options::*field, const char* name, ParsedCommandLine& p, const std::string& v) {
+std::string SetEvery(std::uint64_t& field, const char* name, const std::string& v) {
   const std::optional<std::uint64_t> every = ParseCount(v);
   if (!every || *every < 1) return std::string(name) + ": not a count of polls of at least 1: " + Quoted(v);
-  p.options.*field = *every;
+  field = *every;
   return "";
 }
 
-std::string SetGifName(std::optional<std::string> Options::*field, const char* name, ParsedCommandLine& p,
-                       const std::string& v) {
+std::string SetGifName(std::optional<std::string>& field, const char* name, const std::string& v) {
   if (v.empty()) return std::string(name) + ": needs a file name";
   const auto dot = v.rfind('.');
   std::string ext = dot == std::string::npos ? "" : v.substr(dot);
   for (char& c : ext) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
   if (v != "-" && (ext != ".gif" || v.find_last_of('/') + 1 == dot))
     return std::string(name) + ": records GIF only (FILE.gif, or - for standard output), not " + Quoted(v);
-  p.options.*field = v;
+  field = v;
   return "";
 }
 

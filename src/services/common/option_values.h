@@ -9,19 +9,17 @@
 // their errors are worded alike; each returns the error, or "".
 
 // The flag `field` set.
-std::string SetFlag(bool Options::*field, ParsedCommandLine& p);
+std::string SetFlag(bool& field);
 
 // A file name into `field`: anything but the empty string.
-std::string SetFileName(std::optional<std::string> Options::*field, const char* name, ParsedCommandLine& p,
-                        const std::string& v);
+std::string SetFileName(std::optional<std::string>& field, const char* name, const std::string& v);
 
 // A count of polls of at least 1 into `field`.
-std::string SetEvery(std::uint64_t Options::*field, const char* name, ParsedCommandLine& p, const std::string& v);
+std::string SetEvery(std::uint64_t& field, const char* name, const std::string& v);
 
 // A GIF name into `field`: one ending in .gif, or - for standard output;
 // the error names the formats that are supported.
-std::string SetGifName(std::optional<std::string> Options::*field, const char* name, ParsedCommandLine& p,
-                       const std::string& v);
+std::string SetGifName(std::optional<std::string>& field, const char* name, const std::string& v);
 
 // A decimal number, digits with at most one '.', above 0 and at most
 // `largest`; nullopt otherwise.

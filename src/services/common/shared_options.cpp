@@ -7,19 +7,22 @@
 
 namespace {
 
+ParsedCommandLine& Parsed(void* fields) { return *static_cast<ParsedCommandLine*>(fields); }
+Options& Shared(void* fields) { return Parsed(fields).options; }
+
 // The machine's settings, the run's files and its end, as --help lists
 // them after the chosen front end's.
 const OptionRow kSharedRows[] = {
     {"--clock", "HH:MM:SS[.cc]", kEveryHost,
      "the time of day the machine reports (standing\n"
      "still); default: the real local time",
-     [](ParsedCommandLine& p, const std::string& v) -> std::string {
-       p.options.clock = ParseClock(v);
-       if (!p.options.clock) return "--clock: not a time of day HH:MM:SS[.cc]: " + Quoted(v);
+     [](void* f, const std::string& v) -> std::string {
+       Shared(f).clock = ParseClock(v);
+       if (!Shared(f).clock) return "--clock: not a time of day HH:MM:SS[.cc]: " + Quoted(v);
        return "";
      }},
     {"--eight-colour", nullptr, kEveryHost, "a machine without the 16-colour capability",
-     [](ParsedCommandLine& p, const std::string&) { return SetFlag(&Options::eightColour, p); }},
+     [](void* f, const std::string&) { return SetFlag(Shared(f).eightColour); }},
     {"--keys", "SCRIPT", kEveryHost,
      "keys typed on the machine's keyboard: a\n"
      "comma-separated list of printable characters, the\n"
@@ -29,10 +32,10 @@ const OptionRow kSharedRows[] = {
      "nothing), end (the close button), off (the power,\n"
      "as --polls), and @N: the keys after it are typed\n"
      "once the program has made N keyboard polls",
-     [](ParsedCommandLine& p, const std::string& v) -> std::string {
+     [](void* f, const std::string& v) -> std::string {
        KeyScriptResult script = ParseKeyScript(v);
        if (!script.error.empty()) return "--keys: " + script.error;
-       p.options.keys = std::move(script.keys);
+       Shared(f).keys = std::move(script.keys);
        return "";
      }},
     {"--keys-file", "FILE", kHeadlessHost | kWindowHost,
@@ -41,47 +44,45 @@ const OptionRow kSharedRows[] = {
      "'clock HH:MM:SS.cc' (unless --clock is given) and\n"
      "'eight-colour' set the machine as those options do;\n"
      "at most 64 MiB, a line at most 1 MiB",
-     [](ParsedCommandLine& p, const std::string& v) { return SetFileName(&Options::keysFile, "--keys-file", p, v); }},
+     [](void* f, const std::string& v) { return SetFileName(Shared(f).keysFile, "--keys-file", v); }},
     {"--save-keys", "FILE", kHeadlessHost | kWindowHost,
      "when the run ends, write the keys it got as a key\n"
      "file, which --keys-file replays (-: standard output)",
-     [](ParsedCommandLine& p, const std::string& v) { return SetFileName(&Options::saveKeys, "--save-keys", p, v); }},
+     [](void* f, const std::string& v) { return SetFileName(Shared(f).saveKeys, "--save-keys", v); }},
     {"--polls", "N", kEveryHost, "answer N keyboard polls, then power off (exit 0)",
-     [](ParsedCommandLine& p, const std::string& v) -> std::string {
-       p.options.polls = ParseCount(v);
-       if (!p.options.polls && TooLarge(v, UINT64_MAX)) return TooLargeError("--polls", UINT64_MAX, v);
-       if (!p.options.polls) return "--polls: not a count of polls: " + Quoted(v);
+     [](void* f, const std::string& v) -> std::string {
+       Shared(f).polls = ParseCount(v);
+       if (!Shared(f).polls && TooLarge(v, UINT64_MAX)) return TooLargeError("--polls", UINT64_MAX, v);
+       if (!Shared(f).polls) return "--polls: not a count of polls: " + Quoted(v);
        return "";
      }},
     {"--screenshot", "FILE", kHeadlessHost | kWindowHost,
      "when the run ends, write the screen as a PNG\n"
      "(-: standard output)",
-     [](ParsedCommandLine& p, const std::string& v) {
-       return SetFileName(&Options::screenshot, "--screenshot", p, v);
-     }},
+     [](void* f, const std::string& v) { return SetFileName(Shared(f).screenshot, "--screenshot", v); }},
     {"--record", "FILE.gif", kHeadlessHost | kWindowHost,
      "record the screen as an animated GIF, to the end\n"
      "of the run: headless a frame every --record-every\n"
      "polls, in the window the frames shown, in real time\n"
      "(-: standard output)",
-     [](ParsedCommandLine& p, const std::string& v) { return SetGifName(&Options::record, "--record", p, v); }},
+     [](void* f, const std::string& v) { return SetGifName(Shared(f).record, "--record", v); }},
     {"--record-speed", "X", kEveryHost,
      "with --record (the page: F9): play the recording X\n"
      "times as fast as the run went, a time-lapse\n"
      "(default 1; at most 100000)",
-     [](ParsedCommandLine& p, const std::string& v) -> std::string {
+     [](void* f, const std::string& v) -> std::string {
        const std::optional<double> x = ParsePositiveDecimal(v, 100000);
        if (!x) return "--record-speed: not a speed above 0 and at most 100000: " + Quoted(v);
-       p.options.recordSpeed = *x;
+       Shared(f).recordSpeed = *x;
        return "";
      }},
     {"--record-quiet", "S", kHeadlessHost | kWindowHost,
      "with --record: hold no frame longer than S seconds,\n"
      "cutting what changes nothing (default: off)",
-     [](ParsedCommandLine& p, const std::string& v) -> std::string {
+     [](void* f, const std::string& v) -> std::string {
        const std::optional<double> s = ParsePositiveDecimal(v, 600);
        if (!s || *s < 0.02) return "--record-quiet: not a number of seconds from 0.02 to 600: " + Quoted(v);
-       p.options.recordQuietCs = static_cast<std::uint64_t>(*s * 100 + 0.5);
+       Shared(f).recordQuietCs = static_cast<std::uint64_t>(*s * 100 + 0.5);
        return "";
      }},
     {"--trace", "FILE.csv", kHeadlessHost | kWindowHost,
@@ -89,23 +90,23 @@ const OptionRow kSharedRows[] = {
      "live cells, cells of each colour, cells changed,\n"
      "settled): a row every --trace-every polls and one\n"
      "at the end; - writes to standard output",
-     [](ParsedCommandLine& p, const std::string& v) -> std::string {
+     [](void* f, const std::string& v) -> std::string {
        if (v.empty()) return "--trace: needs a file name, or - for standard output";
-       p.options.trace = v;
+       Shared(f).trace = v;
        return "";
      }},
     {"--trace-every", "N", kHeadlessHost | kWindowHost, "a --trace row every N polls (default 1000)",
-     [](ParsedCommandLine& p, const std::string& v) { return SetEvery(&Options::traceEvery, "--trace-every", p, v); }},
+     [](void* f, const std::string& v) { return SetEvery(Shared(f).traceEvery, "--trace-every", v); }},
     {"--until-settled", nullptr, kEveryHost,
      "power off (exit 0) at the first check, every 1000\n"
      "polls or at the --trace rows, that finds the board\n"
      "settled: no pick can change it until the rule\n"
      "window moves",
-     [](ParsedCommandLine& p, const std::string&) { return SetFlag(&Options::untilSettled, p); }},
+     [](void* f, const std::string&) { return SetFlag(Shared(f).untilSettled); }},
     {"--until-fate", nullptr, kEveryHost,
      "power off (exit 0) once the fate is known: the\n"
      "board died, settled, or repeats exactly (cycling)",
-     [](ParsedCommandLine& p, const std::string&) { return SetFlag(&Options::untilFate, p); }},
+     [](void* f, const std::string&) { return SetFlag(Shared(f).untilFate); }},
     {"--stats", nullptr, kEveryHost,
      "on exit, print polls and polls per second (and in\n"
      "the window frames and frames per second) on\n"
@@ -113,15 +114,15 @@ const OptionRow kSharedRows[] = {
      "the board settled, or none; fate (open, died,\n"
      "settled, cycling), fate_at: the poll it is known\n"
      "from, and for cycling period and flickering",
-     [](ParsedCommandLine& p, const std::string&) { return SetFlag(&Options::stats, p); }},
+     [](void* f, const std::string&) { return SetFlag(Shared(f).stats); }},
     {"--help", nullptr, kEveryHost, "show this help and exit",
-     [](ParsedCommandLine& p, const std::string&) -> std::string {
-       p.action = ParsedCommandLine::Action::Help;
+     [](void* f, const std::string&) -> std::string {
+       Parsed(f).action = ParsedCommandLine::Action::Help;
        return "";
      }},
     {"--version", nullptr, kEveryHost, "show the version and exit",
-     [](ParsedCommandLine& p, const std::string&) -> std::string {
-       if (p.action != ParsedCommandLine::Action::Help) p.action = ParsedCommandLine::Action::Version;
+     [](void* f, const std::string&) -> std::string {
+       if (Parsed(f).action != ParsedCommandLine::Action::Help) Parsed(f).action = ParsedCommandLine::Action::Version;
        return "";
      }},
 };

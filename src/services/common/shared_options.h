@@ -3,7 +3,8 @@
 
 #include "services/common/command_line.h"
 
-// The options that more than one front end takes: the machine's settings
+// The options that the run's shared services read, whichever front end
+// runs it, into the parse's Options: the machine's settings
 // (--clock, --eight-colour, --keys, --polls), the run's files (--keys-file,
 // --save-keys, --screenshot, --record, --trace, --trace-every), its end
 // (--until-settled, --stats), --help and --version.

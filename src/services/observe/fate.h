@@ -26,6 +26,3 @@ std::string FateStats(const FateFound& found);
 // The fate for a person watching: "cycling: repeats every 6,292,023 polls,
 // 10 cells flicker", "settled", "died" or "open".
 std::string FateText(const FateFound& found);
-
-// 6292023 as "6,292,023".
-std::string GroupedNumber(std::uint64_t n);

@@ -3,15 +3,10 @@
 #include <algorithm>
 #include <cstring>
 
-namespace {
+#include "automaton/pass.h"
+#include "services/common/grouped_number.h"
 
-// The update loop's generator and pick, step for step in single precision,
-// so that a period can be replayed away from the program.
-constexpr std::uint32_t NextState(std::uint32_t s) { return (s * 0xFD43FDu + 0xC39EC3u) & 0xFFFFFFu; }
-inline std::int16_t PickOf(std::uint32_t state, float span) {
-  return static_cast<std::int16_t>(static_cast<float>(state) / 16777216.0f * span);
-}
-inline bool OnBoard(int n, int x, int y) { return x + y >= n && x + y <= 3 * n; }
+namespace {
 
 // Sum of floor((a i + b) / m) for i from 0 to n - 1, for a, b >= 0: the
 // Euclid-like reduction, O(log m) steps.
@@ -48,14 +43,14 @@ std::uint32_t FirstStateOfPick(int v, float span) {
   return low;
 }
 
-// A pass that starts at state s draws s1 = NextState(s) for x and
-// NextState(s1) for y; as s runs through the states of one parity, s1 runs
+// A pass that starts at state s draws s1 = NextRandomState(s) for x and
+// NextRandomState(s1) for y; as s runs through the states of one parity, s1 runs
 // through those of the other. The states of one x are an interval of s1,
 // those of the ys that put (x, y) on the board an interval of s2, and s2 is
 // affine in s1: so the passes of each x are counted by floor sums, without
 // going through the 2^23 passes (CountCyclePollsOneByOne does, for the tests).
 std::uint64_t CountCyclePolls(int radius, std::uint32_t parity) {
-  const auto span = static_cast<float>(static_cast<std::int16_t>(2 * radius + 1));
+  const float span = PickSpan(static_cast<std::int16_t>(radius));
   const int n = radius;
   std::vector<std::uint64_t> first(static_cast<std::size_t>(2 * n + 2));
   for (int v = 0; v <= 2 * n + 1; ++v) first[static_cast<std::size_t>(v)] = FirstStateOfPick(v, span);
@@ -133,27 +128,14 @@ void Stop(FateWatch& f) {
 int Flickering(const FateWatch& f, int radius, std::uint64_t polls) {
   std::vector<std::int16_t> grid = f.savedGrid;
   std::vector<std::uint8_t> shown = f.savedShown, flickered(f.savedGrid.size(), 0);
-  std::int16_t* cells = grid.data();
-  const int stride = 2 * radius + 3;  // the grid's indices run from -1 to 2N + 1
-  const auto span = static_cast<float>(static_cast<std::int16_t>(2 * radius + 1));
-  const int low = f.savedWindow.low, high = f.savedWindow.high;
-  std::uint32_t s = f.savedRandom;
+  ReplayState r{grid.data(),       shown.data(),       static_cast<std::int16_t>(radius),
+                f.savedWindow.low, f.savedWindow.high, f.savedRandom};
+  const float span = PickSpan(r.radius);
   for (std::uint64_t made = 0; made < polls;) {
-    const std::uint32_t s1 = NextState(s);
-    s = NextState(s1);
-    const int x = PickOf(s1, span), y = PickOf(s, span);
-    if (!OnBoard(radius, x, y)) continue;
+    const ReplayPick pick = ReplayPass(r, span);
+    if (pick.at < 0) continue;
     ++made;
-    const auto at = static_cast<std::size_t>((x + 1) * stride + (y + 1));
-    const std::int16_t* c = cells + at;
-    const int count = c[-1] + c[stride - 1] + c[stride] + c[1] + c[1 - stride] + c[-stride];
-    const bool live = low <= count && count <= high;
-    const auto colour = static_cast<std::uint8_t>(live ? count : 0);
-    if (cells[at] != live || shown[at] != colour) {
-      cells[at] = live;
-      shown[at] = colour;
-      flickered[at] = 1;
-    }
+    if (pick.changed) flickered[static_cast<std::size_t>(pick.at)] = 1;
   }
   return static_cast<int>(std::count(flickered.begin(), flickered.end(), std::uint8_t{1}));
 }
@@ -169,11 +151,11 @@ FateFound KnownFate(const FateWatch& f) {
 }
 
 std::uint64_t CountCyclePollsOneByOne(int radius, std::uint32_t parity) {
-  const auto span = static_cast<float>(static_cast<std::int16_t>(2 * radius + 1));
+  const float span = PickSpan(static_cast<std::int16_t>(radius));
   std::uint64_t polls = 0;
   for (std::uint32_t s = parity & 1u; s < (1u << 24); s += 2) {
-    const std::uint32_t s1 = NextState(s);
-    polls += OnBoard(radius, PickOf(s1, span), PickOf(NextState(s1), span));
+    const std::uint32_t s1 = NextRandomState(s);
+    polls += OnBoard(radius, PickOf(s1, span), PickOf(NextRandomState(s1), span));
   }
   return polls;
 }
@@ -202,15 +184,6 @@ std::string FateText(const FateFound& found) {
   return "cycling: repeats every " + GroupedNumber(found.period) + " polls, " +
          GroupedNumber(static_cast<std::uint64_t>(found.flickering)) +
          (found.flickering == 1 ? " cell flickers" : " cells flicker");
-}
-
-std::string GroupedNumber(std::uint64_t n) {
-  std::string digits = std::to_string(n), grouped;
-  for (std::size_t i = 0; i < digits.size(); ++i) {
-    if (i > 0 && (digits.size() - i) % 3 == 0) grouped += ',';
-    grouped += digits[i];
-  }
-  return grouped;
 }
 
 std::uint64_t RandomCyclePolls(int radius, std::uint32_t parity) { return CountCyclePolls(radius, parity); }

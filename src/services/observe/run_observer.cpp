@@ -1,5 +1,6 @@
 #include "services/observe/run_observer.h"
 
+#include "services/common/grouped_number.h"
 #include "services/observe/fate.h"
 
 namespace {

@@ -69,3 +69,12 @@ std::string SameFileError(const std::vector<NamedFile>& files) {
     }
   return "";
 }
+
+std::string ClosedStreamError(const std::vector<NamedFile>& files, bool inputClosed, bool outputClosed) {
+  for (const NamedFile& f : files) {
+    if (f.path != "-" || !(f.writes ? outputClosed : inputClosed)) continue;
+    return f.writes ? "cannot write " + f.option + " to standard output: it is closed"
+                    : "cannot read " + f.option + " from standard input: it is closed";
+  }
+  return "";
+}

@@ -17,3 +17,8 @@ struct NamedFile {
 // output counts when it is a regular file), the same resolved path where
 // neither does.
 std::string SameFileError(const std::vector<NamedFile>& files);
+
+// The first of `files` that is "-" where that stream is closed (standard
+// input for a reader, standard output for a writer), as one line; "" when
+// none is.
+std::string ClosedStreamError(const std::vector<NamedFile>& files, bool inputClosed, bool outputClosed);

@@ -27,7 +27,7 @@ void RunToEnd(ScriptedMachine& on, ProgramEnd::Reason* how) {
   ProgramEnd::Reason reason = ProgramEnd::Reason::Ended;
   // Alive while the observing completes, which reads the program's view.
   Program program(on);
-  RunProgram(program, &reason);
+  RunObserved(on, program, &reason);
   on.finishObserving();
   if (how) *how = reason;
   if (reason == ProgramEnd::Reason::Break) {

@@ -34,7 +34,7 @@ ChoiceSettings RecordingChoice(const Options& o) {
   return s;
 }
 
-bool OpenRunFiles(const Options& o, RunFiles& files, MachineSettings& settings, bool headless) {
+bool OpenRunFiles(const Options& o, RunFiles& files, MachineSettings& settings, std::optional<PollRecording> headless) {
   files.shooting = o.screenshot && Open(files.screenshot, "screenshot", *o.screenshot);
   if (o.screenshot && !files.shooting) return false;
   files.saving = o.saveKeys && Open(files.keys, "keys", *o.saveKeys);
@@ -48,9 +48,9 @@ bool OpenRunFiles(const Options& o, RunFiles& files, MachineSettings& settings, 
     }
     if (headless) {
       files.recording->file.readerGone = &files.readerGone;
-      files.recordEvery = o.recordEvery;
-      files.recordFrom = o.recordFrom;
-      settings.observe.frames = PollFrames{HeadlessFrame, &files, o.recordEvery};
+      files.recordEvery = headless->every;
+      files.recordFrom = headless->from;
+      settings.observe.frames = PollFrames{HeadlessFrame, &files, headless->every};
     }
   }
   // The trace last: it writes its header at once, standard output too.

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 #include "screen/machine.h"
 #include "services/common/command_line.h"
@@ -26,11 +27,18 @@ struct RunFiles {
 // --record-quiet), as the program records them.
 ChoiceSettings RecordingChoice(const Options& o);
 
+// A headless run's recording by polls: a frame every `every` polls, the
+// first at poll `from` (--record-every, --record-from).
+struct PollRecording {
+  std::uint64_t every = 40;
+  std::uint64_t from = 0;
+};
+
 // Creates the files that the options name, so that one that cannot be made
 // fails before the run instead of after it, and attaches the trace and, for
-// a `headless` run, the recording's frames to `settings`; false, having said
-// why in one line, when one cannot be created.
-bool OpenRunFiles(const Options& o, RunFiles& files, MachineSettings& settings, bool headless);
+// a headless run (`headless` given), the recording's frames to `settings`;
+// false, having said why in one line, when one cannot be created.
+bool OpenRunFiles(const Options& o, RunFiles& files, MachineSettings& settings, std::optional<PollRecording> headless);
 
 // Completes the trace and the headless recording at the end of the run;
 // false when either is not complete (said on stderr).

@@ -2,23 +2,20 @@
 
 #include "screen/failure.h"
 #include "services/system/local_time.h"
-#include "services/system/signals.h"
 
 void HeadlessMachine::restart(MachineSettings settings) {
   powerOnAgain(std::move(settings));
   waitedOut_ = false;
 }
 
-void HeadlessMachine::service() {
-  DeliverSignals(*this);
+void HeadlessMachine::visited() {
   // A visit comes every kServiceInterval steps, so a wait is seen within
   // two visits; a break, hold or end typed meanwhile acts first.
   if (state.input.breakPending || state.input.holdPending || state.input.endRequested) return;
   if (!pollLimitSet() && onlyWaited()) powerOffWaiting();
 }
 
-void HeadlessMachine::waitForKey() {
-  DeliverSignals(*this);
+void HeadlessMachine::waitInHold() {
   if (holdOver()) return;
   // Nothing else can ever come: the machine powers off instead of hanging.
   if (!typeScriptKeyInHold()) powerOffWaiting();

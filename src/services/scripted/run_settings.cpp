@@ -9,11 +9,9 @@ MachineSettings RunSettings(const Options& o, KeyScriptResult keyFile) {
   // --keys is not given with --keys-file; a long script is held once.
   settings.keys = o.keysFile ? std::move(keyFile.keys) : o.keys;
   settings.polls = o.polls;
-  settings.speed = o.speed;
   settings.observe.checks = o.stats || o.untilSettled || o.untilFate || o.trace;
   settings.observe.checkEvery = o.trace ? o.traceEvery : kSettleCheckEvery;
   settings.observe.untilSettled = o.untilSettled;
   settings.observe.untilFate = o.untilFate;
-  settings.fastUntil = o.fastUntil;
   return settings;
 }

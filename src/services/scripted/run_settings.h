@@ -9,5 +9,6 @@
 // eight-colour line; the defaults otherwise. The settled check runs when
 // --stats, --until-settled or --trace asks for it, every --trace-every polls
 // with a trace and every 1000 without; the trace's CSV and the frames are
-// the front end's to attach.
+// the front end's to attach, and so are a paced one's speed and its
+// --fast-until.
 MachineSettings RunSettings(const Options& o, KeyScriptResult keyFile = {});

@@ -1,6 +1,8 @@
 #include "services/scripted/scripted_machine.h"
 
+#include "app/main_flow.h"
 #include "screen/failure.h"
+#include "services/system/signals.h"
 
 ScriptedMachine::ScriptedMachine(MachineSettings settings) : Machine(settings.sixteenColour) {
   powerOn(std::move(settings));
@@ -36,7 +38,7 @@ void ScriptedMachine::powerOn(MachineSettings settings) {
 void ScriptedMachine::keyboardPolled() {
   if (PastPollLimit(script_, state)) powerOffAtThisPoll();
   if (state.schedule.polls >= observeAt_) {
-    const bool powerOff = ObservePoll(observer_, state, ProgramView(*this));
+    const bool powerOff = ObservePoll(observer_, state, program_);
     observeAt_ = NextObservePoll(observer_, state.schedule.polls);
     if (powerOff) powerOffAtThisPoll();
   }
@@ -46,7 +48,33 @@ void ScriptedMachine::keyboardPolled() {
     changeSpeed(liveSpeed_);
   }
   polled();
+  // A host's wait at its poll ends at a signal: typed at the next poll.
+  takeSignals();
   scheduleNextLook();
+}
+
+void ScriptedMachine::service() {
+  takeSignals();
+  visited();
+  takeSignals();
+}
+
+void ScriptedMachine::waitForKey() {
+  // In a hold a signal's key is typed at once (typeScriptKeyInHold).
+  takeSignals();
+  waitInHold();
+}
+
+void ScriptedMachine::takeSignals() {
+  if (interruptSignalled) {
+    interruptSignalled = 0;
+    typeBreak();
+  }
+  // Once: the end, like a key, is typed and recorded once.
+  if (endSignalled) {
+    endSignalled = 0;
+    requestEnd();
+  }
 }
 
 void ScriptedMachine::powerOffAtThisPoll() {
@@ -72,7 +100,8 @@ void ScriptedMachine::typeLive(ScriptKey::Kind kind, KeyString key) {
   scheduleNextLook();
 }
 
-bool ScriptedMachine::stopKeyWaiting() const {
+bool ScriptedMachine::stopKeyWaiting() {
+  takeSignals();
   if (!KeysLeft(script_)) return false;
   const ScriptKey& next = script_.keys[script_.next];
   return next.at <= state.schedule.polls && next.kind != ScriptKey::Kind::Key;
@@ -91,4 +120,16 @@ bool ScriptedMachine::typeScriptKeyInHold() {
   TypeNextKey(script_, state);
   scheduleNextLook();
   return true;
+}
+
+int RunObserved(ScriptedMachine& on, Program& program, ProgramEnd::Reason* how) {
+  on.watch(ProgramView(program));
+  return RunProgram(program, how);
+}
+
+int RunObserved(ScriptedMachine& on, ProgramEnd::Reason* how) {
+  Program program(on);
+  const int status = RunObserved(on, program, how);
+  on.watch(ProgramView());
+  return status;
 }

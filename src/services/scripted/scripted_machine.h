@@ -3,6 +3,8 @@
 #include <optional>
 #include <vector>
 
+#include "app/program.h"
+#include "screen/failure.h"
 #include "screen/machine.h"
 #include "services/common/key_record.h"
 #include "services/common/key_script.h"
@@ -25,8 +27,12 @@ struct MachineSettings {
 };
 
 // A machine whose keyboard a --keys script types and whose power a --polls
-// limit turns off. The hosts derive from it and keep only their own: what
-// they do at a poll, how they wait, where the local time comes from.
+// limit turns off: the loop that every front end shares. It answers the
+// program's four calls itself and hands the host only its own share (see
+// front_end.h): what it does at a poll, at a visit and in a hold, and where
+// the local time comes from. The signals that break or end the run are
+// taken in here, at the visits, the polls looked at and the holds, so that
+// no host has to.
 //
 // The hosts' own keys go through the script too: each is put among the keys
 // still to type with the count of polls made when it came, so that it reaches
@@ -40,6 +46,10 @@ class ScriptedMachine : public Machine {
   // types the keys now due, lets the host have the poll, and schedules the
   // next look.
   void keyboardPolled() final;
+  // Every kServiceInterval steps: the signals, then the host's visit.
+  void service() final;
+  // The program holds: the signals, then the host's wait.
+  void waitForKey() final;
   // The clock given, or the host's local time.
   TimeOfDay timeOfDay() final;
 
@@ -61,13 +71,22 @@ class ScriptedMachine : public Machine {
   // What the run's observing has found so far (ObservePoll).
   const RunObserver& observer() const { return observer_; }
   // The run has ended: the last frame and trace row (FinishObserving).
-  void finishObserving() { FinishObserving(observer_, state, ProgramView(*this)); }
+  void finishObserving() { FinishObserving(observer_, state, program_); }
+  // What the observers read of the program that runs on the machine: handed
+  // over by the run (RunObserved), empty before and after it.
+  void watch(ProgramView program) { program_ = program; }
+  const ProgramView& program() const { return program_; }
 
  protected:
   explicit ScriptedMachine(MachineSettings settings);
 
   // The host's share of a poll that keyboardPolled() answers.
   virtual void polled() {}
+  // The host's share of a visit: its events, its pace, its waits.
+  virtual void visited() = 0;
+  // The host's share of a hold: return once holdOver(), a key of the script
+  // typed (typeScriptKeyInHold) or a wait for the host's next event.
+  virtual void waitInHold() = 0;
   // The poll at which the host wants to look in next; UINT64_MAX: never.
   virtual std::uint64_t nextVisitPoll() const { return UINT64_MAX; }
   // The run reached the fastUntil point and goes on at `speed` (a paced
@@ -88,14 +107,15 @@ class ScriptedMachine : public Machine {
   // The machine as the constructor leaves it with `settings`, reusing the
   // memory of its pages.
   void powerOnAgain(MachineSettings settings);
-  // A break, pause or end is to be typed at the next poll: a host's wait
-  // for the pace ends early, so that it acts at once.
-  bool stopKeyWaiting() const;
+  // A break, pause or end is to be typed at the next poll, a signal's
+  // among them: a host's wait for the pace ends early, so that it acts at
+  // once.
+  bool stopKeyWaiting();
   // The hold is released, or a break or the end makes it moot.
   bool holdOver() const { return state.input.holdReleased || state.input.breakPending || state.input.endRequested; }
   // The program has only waited for a key since the last look (IdleWatch).
-  bool onlyWaited() { return idle_.waiting(state, ProgramView(*this), script_); }
-  void lookAgainLater() { idle_.look(state, ProgramView(*this)); }
+  bool onlyWaited() { return idle_.waiting(state, program_, script_); }
+  void lookAgainLater() { idle_.look(state, program_); }
 
   std::uint64_t speed_;
 
@@ -107,8 +127,12 @@ class ScriptedMachine : public Machine {
   // answered before it, as the record keeps them.
   [[noreturn]] void powerOffAtThisPoll();
   void typeLive(ScriptKey::Kind kind, KeyString key);
+  // Types the signals received as the break key or the end, each once, so
+  // that the record keeps them. A volatile load each while none came.
+  void takeSignals();
 
   ScriptPlayer script_;
+  ProgramView program_;
   RunObserver observer_;
   std::uint64_t observeAt_ = UINT64_MAX;  // NextObservePoll's answer
   std::optional<TimeOfDay> clock_;
@@ -118,3 +142,11 @@ class ScriptedMachine : public Machine {
   std::optional<std::uint64_t> fastUntil_;     // cleared once reached
   std::uint64_t liveSpeed_;                    // the speed after it
 };
+
+// Runs `program` afresh on `on` to its end (RunProgram), its view handed to
+// the machine's observers first; they keep it, so `program` must outlive
+// the machine's observing (finishObserving) or the next run.
+int RunObserved(ScriptedMachine& on, Program& program, ProgramEnd::Reason* how = nullptr);
+// The same with a program of its own, which is gone when it returns, and
+// the observers' view with it.
+int RunObserved(ScriptedMachine& on, ProgramEnd::Reason* how = nullptr);

@@ -6,8 +6,6 @@
 #include <atomic>
 #include <cstdint>
 
-#include "services/scripted/scripted_machine.h"
-
 volatile std::sig_atomic_t interruptSignalled = 0;
 volatile std::sig_atomic_t endSignalled = 0;
 
@@ -50,16 +48,4 @@ void InstallSignalHandlers() {
   CatchUnlessIgnored(SIGINT, OnInterrupt);
   CatchUnlessIgnored(SIGTERM, OnEnd);
   CatchUnlessIgnored(SIGHUP, OnEnd);
-}
-
-void DeliverSignals(ScriptedMachine& on) {
-  if (interruptSignalled) {
-    interruptSignalled = 0;
-    on.typeBreak();
-  }
-  // Once: the end, like a key, is typed and recorded once.
-  if (endSignalled) {
-    endSignalled = 0;
-    on.requestEnd();
-  }
 }

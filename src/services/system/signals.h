@@ -1,7 +1,8 @@
 #pragma once
 #include <csignal>
 
-// Set by the signal handlers, read by the machines at their service visits.
+// Set by the signal handlers; the scripted machine under every front end
+// types them as its keys and clears them.
 extern volatile std::sig_atomic_t interruptSignalled;  // SIGINT: the break key
 extern volatile std::sig_atomic_t endSignalled;        // SIGTERM, SIGHUP: end the run
 
@@ -19,8 +20,3 @@ bool CatchUnlessIgnored(int signal, void (*handler)(int), bool interrupts = fals
 // The handlers above also write 1 to the eventfd `fd`, so that a wait on it
 // ends at the signal; -1: none.
 void WakeOnSignal(int fd);
-
-class ScriptedMachine;
-// Types the signals received on the machine as its break key or end, each
-// once, so that the run's record keeps them.
-void DeliverSignals(ScriptedMachine& on);

@@ -5,9 +5,16 @@
 
 #include <cerrno>
 
+namespace {
+
+bool closedAtStart[3] = {};
+
+}  // namespace
+
 bool OpenClosedStandardDescriptors() {
   for (int fd = 0; fd <= 2; ++fd) {
     if (fcntl(fd, F_GETFD) >= 0 || errno != EBADF) continue;
+    closedAtStart[fd] = true;
     // The lowest free descriptor is this one, the lower ones being open.
     const int opened = open("/dev/null", O_RDWR);
     if (opened < 0) return false;
@@ -18,3 +25,5 @@ bool OpenClosedStandardDescriptors() {
   }
   return true;
 }
+
+bool StartedWithout(int fd) { return fd >= 0 && fd <= 2 && closedAtStart[fd]; }

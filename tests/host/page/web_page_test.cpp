@@ -46,11 +46,11 @@ TEST(QueryArguments, PairsBecomeLongOptions) {
 
 // The page and the command line read the same options with the same words.
 TEST(QueryArguments, ParsedAsTheCommandLine) {
-  const ParsedCommandLine run =
-      ParseCommandLine(QuolbrinOptions(), QueryArguments("?clock=07:08:09&keys=0,up&polls=9&speed=max"));
+  const PageCommandLine read = ParsePageArguments(QueryArguments("?clock=07:08:09&keys=0,up&polls=9&speed=max"));
+  const ParsedCommandLine& run = read.parsed;
   ASSERT_EQ(run.action, ParsedCommandLine::Action::Run) << run.error;
   EXPECT_EQ(run.options.polls, std::optional<std::uint64_t>(9));
-  EXPECT_EQ(run.options.speed, kUnlimitedSpeed);
+  EXPECT_EQ(read.page.speed, kUnlimitedSpeed);
   ASSERT_EQ(run.options.keys.size(), 2u);
   const QueryCase kWrong[] = {
       {"?clock=25:00:00", {"--clock", "25:00:00"}}, {"?polls=x", {"--polls", "x"}},       {"?nonsense", {"--nonsense"}},
@@ -58,8 +58,8 @@ TEST(QueryArguments, ParsedAsTheCommandLine) {
   };
   for (const QueryCase& c : kWrong) {
     SCOPED_TRACE(c.query);
-    const ParsedCommandLine page = ParseCommandLine(QuolbrinOptions(), QueryArguments(c.query));
-    const ParsedCommandLine commandLine = ParseCommandLine(QuolbrinOptions(), c.arguments);
+    const ParsedCommandLine page = ParsePageArguments(QueryArguments(c.query)).parsed;
+    const ParsedCommandLine commandLine = ParseQuolbrinCommandLine(c.arguments).parsed;
     EXPECT_EQ(page.action, ParsedCommandLine::Action::UsageError);
     EXPECT_FALSE(page.error.empty());
     EXPECT_EQ(page.error, commandLine.error);
@@ -82,13 +82,14 @@ TEST(LinkQuery, GivesBackTheClockTheKeysAndThePoint) {
     const std::size_t from = query.find("keys=") + 5;
     const std::string value = query.substr(from, query.find('&', from) - from);
     EXPECT_EQ(value.find_first_of("#&?+= %"), value.find('%')) << value;
-    const ParsedCommandLine page = ParseCommandLine(QuolbrinOptions(), QueryArguments("?" + query));
+    const PageCommandLine read = ParsePageArguments(QueryArguments("?" + query));
+    const ParsedCommandLine& page = read.parsed;
     ASSERT_EQ(page.action, ParsedCommandLine::Action::Run) << page.error;
     EXPECT_EQ(FirstOptionNotFor(page, kPageHost), nullptr);
     EXPECT_EQ(KeyScriptText(KeyRecord{page.options.clock, page.options.keys.data(), page.options.keys.size(), {}}),
               KeyScriptText(record));
     EXPECT_EQ(page.options.clock ? ClockText(*page.options.clock) : "", "01:02:03.04");
-    EXPECT_EQ(page.options.fastUntil, std::optional<std::uint64_t>(901));
+    EXPECT_EQ(read.page.fastUntil, std::optional<std::uint64_t>(901));
     EXPECT_EQ(page.options.eightColour, !sixteenColour);
   }
   EXPECT_EQ(LinkQuery(KeyRecord{}, true, 0), "") << "a run that saw nothing links to a fresh page";
@@ -186,7 +187,7 @@ TEST(PageHelpText, ListsOnlyWhatThePageTakes) {
                                                                                     {"record-every", "=5"},
                                                                                     {"aspect", "=4:3"},
                                                                                     {"fullscreen", ""}}) {
-    const ParsedCommandLine parsed = ParseCommandLine(QuolbrinOptions(), {"--" + name + value});
+    const ParsedCommandLine parsed = ParseQuolbrinCommandLine({"--" + name + value}).parsed;
     ASSERT_EQ(parsed.given.size(), 1u) << name << ": " << parsed.error;
     EXPECT_EQ(listed(name), FirstOptionNotFor(parsed, kPageHost) == nullptr) << name << " in\n" << help;
   }

@@ -54,6 +54,16 @@ const CsvCase kCsvCases[] = {
      "line 2: not a row of a study: 15 fields, not 23"},
     {"QuoteWithoutItsEnd", kHeader + "0,18,1,2,12:00:00.00,\"1,1,5000,5000,10,1,2,3,4,0,0\n",
      "line 2: a quoted field without its end"},
+    // A quote opens quoting only at a field's start; inside one it is a
+    // character of the field.
+    {"QuoteInsideAField",
+     kHeader + "0,1\"8,1,2,12:00:00.00,\"1\",1,5000,5000,10,1,2,3,4,0,0,settled,5000,,,1027,4.87,10000\n",
+     "line 2: radius is not 18 or 30: '1\"8'"},
+    // A long field is quoted as every message quotes a token: cut.
+    {"LongFieldCut",
+     kHeader + "0,18,1,2,12:00:00.00,\"1\",1,5000,5000,10,1,2,3,4,0,0," + std::string(200, 'f') +
+         ",5000,,,1027,4.87,10000\n",
+     "line 2: fate is not open, died, settled or cycling: '" + std::string(80, 'f') + "\u2026'"},
     {"Radius20", kHeader + "0,20,1,2,12:00:00.00,\"1\",1,5000,5000,10,1,2,3,4,0,0,settled,5000,,,1027,4.87,10000\n",
      "line 2: radius is not 18 or 30: '20'"},
     {"LowAboveHigh", kHeader + "0,18,3,2,12:00:00.00,\"1\",1,5000,5000,10,1,2,3,4,0,0,settled,5000,,,1027,4.87,10000\n",

@@ -8,8 +8,11 @@
 #include <cstdio>
 #include <fstream>
 
+#include "host/study/clock_columns.h"
 #include "host/study/study_csv.h"
+#include "host/study/study_look.h"
 #include "host/study/study_plot.h"
+#include "host/study/study_summary.h"
 #include "services/common/key_record.h"
 #include "support/png_reader.h"
 #include "support/quolbrin.h"
@@ -131,6 +134,69 @@ TEST(StudyFigure, FixedColourScale) {
     const double luma = 0.299 * c.r + 0.587 * c.g + 0.114 * c.b;
     EXPECT_GT(luma, last) << sweeps;
     last = luma;
+  }
+}
+
+TEST(StudyFigure, ClocksShareAColumnPastTheMost) {
+  const std::pair<std::size_t, std::size_t> cases[] = {
+      {1, 1},
+      {kMostClockColumns, 1},
+      {kMostClockColumns + 1, 2},
+      {2 * kMostClockColumns, 2},
+      {2 * kMostClockColumns + 1, 3},
+      {1'000'000, 1250},
+  };
+  for (const auto& [clocks, per] : cases) {
+    EXPECT_EQ(ClocksPerColumn(clocks), per) << clocks;
+    EXPECT_LE((clocks + per - 1) / per, kMostClockColumns) << clocks;
+  }
+}
+
+// The hand-worked rows two clocks to a column: [1, 3] on the small board
+// has 1 and 4 sweeps in its first column (03:00, 04:00 open), 2 and 8 in the
+// others; a column's median is of its settled runs alone.
+TEST(StudyFigure, FoldedCellsCountTheirRunsByFate) {
+  const std::vector<StudyRow> rows = Rows();
+  const StudySummary s = SummarizeStudy(rows);
+  const std::vector<std::vector<ClockCell>> cells = ClockCells(s.boards[0], rows, s.clocks, 2);
+  ASSERT_EQ(cells.size(), 1u);
+  ASSERT_EQ(cells[0].size(), 3u);  // 03:00 04:00 | 05:00 06:00 | 12:00
+  const ClockCell &first = cells[0][0], &second = cells[0][1], &last = cells[0][2];
+  EXPECT_EQ(first.runs, 2u);
+  EXPECT_EQ(first.byFate[kSettled], 1u);
+  EXPECT_EQ(first.byFate[kNotSettled], 1u);
+  EXPECT_DOUBLE_EQ(first.median[kSettled], 4.0);
+  EXPECT_EQ(second.byFate[kSettled], 2u);
+  EXPECT_DOUBLE_EQ(second.median[kSettled], 5.0);
+  EXPECT_EQ(last.runs, 1u);
+  EXPECT_DOUBLE_EQ(last.median[kSettled], 1.0);
+}
+
+// More clocks than a PNG has pixels across once drew nothing, after the
+// whole sweep: folded, every format draws them in a figure of a page's size.
+TEST(StudyFigure, ClocksFigureOfAnyCountDraws) {
+  std::vector<StudyRow> rows;
+  for (std::uint64_t i = 0; i < 40'000; ++i) {
+    StudyRow r;
+    r.run.index = i;
+    r.run.window = {2, 2};
+    r.run.clock = {static_cast<int>(i / 3600 % 24), static_cast<int>(i / 60 % 60), static_cast<int>(i % 60),
+                   static_cast<int>(i / 86400)};
+    r.outcome.run = i;
+    r.outcome.fate = static_cast<std::uint8_t>(i % 3 ? Fate::Died : Fate::Open);
+    r.outcome.settledAt = i % 3 ? 1027 : 0;
+    r.pollsMax = 3;
+    rows.push_back(r);
+  }
+  for (const FigureFormat format : {FigureFormat::Png, FigureFormat::Svg, FigureFormat::Pdf}) {
+    SCOPED_TRACE(static_cast<int>(format));
+    std::string bytes, error;
+    ASSERT_TRUE(DrawStudyFigure(rows, FigureKind::Clocks, format, bytes, error)) << error;
+    EXPECT_LT(bytes.size(), 4u << 20);
+    if (format != FigureFormat::Png) continue;
+    const support::Image png = support::ReadPngBytes(bytes);
+    ASSERT_TRUE(png.ok()) << png.error;
+    EXPECT_LE(png.width, 2 * 1000);
   }
 }
 

@@ -22,7 +22,9 @@
 
 #include "app/main_flow.h"
 #include "app/program.h"
+#include "host/study/study_options.h"
 #include "host/study/study_plan.h"
+#include "host/study/study_progress.h"
 #include "host/study/study_sweep.h"
 #include "screen/graphics.h"
 #include "services/observe/board_watch.h"
@@ -350,6 +352,38 @@ TEST(Study, ASignalIgnoredAtStartStaysIgnored) {
   EXPECT_EQ(Lines(Slurp(dir.file("study.csv"))).size(), 9u);
 }
 
+// After the sweep nothing is left for a stop signal to end in order: one
+// that comes while a figure is written ends the study there, by the signal,
+// and leaves no figure. The figure goes to a FIFO that nobody reads, so that
+// the study is still writing it when the signal comes.
+TEST(Study, AStopSignalEndsTheFigureBeingWritten) {
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(strsignal(signal));
+    TempDir dir;
+    const std::string fifo = dir.file("figure"), csv = dir.file("study.csv");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    support::Child study =
+        support::Spawn({"/bin/sh", "-c",
+                        "exec \"$0\" study --radius both --windows all --clocks 1 --polls-max 7 --quiet "
+                        "--out \"$1\" --plot - >\"$2\"",
+                        QUOLBRIN_BINARY, csv, fifo});
+    ASSERT_GT(study.pid, 0) << study.spawnError;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!std::filesystem::exists(csv) && std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    // The CSV is whole before the figure begins; the figure fills the FIFO.
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    kill(study.pid, signal);
+    const Finished r = support::Wait(study, support::kRunTimeout);
+    close(reader);
+    EXPECT_FALSE(r.exited) << support::Describe(r);
+    EXPECT_EQ(r.signal, signal) << support::Describe(r);
+    EXPECT_EQ(Lines(Slurp(csv)).size(), 43u);
+  }
+}
+
 TEST(Study, ARunWhoseProcessDiesStopsTheSweepAndIsNamed) {
   TempDir dir;
   const Interruption r = Interrupt(dir, 0, true);
@@ -363,6 +397,15 @@ TEST(Study, ARunWhoseProcessDiesStopsTheSweepAndIsNamed) {
   EXPECT_NE(r.finished.err.find("window [1, 1]"), std::string::npos) << r.finished.err;
   EXPECT_NE(r.finished.err.find("killed by signal 9"), std::string::npos) << r.finished.err;
   ExpectFirstFourRows(r.csv);
+}
+
+// A run stops at any fate, not only once the board has settled: the help's
+// first paragraph, which says how long a run goes, names them all.
+TEST(Study, HelpSaysEveryFateEndsARun) {
+  const std::string help = StudyHelpText();
+  const std::string first = help.substr(0, help.find("\n\n"));
+  for (const char* fate : {"fate", "died", "settled", "cycling", "--polls-max"})
+    EXPECT_NE(first.find(fate), std::string::npos) << fate << " in:\n" << first;
 }
 
 struct BadOptions {
@@ -587,7 +630,7 @@ TEST(Study, WindowPollsAreThePollsTheKeysNeed) {
       for (const std::uint64_t polls : {WindowPolls(w) - 1, WindowPolls(w)}) {
         HeadlessMachine m(MachineSettings{true, run.clock, ParseKeyScript(RunKeys(run)).keys, polls});
         Program program(m);
-        RunProgram(program);
+        RunObserved(m, program);
         const ProgramView view(program);
         const bool reached = view.hasRuleWindow() && view.ruleLow() == w.low && view.ruleHigh() == w.high;
         EXPECT_EQ(reached, polls == WindowPolls(w)) << "after " << polls << " polls";

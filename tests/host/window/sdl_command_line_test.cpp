@@ -6,6 +6,7 @@
 
 #include "main/option_table.h"
 #include "services/common/command_line.h"
+#include "services/common/speed.h"
 #include "support/arguments.h"
 
 namespace {
@@ -13,13 +14,13 @@ namespace {
 using Action = ParsedCommandLine::Action;
 
 TEST(WindowOptions, DefaultsAreTheWindowAtAThousandPollsASecond) {
-  const ParsedCommandLine parsed = ParseCommandLine(QuolbrinOptions(), {});
-  ASSERT_EQ(parsed.action, Action::Run);
-  EXPECT_FALSE(parsed.options.headless);
-  EXPECT_EQ(parsed.options.speed, 1000u);
-  EXPECT_EQ(parsed.options.scale, 0);
-  EXPECT_FALSE(parsed.options.fourByThree);
-  EXPECT_FALSE(parsed.options.fullscreen);
+  const QuolbrinCommandLine read = ParseQuolbrinCommandLine({});
+  ASSERT_EQ(read.parsed.action, Action::Run);
+  EXPECT_FALSE(read.headless.chosen);
+  EXPECT_EQ(read.window.speed, 1000u);
+  EXPECT_EQ(read.window.scale, 0);
+  EXPECT_FALSE(read.window.fourByThree);
+  EXPECT_FALSE(read.window.fullscreen);
 }
 
 TEST(WindowOptions, AreReadInBothForms) {
@@ -32,18 +33,17 @@ TEST(WindowOptions, AreReadInBothForms) {
     add("--scale", "3");
     add("--aspect", "4:3");
     add("--speed", "max");
-    const ParsedCommandLine parsed = ParseCommandLine(QuolbrinOptions(), arguments);
-    ASSERT_EQ(parsed.action, Action::Run) << parsed.error;
-    EXPECT_EQ(parsed.options.scale, 3);
-    EXPECT_TRUE(parsed.options.fourByThree);
-    EXPECT_EQ(parsed.options.speed, kUnlimitedSpeed);
-    EXPECT_TRUE(parsed.options.fullscreen);
+    const QuolbrinCommandLine read = ParseQuolbrinCommandLine(arguments);
+    ASSERT_EQ(read.parsed.action, Action::Run) << read.parsed.error;
+    EXPECT_EQ(read.window.scale, 3);
+    EXPECT_TRUE(read.window.fourByThree);
+    EXPECT_EQ(read.window.speed, kUnlimitedSpeed);
+    EXPECT_TRUE(read.window.fullscreen);
   }
-  const ParsedCommandLine later =
-      ParseCommandLine(QuolbrinOptions(), {"--aspect", "4:3", "--aspect", "16:10", "--speed", "7"});
-  ASSERT_EQ(later.action, Action::Run) << later.error;
-  EXPECT_FALSE(later.options.fourByThree) << "the last one counts";
-  EXPECT_EQ(later.options.speed, 7u);
+  const QuolbrinCommandLine later = ParseQuolbrinCommandLine({"--aspect", "4:3", "--aspect", "16:10", "--speed", "7"});
+  ASSERT_EQ(later.parsed.action, Action::Run) << later.parsed.error;
+  EXPECT_FALSE(later.window.fourByThree) << "the last one counts";
+  EXPECT_EQ(later.window.speed, 7u);
 }
 
 TEST(WindowOptions, BadValuesAndTheHeadlessMachineAreUsageErrors) {
@@ -68,7 +68,7 @@ TEST(WindowOptions, BadValuesAndTheHeadlessMachineAreUsageErrors) {
       {{"--headless", "--aspect", "4:3"}, "--aspect"},
   };
   for (const Bad& b : bad) {
-    const ParsedCommandLine parsed = ParseCommandLine(QuolbrinOptions(), b.arguments);
+    const ParsedCommandLine parsed = ParseQuolbrinCommandLine(b.arguments).parsed;
     std::string shown;
     for (const std::string& a : b.arguments) shown += a + " ";
     EXPECT_EQ(parsed.action, Action::UsageError) << shown;
@@ -96,9 +96,9 @@ TEST(WindowOptions, SpeedsAboveTheFastestPacedStepAreMax) {
       {"max", kUnlimitedSpeed},
   };
   for (const auto& c : cases) {
-    const ParsedCommandLine parsed = ParseCommandLine(QuolbrinOptions(), {"--speed", c.given});
-    ASSERT_EQ(parsed.action, Action::Run) << c.given << ": " << parsed.error;
-    EXPECT_EQ(parsed.options.speed, c.speed) << c.given;
+    const QuolbrinCommandLine read = ParseQuolbrinCommandLine({"--speed", c.given});
+    ASSERT_EQ(read.parsed.action, Action::Run) << c.given << ": " << read.parsed.error;
+    EXPECT_EQ(read.window.speed, c.speed) << c.given;
   }
   EXPECT_NE(HelpText(QuolbrinOptions()).find("any N above 1048576"), std::string::npos);
 }

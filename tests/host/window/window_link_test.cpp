@@ -4,8 +4,10 @@
 #include "host/window/window_link.h"
 
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
 
+#include <atomic>
 #include <chrono>
 #include <thread>
 #include <vector>
@@ -109,6 +111,60 @@ TEST(WindowLinkThreads, InputsArriveInTheOrderSentWhileSnapshotsGoTheOtherWay) {
   }
   program.join();
   EXPECT_TRUE(link.programEnded());
+}
+
+// halt() returns once the program's thread can no longer touch the machine:
+// parked at its next look, held inside the window's wake (by a display that
+// is lost), or ended. The program's thread gets there only after the halt
+// is asked (its eventfd written), so the halt is asleep by then and returns
+// only if it is told.
+TEST(WindowLinkThreads, AHaltReturnsOnceTheProgramStandsStill) {
+  enum class Where { Waiting, InTheWake, Ended };
+  for (const Where where : {Where::Waiting, Where::InTheWake, Where::Ended}) {
+    SCOPED_TRACE(static_cast<int>(where));
+    // A parked thread never returns: its link is never freed, and stays
+    // reachable (from a list never freed either) for the leak check.
+    static auto* const links = new std::vector<WindowLink*>;
+    links->push_back(new WindowLink);
+    WindowLink& link = *links->back();
+    static std::atomic<bool> release{false};
+    release = false;
+    if (where == Where::InTheWake)
+      link.onPost(
+          [](void*) {
+            while (!release) std::this_thread::yield();
+          },
+          nullptr);
+    std::thread program([&link, where] {
+      if (where == Where::Waiting)
+        for (;;) link.waitUntil(INT64_MAX);
+      pollfd asked{link.wakeFd(), POLLIN, 0};
+      while (poll(&asked, 1, -1) < 0) {
+      }
+      if (where == Where::InTheWake) link.post();
+      if (where == Where::Ended) link.ended();
+    });
+    // On a thread of its own, so that a halt never told fails here rather
+    // than hanging the suite.
+    static std::atomic<bool> halted{false};
+    halted = false;
+    std::thread window([&link] {
+      link.halt();
+      halted = true;
+    });
+    const auto start = std::chrono::steady_clock::now();
+    while (!halted && std::chrono::steady_clock::now() - start < std::chrono::seconds(10))
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_TRUE(halted);
+    release = true;
+    if (halted) {
+      window.join();
+    } else {
+      window.detach();
+      return;  // the next would be told by this one's halt
+    }
+    program.detach();  // parked for good, out of the wait or the wake; or ended
+  }
 }
 
 // The end signal, and the break's, end a wait of the program's at once

@@ -57,7 +57,7 @@ struct TestWindow {
   std::uint64_t frames() const { return front->frames(); }
   // The program's run, then the window showing what it was handed.
   void run(ProgramEnd::Reason* how) {
-    RunProgram(machine, how);
+    RunObserved(machine, how);
     machine.snapshotNow();
     front->update();
   }
@@ -250,7 +250,7 @@ TEST(Window, PageUpAndDownClimbTheSpeedLadderAndReachNoProgram) {
   EXPECT_EQ(m->state.schedule.pollAttention, UINT64_MAX) << "unpaced, the polls are not looked at";
   m->handleEvent(KeyDown(SDLK_PAGEDOWN));
   EXPECT_EQ(m->speed(), 1048576u);
-  EXPECT_EQ(std::string(SDL_GetWindowTitle(m->window())), "Quolbrin (speed 1048576)");
+  EXPECT_EQ(std::string(SDL_GetWindowTitle(m->window())), "Quolbrin (speed 1,048,576)");
   EXPECT_LT(m->state.schedule.pollAttention, UINT64_MAX);
   EXPECT_EQ(Show(Typed(m->state)), "");
 }
@@ -482,7 +482,7 @@ TEST(Window, FastUntilRunsUnpacedToItsPollThenAtTheSpeedAsked) {
   m->run(&how);
   EXPECT_EQ(how, ProgramEnd::Reason::PoweredOff);
   EXPECT_EQ(m->speed(), 200000u);
-  EXPECT_EQ(std::string(SDL_GetWindowTitle(m->window())), "Quolbrin (speed 200000)");
+  EXPECT_EQ(std::string(SDL_GetWindowTitle(m->window())), "Quolbrin (speed 200,000)");
 }
 
 }  // namespace

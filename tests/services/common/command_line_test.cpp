@@ -23,10 +23,10 @@ TEST(CommandLine, ValuesSeparateOrAfterEquals) {
     add("--keys", "0,@5,right");
     add("--polls", "18446744073709551615");
     add("--screenshot", "a=b.png");
-    const ParsedCommandLine parsed = ParseCommandLine(QuolbrinOptions(), arguments);
-    ASSERT_EQ(parsed.action, Action::Run) << parsed.error;
-    const Options& o = parsed.options;
-    EXPECT_TRUE(o.headless);
+    const QuolbrinCommandLine read = ParseQuolbrinCommandLine(arguments);
+    ASSERT_EQ(read.parsed.action, Action::Run) << read.parsed.error;
+    const Options& o = read.parsed.options;
+    EXPECT_TRUE(read.headless.chosen);
     EXPECT_TRUE(o.eightColour);
     EXPECT_TRUE(o.stats);
     ASSERT_TRUE(o.clock);
@@ -42,7 +42,7 @@ TEST(CommandLine, ValuesSeparateOrAfterEquals) {
 }
 
 TEST(CommandLine, Defaults) {
-  const ParsedCommandLine parsed = ParseCommandLine(QuolbrinOptions(), {});
+  const ParsedCommandLine parsed = ParseQuolbrinCommandLine({}).parsed;
   EXPECT_EQ(parsed.action, Action::Run);
   EXPECT_FALSE(parsed.options.eightColour);
   EXPECT_FALSE(parsed.options.stats);
@@ -53,12 +53,12 @@ TEST(CommandLine, Defaults) {
 }
 
 TEST(CommandLine, PollsZeroAndClockLimits) {
-  ParsedCommandLine parsed = ParseCommandLine(QuolbrinOptions(), {"--polls", "0", "--clock", "23:59:59.99"});
+  ParsedCommandLine parsed = ParseQuolbrinCommandLine({"--polls", "0", "--clock", "23:59:59.99"}).parsed;
   ASSERT_EQ(parsed.action, Action::Run) << parsed.error;
   EXPECT_EQ(parsed.options.polls, std::optional<std::uint64_t>(0));
   EXPECT_EQ(parsed.options.clock->hour, 23);
   EXPECT_EQ(parsed.options.clock->hundredths, 99);
-  parsed = ParseCommandLine(QuolbrinOptions(), {"--clock=00:00:00"});
+  parsed = ParseQuolbrinCommandLine({"--clock=00:00:00"}).parsed;
   ASSERT_EQ(parsed.action, Action::Run) << parsed.error;
   EXPECT_EQ(parsed.options.clock->hour + parsed.options.clock->minute + parsed.options.clock->second +
                 parsed.options.clock->hundredths,
@@ -66,15 +66,15 @@ TEST(CommandLine, PollsZeroAndClockLimits) {
 }
 
 TEST(CommandLine, HelpAndVersion) {
-  EXPECT_EQ(ParseCommandLine(QuolbrinOptions(), {"--help"}).action, Action::Help);
-  EXPECT_EQ(ParseCommandLine(QuolbrinOptions(), {"--version"}).action, Action::Version);
-  EXPECT_EQ(ParseCommandLine(QuolbrinOptions(), {"--version", "--help"}).action, Action::Help);
-  EXPECT_EQ(ParseCommandLine(QuolbrinOptions(), {"--polls", "5", "--help"}).action, Action::Help);
+  EXPECT_EQ(ParseQuolbrinCommandLine({"--help"}).parsed.action, Action::Help);
+  EXPECT_EQ(ParseQuolbrinCommandLine({"--version"}).parsed.action, Action::Version);
+  EXPECT_EQ(ParseQuolbrinCommandLine({"--version", "--help"}).parsed.action, Action::Help);
+  EXPECT_EQ(ParseQuolbrinCommandLine({"--polls", "5", "--help"}).parsed.action, Action::Help);
   // The GNU programs' short names, shown in --help beside the long ones.
-  EXPECT_EQ(ParseCommandLine(QuolbrinOptions(), {"-h"}).action, Action::Help);
-  EXPECT_EQ(ParseCommandLine(QuolbrinOptions(), {"-V"}).action, Action::Version);
-  EXPECT_EQ(ParseCommandLine(QuolbrinOptions(), {"-V", "-h"}).action, Action::Help);
-  EXPECT_EQ(ParseCommandLine(QuolbrinOptions(), {"-h=1"}).action, Action::UsageError);
+  EXPECT_EQ(ParseQuolbrinCommandLine({"-h"}).parsed.action, Action::Help);
+  EXPECT_EQ(ParseQuolbrinCommandLine({"-V"}).parsed.action, Action::Version);
+  EXPECT_EQ(ParseQuolbrinCommandLine({"-V", "-h"}).parsed.action, Action::Help);
+  EXPECT_EQ(ParseQuolbrinCommandLine({"-h=1"}).parsed.action, Action::UsageError);
   const std::string help = HelpText(QuolbrinOptions());
   for (const char* option : {"--headless", "--clock", "--eight-colour", "--keys", "--polls", "--screenshot", "--stats",
                              "--help", "--version"})
@@ -163,7 +163,7 @@ TEST(CommandLine, KeysFileIsNamedForTheRunToRead) {
   for (const bool joined : {false, true}) {
     std::vector<std::string> arguments{"--headless"};
     support::AddOption(arguments, "--keys-file", "-", joined);
-    const ParsedCommandLine parsed = ParseCommandLine(QuolbrinOptions(), arguments);
+    const ParsedCommandLine parsed = ParseQuolbrinCommandLine(arguments).parsed;
     ASSERT_EQ(parsed.action, Action::Run) << parsed.error;
     EXPECT_EQ(parsed.options.keysFile, std::optional<std::string>("-"));
   }
@@ -174,10 +174,61 @@ TEST(CommandLine, UsageErrorsNameTheBadArgument) {
     std::string shown;
     for (const std::string& a : c.arguments) shown += "[" + a + "]";
     SCOPED_TRACE(shown);
-    const ParsedCommandLine parsed = ParseCommandLine(QuolbrinOptions(), c.arguments);
+    const ParsedCommandLine parsed = ParseQuolbrinCommandLine(c.arguments).parsed;
     EXPECT_EQ(parsed.action, Action::UsageError);
     EXPECT_NE(parsed.error.find(c.named), std::string::npos) << parsed.error;
   }
+}
+
+// A front end's rows write the struct handed for them, and no other; one
+// given without its struct is refused rather than written nowhere. The
+// short names stand for long ones that the table has, and no others.
+TEST(CommandLine, EachPartsRowsWriteTheirOwnStruct) {
+  struct Own {
+    int a = 0, b = 0;
+  };
+  static const OptionRow kRows[] = {
+      {"--a", nullptr, kEveryHost, "",
+       [](void* f, const std::string&) -> std::string {
+         ++static_cast<Own*>(f)->a;
+         return "";
+       }},
+      {"--help", nullptr, kEveryHost, "",
+       [](void* f, const std::string&) -> std::string {
+         ++static_cast<Own*>(f)->b;
+         return "";
+       }},
+  };
+  const OptionTable table = JoinOptionRows({kRows});
+  Own own;
+  const ParsedCommandLine parsed = ParseCommandLine(table, {"--a", "-h", "--a"}, {{kRows, &own}});
+  ASSERT_EQ(parsed.action, Action::Run) << parsed.error;
+  EXPECT_EQ(own.a, 2);
+  EXPECT_EQ(own.b, 1);
+  EXPECT_EQ(ParseCommandLine(table, {"--a"}).error, "option '--a' is not read here");
+  EXPECT_EQ(ParseCommandLine(table, {"-V"}, {{kRows, &own}}).error, "unknown option '-V'");
+}
+
+// A command that takes operands keeps the arguments that are no options in
+// their order, "-" among them, and all after "--" as they are; one that
+// takes none refuses the first.
+TEST(CommandLine, OperandsWhereTheCommandTakesThem) {
+  static const OptionRow kRows[] = {
+      {"--a", "V", kEveryHost, "", [](void*, const std::string&) -> std::string { return ""; }},
+  };
+  const OptionTable table = JoinOptionRows({kRows});
+  int fields = 0;
+  const std::vector<std::string> arguments = {"x.csv", "--a", "1", "-", "--a=y.csv", "z.csv", "--", "--a", "-x"};
+  const ParsedCommandLine taken = ParseCommandLine(table, arguments, {{kRows, &fields}}, CommandOperands::Taken);
+  ASSERT_EQ(taken.action, Action::Run) << taken.error;
+  EXPECT_EQ(taken.operands, std::vector<std::string>({"x.csv", "-", "z.csv", "--a", "-x"}));
+  EXPECT_EQ(taken.given.size(), 2u);
+  EXPECT_EQ(ParseCommandLine(table, {"-x", "y"}, {{kRows, &fields}}, CommandOperands::Taken).error,
+            "unknown option '-x'");
+  const ParsedCommandLine none = ParseCommandLine(table, arguments, {{kRows, &fields}});
+  EXPECT_EQ(none.action, Action::UsageError);
+  EXPECT_EQ(none.error, "unexpected argument 'x.csv'");
+  EXPECT_TRUE(none.operands.empty());
 }
 
 }  // namespace

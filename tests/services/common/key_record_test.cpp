@@ -180,10 +180,10 @@ class LiveMachine final : public ScriptedMachine {
     scheduleNextLook();
   }
 
-  void service() override {
+  void visited() override {
     if (at_ == TypedAt::Service) typeDue();
   }
-  void waitForKey() override {
+  void waitInHold() override {
     if (holdOver() || typeScriptKeyInHold()) return;
     if (next_ == keys_.size()) throw ProgramEnd{ProgramEnd::Reason::PoweredOff};
     type(keys_[next_++]);
@@ -263,7 +263,7 @@ TEST(KeyRecord, AHostsKeysReplayExactlyWhereverTheHostTypedThem) {
       SCOPED_TRACE(std::string(c.what) + (at == TypedAt::Service ? ", typed at service visits" : ", typed at polls"));
       LiveMachine live(c.keys, at, c.polls);
       ProgramEnd::Reason how = ProgramEnd::Reason::PoweredOff;
-      RunProgram(live, &how);
+      RunObserved(live, &how);
       EXPECT_EQ(how, c.how);
       const std::string script = KeyScriptText(live.record());
       const std::string file = KeyFileText(live.record());
@@ -274,7 +274,7 @@ TEST(KeyRecord, AHostsKeysReplayExactlyWhereverTheHostTypedThem) {
       ASSERT_EQ(parsed.error, "") << file;
       HeadlessMachine replay(MachineSettings{true, parsed.clock, parsed.keys, std::nullopt});
       ProgramEnd::Reason replayed = ProgramEnd::Reason::PoweredOff;
-      RunProgram(replay, &replayed);
+      RunObserved(replay, &replayed);
       EXPECT_EQ(replayed, c.how) << script;
       EXPECT_EQ(replay.state.schedule.polls, live.state.schedule.polls) << script;
       EXPECT_TRUE(Screen(replay.state) == Screen(live.state)) << script;

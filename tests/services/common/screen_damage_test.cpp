@@ -63,8 +63,8 @@ class ComposingMachine final : public ScriptedMachine {
   ComposingMachine(MachineSettings settings, bool gatherEveryPoll)
       : ScriptedMachine(std::move(settings)), gatherEveryPoll_(gatherEveryPoll) {}
 
-  void service() override {}
-  void waitForKey() override {
+  void visited() override {}
+  void waitInHold() override {
     if (holdOver() || typeScriptKeyInHold()) return;
     throw ProgramEnd{ProgramEnd::Reason::PoweredOff};
   }
@@ -126,7 +126,7 @@ TEST(ScreenDamage, PartialComposesShowWhatAWholeComposeShows) {
       ASSERT_EQ(keys.error, "");
       ComposingMachine m(MachineSettings{run.sixteenColour, TimeOfDay{12, 0, 0, 0}, std::move(keys.keys), 20000},
                          everyPoll);
-      RunProgram(m);
+      RunObserved(m);
       EXPECT_GT(m.frames, 10);
       EXPECT_EQ(m.wrongFrames, 0) << "of " << m.frames;
     }

@@ -36,6 +36,7 @@ class SamplingMachine final : public Machine {
     std::uint64_t draws = 0;
     std::vector<std::uint8_t> page;
   };
+  ProgramView view;  // the program that runs on the machine, handed over by the test
   std::map<std::uint64_t, Sample> samples;
   std::uint64_t compareFrom = UINT64_MAX, compareEvery = 1000;
   int pagesDiffering = 0;
@@ -45,7 +46,7 @@ class SamplingMachine final : public Machine {
     // Called at poll P + 1: the board as a --polls P run ends with it.
     const std::uint64_t p = state.schedule.polls - 1;
     if (p >= end_) throw ProgramEnd{ProgramEnd::Reason::PoweredOff};
-    const ProgramView program(*this);
+    const ProgramView& program = view;
     if (at_.count(p))
       samples[p] = Sample{program.randomState(), program.randomDraws(), state.display.pages[state.display.displayPage]};
     if (p == compareFrom) {
@@ -119,6 +120,7 @@ TEST_P(RandomCycle, IsThePollsAfterWhichTheGeneratorIsBack) {
   const std::uint64_t from = 1000, to = from + b.cyclePolls;
   SamplingMachine m(b.key, TimeOfDay{11, 10, 24, 65}, {from, to - 1, to}, to + 1);
   Program program(m);
+  m.view = ProgramView(program);
   RunProgram(program);
   const auto& s = m.samples;
   ASSERT_EQ(s.size(), 3u);
@@ -257,6 +259,7 @@ TEST(RunFate, TheScreenRepeatsAndFlickersWithinThePeriod) {
   m.compareFrom = fateAt;
   m.compareEvery = 997;  // out of step with the checks, to see between them
   Program program(m);
+  m.view = ProgramView(program);
   RunProgram(program);
   ASSERT_EQ(m.samples.size(), 3u);
   EXPECT_TRUE(m.samples.at(fateAt).page == m.samples.at(fateAt + period).page);
@@ -301,7 +304,7 @@ TEST(RunFate, TheStatusSaysTheWindowPollsLiveCellsAndFate) {
     settings.observe.checks = true;
     HeadlessMachine m(std::move(settings));
     Program program(m);
-    RunProgram(program);
+    RunObserved(m, program);
     return BoardStatus(m.observer(), ProgramView(program), m.state.schedule.polls);
   };
   EXPECT_EQ(statusAfter(50, "@100,0"), "") << "at the title";

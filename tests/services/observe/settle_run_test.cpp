@@ -29,6 +29,7 @@ class CheckingMachine final : public Machine {
     TypeKey(state, KeyString::Char(key));
     state.schedule.pollAttention = kEvery;
   }
+  ProgramView view;  // the program that runs on the machine, handed over by the test
   std::optional<std::uint64_t> settledAt;
   std::vector<std::uint8_t> pageAtSettle;
   std::vector<std::int16_t> gridAtSettle;
@@ -40,7 +41,7 @@ class CheckingMachine final : public Machine {
   // The row against the board read cell by cell, and the settled check
   // worked out from the rule itself.
   bool RowAsRead(const TraceRow& row) {
-    const ProgramView program(*this);
+    const ProgramView& program = view;
     const int n = program.boardRadius();
     std::vector<int> now;
     int live = 0, colour[7] = {}, canChange = 0;
@@ -78,7 +79,7 @@ class CheckingMachine final : public Machine {
   void keyboardPolled() override {
     if (state.schedule.polls >= polls_) throw ProgramEnd{ProgramEnd::Reason::PoweredOff};
     state.schedule.pollAttention = state.schedule.polls + kEvery;
-    const ProgramView program(*this);
+    const ProgramView& program = view;
     if (program.phase() != ProgramPhase::Board) return;
     if (watch_.pixelIndex.empty()) {
       WatchBoard(watch_, program);
@@ -116,6 +117,7 @@ class CheckingMachine final : public Machine {
 TEST(SettleRun, TheLargeBoardSettlesAndThenNothingChanges) {
   CheckingMachine m('0', UINT64_MAX, TimeOfDay{12, 34, 56, 78}, 1'000'000);
   Program program(m);
+  m.view = ProgramView(program);
   ASSERT_EQ(RunProgram(program), 0);
   ASSERT_TRUE(m.settledAt.has_value()) << "not settled after " << m.state.schedule.polls << " polls";
   RecordProperty("settled_at", std::to_string(*m.settledAt));

@@ -171,8 +171,8 @@ class PresentingMachine final : public ScriptedMachine {
     if (run.forget) ForgetShown(presenter_);
   }
 
-  void service() override {}
-  void waitForKey() override {
+  void visited() override {}
+  void waitInHold() override {
     if (holdOver() || typeScriptKeyInHold()) return;
     throw ProgramEnd{ProgramEnd::Reason::PoweredOff};
   }
@@ -225,7 +225,7 @@ TEST_P(PresentedRun, MatchesCompose) {
     ASSERT_EQ(keys.error, "");
     PresentingMachine m(MachineSettings{run.sixteenColour, TimeOfDay{12, 0, 0, 0}, std::move(keys.keys), 20000},
                         GetParam());
-    RunProgram(m);
+    RunObserved(m);
     EXPECT_GT(m.frames, 10);
     EXPECT_LT(m.frames, m.looks) << "some looks find nothing new";
     EXPECT_EQ(m.wrongLooks, 0) << "of " << m.looks;

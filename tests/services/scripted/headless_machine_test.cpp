@@ -26,13 +26,13 @@ struct Bound {
 
 // What one poll returned, as text: "" for no key, the character otherwise.
 std::string Poll(Program& program) {
-  const KeyString k = PollKey(program);
+  const KeyString k = PollKey(program.machine);
   return k.empty() ? std::string() : std::string(1, static_cast<char>(k.bytes[0]));
 }
 
 std::optional<ProgramEnd::Reason> EndOfPoll(Program& program) {
   try {
-    PollKey(program);
+    PollKey(program.machine);
   } catch (const ProgramEnd& end) {
     return end.reason;
   }
@@ -69,7 +69,7 @@ TEST(HeadlessMachine, WholeProgramPowersOffAfterItsPolls) {
     SCOPED_TRACE(script);
     HeadlessMachine m{MachineSettings{true, TimeOfDay{12, 0, 0, 0}, ParseKeyScript(script).keys, 2500}};
     ProgramEnd::Reason how = ProgramEnd::Reason::Ended;
-    EXPECT_EQ(RunProgram(m, &how), 0);
+    EXPECT_EQ(RunObserved(m, &how), 0);
     EXPECT_EQ(how, ProgramEnd::Reason::PoweredOff);
     EXPECT_EQ(m.state.schedule.polls, 2500u);
   }
@@ -137,7 +137,7 @@ TEST(HeadlessMachine, WholeProgramHolds) {
     SCOPED_TRACE(c.script);
     HeadlessMachine m{MachineSettings{true, TimeOfDay{12, 0, 0, 0}, ParseKeyScript(c.script).keys, 300}};
     ProgramEnd::Reason how = ProgramEnd::Reason::Ended;
-    RunProgram(m, &how);
+    RunObserved(m, &how);
     EXPECT_EQ(how, c.reason);
     EXPECT_EQ(m.state.schedule.polls, c.polls);
   }
@@ -164,7 +164,7 @@ TEST(HeadlessMachine, WholeProgramThatCanOnlyWaitPowersOff) {
     SCOPED_TRACE(c.name);
     HeadlessMachine m{MachineSettings{true, TimeOfDay{12, 0, 0, 0}, ParseKeyScript(c.script).keys, c.polls}};
     ProgramEnd::Reason how = ProgramEnd::Reason::Ended;
-    EXPECT_EQ(RunProgram(m, &how), 0);
+    EXPECT_EQ(RunObserved(m, &how), 0);
     EXPECT_EQ(how, ProgramEnd::Reason::PoweredOff);
     EXPECT_EQ(m.waitedOut(), c.waitedOut);
     if (c.waitedOut) {
@@ -180,7 +180,7 @@ TEST(HeadlessMachine, WholeProgramThatCanOnlyWaitPowersOff) {
 // before it left behind: a hold, a grown key buffer, a prompt, eight colours.
 TEST(HeadlessMachine, RestartRunsAsANewMachine) {
   HeadlessMachine reused{MachineSettings{false, TimeOfDay{1, 2, 3, 4}, ParseKeyScript("0,@50,ctrl-s").keys, 3000}};
-  RunProgram(reused);
+  RunObserved(reused);
   std::string many = "1";
   for (int i = 0; i < 200; ++i) many += ",up";
   for (const std::string& script : {many + ",@2000,esc", std::string("0,@100,right,@900,esc,@950,enter")}) {
@@ -188,9 +188,9 @@ TEST(HeadlessMachine, RestartRunsAsANewMachine) {
     const MachineSettings settings{true, TimeOfDay{12, 0, 0, 0}, ParseKeyScript(script).keys, 5000};
     reused.restart(settings);
     ProgramEnd::Reason reusedHow = ProgramEnd::Reason::PoweredOff, freshHow = ProgramEnd::Reason::PoweredOff;
-    RunProgram(reused, &reusedHow);
+    RunObserved(reused, &reusedHow);
     HeadlessMachine fresh{settings};
-    RunProgram(fresh, &freshHow);
+    RunObserved(fresh, &freshHow);
     EXPECT_EQ(reusedHow, freshHow);
     EXPECT_EQ(reused.state.schedule.polls, fresh.state.schedule.polls);
     EXPECT_EQ(reused.state.display.pages[0], fresh.state.display.pages[0]);

@@ -36,7 +36,7 @@ TEST(IdleWatch, WaitingOnlyWhenNothingButPollsHappened) {
     SCOPED_TRACE(c.why);
     screen_test::FakeMachine m(true);
     Program program(m);
-    const ProgramView view(m);
+    const ProgramView view(program);
     MachineState& state = m.state;
     ScriptPlayer script{c.scriptLeft ? ParseKeyScript("@100,a").keys : std::vector<ScriptKey>{}, {}, 0};
     IdleWatch watch;

@@ -78,7 +78,7 @@ TEST(RunSettings, ObservingFollowsTheOptions) {
       {{"--trace", "-", "--trace-every", "50"}, true, 50, false},
   };
   for (const Case& c : cases) {
-    const ParsedCommandLine parsed = ParseCommandLine(QuolbrinOptions(), c.arguments);
+    const ParsedCommandLine parsed = ParseQuolbrinCommandLine(c.arguments).parsed;
     ASSERT_EQ(parsed.action, Action::Run) << parsed.error;
     const MachineSettings settings = RunSettings(parsed.options);
     EXPECT_EQ(settings.observe.checks, c.checks);
