@@ -1,6 +1,7 @@
 #include "services/common/command_line.h"
 
 #include <charconv>
+#include <cstddef>
 
 #include "services/common/printable.h"
 #include "services/common/shared_options.h"
