@@ -13,6 +13,11 @@ QuolbrinCommandLine ParseQuolbrinCommandLine(const std::vector<std::string>& arg
   QuolbrinCommandLine read;
   read.parsed = ParseCommandLine(QuolbrinOptions(), arguments,
                                  {{WindowOptionRows(), &read.window}, {HeadlessOptionRows(), &read.headless}});
+  if (read.parsed.action != ParsedCommandLine::Action::Run) return read;
+  if (std::string error = RecordingOptionsError(read.parsed, read.headless); !error.empty()) {
+    read.parsed.action = ParsedCommandLine::Action::UsageError;
+    read.parsed.error = std::move(error);
+  }
   return read;
 }
 

@@ -21,9 +21,8 @@ struct Recording {
 };
 
 Recording key{PageRecording::Key};
-// The whole run's: its frames every `every` polls, none before `from`.
+// The whole run's: its frames as the observer offers them.
 Recording run{PageRecording::Run};
-std::uint64_t every = 0, from = 0;
 
 bool Begin(void* user, const std::uint32_t* global) {
   quolbrin_page_record_begin(static_cast<int>(static_cast<Recording*>(user)->which), global);
@@ -53,7 +52,7 @@ bool Finish(Recording& r, std::uint64_t endMs) {
 // A frame every `every` polls, on the headless machine's clock.
 bool PollFrame(void*, const MachineState& state, std::uint64_t polls) {
   const std::uint64_t ms = HeadlessFrameMilliseconds(polls);
-  if (run.on && polls >= from) ChooseFrame(*run.chooser, state, BlinkPhaseAt(ms), ms);
+  if (run.on) ChooseFrame(*run.chooser, state, BlinkPhaseAt(ms), ms);
   return true;
 }
 
@@ -65,16 +64,14 @@ bool StopPageRecording(double ms) { return Finish(key, static_cast<std::uint64_t
 
 PollFrames StartPagePollRecording(double speed, std::uint64_t interval, std::uint64_t first) {
   Start(run, speed);
-  every = interval;
-  from = first;
-  return PollFrames{PollFrame, nullptr, interval};
+  return PollFrames{PollFrame, nullptr, interval, first};
 }
 
 void EndPagePollRecording(const MachineState& state) {
   if (!run.on) return;
   const std::uint64_t polls = state.schedule.polls;
   ChooseFrame(*run.chooser, state, BlinkPhase::Shown, HeadlessFrameMilliseconds(polls));
-  Finish(run, HeadlessFrameMilliseconds(polls + every));
+  Finish(run, HeadlessFrameMilliseconds(polls));
 }
 
 void OfferPageRecordingFrame(const MachineState& state, BlinkPhase blink, double ms) {

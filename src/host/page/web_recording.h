@@ -27,8 +27,8 @@ bool StopPageRecording(double ms);
 // returns the observer's frames to set.
 PollFrames StartPagePollRecording(double speed, std::uint64_t every, std::uint64_t from);
 
-// Ends the whole run's recording with the screen at the run's end, held
-// one interval, as the headless machine ends one.
+// Ends the whole run's recording with the screen at the run's end, as the
+// headless machine ends one.
 void EndPagePollRecording(const MachineState& state);
 
 // Offers F9's recording the screen as the page presents it at `ms` of the

@@ -96,14 +96,7 @@ int PlotFrom(const StudyOptions& o) {
 // A standard stream that the options read or write and that was closed
 // when the study started: one line, true. Nothing would arrive, or be read.
 bool NeedsAClosedStream(const StudyOptions& o) {
-  std::vector<NamedFile> files;
-  if (o.clockList) files.push_back({"--clock-list", *o.clockList, false});
-  if (o.plotFrom) files.push_back({"--plot-from", *o.plotFrom, false});
-  for (const std::string& shard : o.mergeFiles) files.push_back({"--merge", shard, false});
-  if (o.out || !o.plotFrom) files.push_back({o.out ? "--out" : "the CSV (no --out)", o.out.value_or("-"), true});
-  if (o.plot) files.push_back({"--plot", *o.plot, true});
-  if (o.plotClocks) files.push_back({"--plot-clocks", *o.plotClocks, true});
-  const std::string closed = ClosedStreamError(files, StartedWithout(0), StartedWithout(1));
+  const std::string closed = ClosedStreamError(StudyFiles(o), StartedWithout(0), StartedWithout(1));
   if (!closed.empty()) std::fprintf(stderr, "quolbrin study: %s\n", Printable(closed).c_str());
   return !closed.empty();
 }

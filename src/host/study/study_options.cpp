@@ -114,15 +114,15 @@ const OptionRow kStudyRows[] = {
      "listed by shard, nothing is written, exit 3",
      [](void* f, const std::string&) { return SetFlag(Study(f).merge); }},
     {"--out", "FILE", kSweepHost, "the CSV (default, and -: standard output)",
-     [](void* f, const std::string& v) { return SetFileName(Study(f).out, "--out", v); }},
+     [](void* f, const std::string& v) { return SetOutputName(Study(f).out, "--out", v); }},
     {"--plot", "FILE", kEither,
      "the figure of the results by window: FILE.png,\n"
      "FILE.svg or FILE.pdf (-: a PNG on standard output)",
-     [](void* f, const std::string& v) { return SetFileName(Study(f).plot, "--plot", v); }},
+     [](void* f, const std::string& v) { return SetOutputName(Study(f).plot, "--plot", v); }},
     {"--plot-clocks", "FILE", kEither,
      "the figure of every run, windows x clocks (past 800\n"
      "clocks, consecutive ones share a column)",
-     [](void* f, const std::string& v) { return SetFileName(Study(f).plotClocks, "--plot-clocks", v); }},
+     [](void* f, const std::string& v) { return SetOutputName(Study(f).plotClocks, "--plot-clocks", v); }},
     {"--plot-from", "FILE.csv", kEither,
      "draw the figures from a CSV of studies instead of\n"
      "running (at most 256 MiB, a row at most 4096\n"
@@ -146,13 +146,7 @@ std::string CheckStudyOptions(const ParsedCommandLine& parsed, StudyOptions& o) 
   if (o.merge && o.mergeFiles.empty()) return "--merge: needs the shards' CSV files after the options";
   // Before the clock list is read or anything runs. Without --out the CSV
   // of a sweep goes to standard output.
-  std::vector<NamedFile> files;
-  if (o.clockList) files.push_back({"--clock-list", *o.clockList, false});
-  if (o.plotFrom) files.push_back({"--plot-from", *o.plotFrom, false});
-  for (const std::string& shard : o.mergeFiles) files.push_back({"--merge", shard, false});
-  if (o.out || !o.plotFrom) files.push_back({o.out ? "--out" : "the CSV (no --out)", o.out.value_or("-"), true});
-  if (o.plot) files.push_back({"--plot", *o.plot, true});
-  if (o.plotClocks) files.push_back({"--plot-clocks", *o.plotClocks, true});
+  const std::vector<NamedFile> files = StudyFiles(o);
   if (std::string clash = SameFileError(files); !clash.empty()) return clash;
   // Standard input can be read once: by a shard's file or the clock list.
   const NamedFile* stdinput = nullptr;
@@ -186,6 +180,17 @@ std::string CheckStudyOptions(const ParsedCommandLine& parsed, StudyOptions& o) 
 }
 
 }  // namespace
+
+std::vector<NamedFile> StudyFiles(const StudyOptions& o) {
+  std::vector<NamedFile> files;
+  if (o.clockList) files.push_back({"--clock-list", *o.clockList, false});
+  if (o.plotFrom) files.push_back({"--plot-from", *o.plotFrom, false});
+  for (const std::string& shard : o.mergeFiles) files.push_back({"--merge", shard, false});
+  if (o.out || !o.plotFrom) files.push_back({o.out ? "--out" : "the CSV (no --out)", o.out.value_or("-"), true});
+  if (o.plot) files.push_back({"--plot", *o.plot, true});
+  if (o.plotClocks) files.push_back({"--plot-clocks", *o.plotClocks, true});
+  return files;
+}
 
 ParsedStudyOptions ParseStudyOptions(const std::vector<std::string>& arguments, unsigned cores) {
   ParsedStudyOptions result;

@@ -6,6 +6,7 @@
 
 #include "host/study/study_plan.h"
 #include "host/study/study_shard.h"
+#include "services/output/same_file.h"
 
 // What the study's rows write (study_options.cpp), and the plan they make.
 struct StudyOptions {
@@ -36,3 +37,7 @@ struct ParsedStudyOptions {
 ParsedStudyOptions ParseStudyOptions(const std::vector<std::string>& arguments, unsigned cores);
 
 std::string StudyHelpText();
+
+// The files the options name, inputs first, in the order the messages name
+// them; without --out, a sweep's CSV is standard output.
+std::vector<NamedFile> StudyFiles(const StudyOptions& o);

@@ -15,6 +15,20 @@ std::string SetFileName(std::optional<std::string>& field, const char* name, con
   return "";
 }
 
+std::string OutputNameError(const std::string& option, const std::string& path) {
+  if (path.empty()) return option + ": needs a file name";
+  const std::string base = path.substr(path.find_last_of('/') + 1);
+  if (base == "." || base == ".." || (base.size() > 1 && base[0] == '.' && base.find('.', 1) == std::string::npos))
+    return option + ": needs a file name, not only an extension: " + Quoted(path);
+  return "";
+}
+
+std::string SetOutputName(std::optional<std::string>& field, const char* name, const std::string& v) {
+  if (std::string error = OutputNameError(name, v); !error.empty()) return error;
+  field = v;
+  return "";
+}
+
 std::string SetEvery(std::uint64_t& field, const char* name, const std::string& v) {
   const std::optional<std::uint64_t> every = ParseCount(v);
   if (!every || *every < 1) return std::string(name) + ": not a count of polls of at least 1: " + Quoted(v);
@@ -23,11 +37,11 @@ std::string SetEvery(std::uint64_t& field, const char* name, const std::string& 
 }
 
 std::string SetGifName(std::optional<std::string>& field, const char* name, const std::string& v) {
-  if (v.empty()) return std::string(name) + ": needs a file name";
+  if (std::string error = OutputNameError(name, v); !error.empty()) return error;
   const auto dot = v.rfind('.');
   std::string ext = dot == std::string::npos ? "" : v.substr(dot);
   for (char& c : ext) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-  if (v != "-" && (ext != ".gif" || v.find_last_of('/') + 1 == dot))
+  if (v != "-" && ext != ".gif")
     return std::string(name) + ": records GIF only (FILE.gif, or - for standard output), not " + Quoted(v);
   field = v;
   return "";

@@ -14,6 +14,14 @@ std::string SetFlag(bool& field);
 // A file name into `field`: anything but the empty string.
 std::string SetFileName(std::optional<std::string>& field, const char* name, const std::string& v);
 
+// What is wrong with `path` as the name of a file that `option` writes, or
+// "": the empty name, and one that is only an extension (".png",
+// "dir/.gif"), which would make a hidden file that nobody asked for.
+std::string OutputNameError(const std::string& option, const std::string& path);
+
+// An output's name (OutputNameError) into `field`; - is standard output.
+std::string SetOutputName(std::optional<std::string>& field, const char* name, const std::string& v);
+
 // A count of polls of at least 1 into `field`.
 std::string SetEvery(std::uint64_t& field, const char* name, const std::string& v);
 

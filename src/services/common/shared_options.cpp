@@ -4,6 +4,7 @@
 
 #include "services/common/option_values.h"
 #include "services/common/printable.h"
+#include "services/common/recording_limits.h"
 
 namespace {
 
@@ -48,7 +49,7 @@ const OptionRow kSharedRows[] = {
     {"--save-keys", "FILE", kHeadlessHost | kWindowHost,
      "when the run ends, write the keys it got as a key\n"
      "file, which --keys-file replays (-: standard output)",
-     [](void* f, const std::string& v) { return SetFileName(Shared(f).saveKeys, "--save-keys", v); }},
+     [](void* f, const std::string& v) { return SetOutputName(Shared(f).saveKeys, "--save-keys", v); }},
     {"--polls", "N", kEveryHost, "answer N keyboard polls, then power off (exit 0)",
      [](void* f, const std::string& v) -> std::string {
        Shared(f).polls = ParseCount(v);
@@ -59,7 +60,7 @@ const OptionRow kSharedRows[] = {
     {"--screenshot", "FILE", kHeadlessHost | kWindowHost,
      "when the run ends, write the screen as a PNG\n"
      "(-: standard output)",
-     [](void* f, const std::string& v) { return SetFileName(Shared(f).screenshot, "--screenshot", v); }},
+     [](void* f, const std::string& v) { return SetOutputName(Shared(f).screenshot, "--screenshot", v); }},
     {"--record", "FILE.gif", kHeadlessHost | kWindowHost,
      "record the screen as an animated GIF, to the end\n"
      "of the run: headless a frame every --record-every\n"
@@ -67,18 +68,20 @@ const OptionRow kSharedRows[] = {
      "(-: standard output)",
      [](void* f, const std::string& v) { return SetGifName(Shared(f).record, "--record", v); }},
     {"--record-speed", "X", kEveryHost,
-     "with --record (the page: F9): play the recording X\n"
-     "times as fast as the run went, a time-lapse\n"
-     "(default 1; at most 100000)",
+     "with --record (the window: F9 too; the page: F9):\n"
+     "play the recording X times as fast as the run went,\n"
+     "from 0.001 (slow motion) to 100000 (a time-lapse);\n"
+     "default 1",
      [](void* f, const std::string& v) -> std::string {
-       const std::optional<double> x = ParsePositiveDecimal(v, 100000);
-       if (!x) return "--record-speed: not a speed above 0 and at most 100000: " + Quoted(v);
+       const std::optional<double> x = ParsePositiveDecimal(v, kFastestRecordSpeed);
+       if (!x || *x < kSlowestRecordSpeed) return "--record-speed: not a speed from 0.001 to 100000: " + Quoted(v);
        Shared(f).recordSpeed = *x;
        return "";
      }},
     {"--record-quiet", "S", kHeadlessHost | kWindowHost,
-     "with --record: hold no frame longer than S seconds,\n"
-     "cutting what changes nothing (default: off)",
+     "with --record (the window: F9 too): hold no frame\n"
+     "longer than S seconds, from 0.02 to 600, cutting\n"
+     "what changes nothing (default: off)",
      [](void* f, const std::string& v) -> std::string {
        const std::optional<double> s = ParsePositiveDecimal(v, 600);
        if (!s || *s < 0.02) return "--record-quiet: not a number of seconds from 0.02 to 600: " + Quoted(v);
@@ -92,6 +95,7 @@ const OptionRow kSharedRows[] = {
      "at the end; - writes to standard output",
      [](void* f, const std::string& v) -> std::string {
        if (v.empty()) return "--trace: needs a file name, or - for standard output";
+       if (std::string error = OutputNameError("--trace", v); !error.empty()) return error;
        Shared(f).trace = v;
        return "";
      }},

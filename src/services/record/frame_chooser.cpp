@@ -6,12 +6,15 @@
 #include <utility>
 
 #include "screen/palette.h"
+#include "services/common/recording_limits.h"
 
 namespace {
 
 constexpr std::size_t kScreenPixels = static_cast<std::size_t>(kScreenWidth) * kScreenHeight;
 // GIF delays are 16-bit centiseconds.
-constexpr std::uint64_t kLongestDelayCs = 65535;
+constexpr std::uint64_t kLongestDelayCs = kGifLongestDelayCs;
+// 2^53: every centisecond below it is a double of its own.
+constexpr double kLongestPlaybackCs = 9007199254740992.0;
 
 void TakeColours(const MachineState& state, std::uint32_t (&colours)[kGifScreenColours]) {
   for (int i = 0; i < 16; ++i) colours[i] = EntryRgb(state, i);
@@ -158,7 +161,10 @@ bool HandPending(FrameChooser& c, std::uint64_t delayCs, std::uint64_t extraCs =
 // quiet stretches cut: the total that the delays up to `ms` must reach.
 std::uint64_t CentisecondsAt(const FrameChooser& c, std::uint64_t ms) {
   const double elapsed = static_cast<double>(std::max(ms, c.firstMs) - c.firstMs);
-  const auto cs = static_cast<std::uint64_t>(std::llround(elapsed / (10.0 * c.settings.speed)));
+  // Beyond what llround can hold, and long past any run a recording can
+  // follow: the clock stops there rather than wrap.
+  const double exact = std::min(elapsed / (10.0 * c.settings.speed), kLongestPlaybackCs);
+  const auto cs = static_cast<std::uint64_t>(std::llround(exact));
   return cs > c.cutCs ? cs - c.cutCs : 0;
 }
 
@@ -167,7 +173,10 @@ std::uint64_t CentisecondsAt(const FrameChooser& c, std::uint64_t ms) {
 void StartChoosing(FrameChooser& c, FrameEncoder encoder, ChoiceSettings settings) {
   c.encoder = encoder;
   c.settings = settings;
+  // Whoever asks (the page's own speed choice too), every frame's delay
+  // stays within the bounds that the options promise.
   if (!(c.settings.speed > 0)) c.settings.speed = 1;
+  c.settings.speed = std::clamp(c.settings.speed, kSlowestRecordSpeed, kFastestRecordSpeed);
   for (ChoiceScreen* s : {&c.shown, &c.pending, &c.incoming}) s->rgb.assign(kScreenPixels, 0);
   c.indices.assign(kScreenPixels, 0);
   c.anyShown = c.anyPending = c.openingGone = false;
@@ -216,7 +225,10 @@ bool ChooseFrame(FrameChooser& c, const MachineState& state, BlinkPhase blink, s
 bool FinishChoosing(FrameChooser& c, std::uint64_t endMs) {
   if (!c.anyPending) return false;
   const std::uint64_t due = CentisecondsAt(c, endMs);
-  const std::uint64_t delay = std::max<std::uint64_t>(due > c.writtenCs ? due - c.writtenCs : 0, kGifShortestDelayCs);
+  std::uint64_t delay = due > c.writtenCs ? due - c.writtenCs : 0;
+  // The hold counts towards the shortest delay a frame can be shown for, so
+  // that a last frame taken at the end plays no longer than the run did.
+  if (delay + c.settings.lastHoldCs < kGifShortestDelayCs) delay = kGifShortestDelayCs - c.settings.lastHoldCs;
   if (!HandPending(c, delay, c.settings.lastHoldCs)) return false;
   std::swap(c.shown, c.pending);
   c.anyShown = true;

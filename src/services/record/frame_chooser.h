@@ -14,6 +14,8 @@ inline constexpr int kGifTableSize = 32;
 inline constexpr int kGifTransparentIndex = kGifScreenColours;
 // Browsers stretch shorter delays, so no frame is shown for less than this.
 inline constexpr std::uint32_t kGifShortestDelayCs = 2;
+// GIF delays are 16-bit: a longer hold goes on in frames that change nothing.
+inline constexpr std::uint32_t kGifLongestDelayCs = 65535;
 // What a recording the program writes adds to its last frame, so that a
 // loop pauses on the end before it starts again.
 inline constexpr std::uint64_t kGifLastHoldCs = 200;
@@ -95,10 +97,10 @@ void StartChoosing(FrameChooser& c, FrameEncoder encoder, ChoiceSettings setting
 // of the run (a steady clock, never going back). False once the encoder failed.
 bool ChooseFrame(FrameChooser& c, const MachineState& state, BlinkPhase blink, std::uint64_t ms);
 
-// Hands on the last frame, held until `endMs` (at least 2 cs) and then
-// settings.lastHoldCs more. False when it holds no frame or the encoder failed.
+// Hands on the last frame, held until `endMs` and then settings.lastHoldCs
+// more, at least 2 cs in all. False when it holds no frame or the encoder failed.
 bool FinishChoosing(FrameChooser& c, std::uint64_t endMs);
 
 // The clock of a headless recording: its polls as milliseconds at the
 // default pace of 1000 a second, whatever the frame interval.
-inline std::uint64_t HeadlessFrameMilliseconds(std::uint64_t polls) { return polls; }
+inline constexpr std::uint64_t HeadlessFrameMilliseconds(std::uint64_t polls) { return polls; }

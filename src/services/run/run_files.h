@@ -14,7 +14,6 @@
 struct RunFiles {
   std::unique_ptr<GifFile> recording;  // headless --record; the window takes it over
   std::uint64_t recordEvery = 0;
-  std::uint64_t recordFrom = 0;  // headless: no frame before this poll
   StreamedFile trace;
   TraceCsv csv;
   bool tracing = false;

@@ -466,6 +466,10 @@ TEST(Study, BadOptionsAreOneLineAndExitTwo) {
       {{"--out", out, "--plot-clocks", dir.file("never")}, "--plot-clocks: not a .png, .svg or .pdf file"},
       {{"--out", out, "--plot", dir.file("never.png.txt")}, "--plot: not a .png, .svg or .pdf file"},
       {{"--plot-from", dir.file("not-a-study.csv"), "--plot", png, "--jobs", "2"}, "--jobs"},
+      // A name that is only an extension would be a hidden file.
+      {{"--out", out, "--plot", dir.file(".png")}, "--plot: needs a file name, not only an extension"},
+      {{"--out", out, "--plot-clocks", dir.file(".svg")}, "--plot-clocks: needs a file name, not only an extension"},
+      {{"--out", dir.file(".csv")}, "--out: needs a file name, not only an extension"},
       {{"--out", out, "--windows", "1-2", "--bo\ngus"}, "--bo\\x0agus"},
       {{"--windows", "1-6", "--polls-max", "4"}, "4 is below the 5 polls that the keys of the window [1, 6] need"},
       {{"--polls-max", "6", "--windows", "1-2,6-6,1-6"}, "the 7 polls that the keys of the window [6, 6]"},

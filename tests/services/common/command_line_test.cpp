@@ -107,6 +107,27 @@ const UsageCase kUsageCases[] = {
     {{"--record-quiet", "0.001"}, "--record-quiet"},
     {{"--record-quiet", "x"}, "'x'"},
     {{"--record-from", "-1"}, "--record-from"},
+    // Every frame within one GIF delay, 655.35 s: slow motion stops at a
+    // thousandth, and --record-every at 655350 polls a frame per unit of speed.
+    {{"--record-speed", "0.000000000000000000000000000001"}, "--record-speed: not a speed from 0.001 to 100000"},
+    {{"--record-speed", "0.0009"}, "'0.0009'"},
+    {{"--record-speed", "100001"}, "'100001'"},
+    {{"--record-every", "655351"}, "at most 655350 times the speed"},
+    {{"--record-every", "656", "--record-speed", "0.001"}, "--record-every: 656 polls"},
+    {{"--record-speed", "0.5", "--record-every", "327676"}, "--record-speed 0.5"},
+    {{"--record-every", "65535000001"}, "'65535000001'"},
+    {{"--record-every", "18446744073709551616"}, "--record-every"},
+    // Headless, nothing but --record can use them.
+    {{"--headless", "--record-every", "5"}, "option '--record-every' needs --record FILE.gif"},
+    {{"--headless", "--record-from", "5"}, "option '--record-from' needs --record"},
+    {{"--record-speed", "2", "--headless"}, "option '--record-speed' needs --record"},
+    {{"--headless", "--record-quiet", "1", "--trace", "t.csv"}, "option '--record-quiet' needs --record"},
+    // An output named only by an extension would be a hidden file.
+    {{"--screenshot", ".png"}, "--screenshot: needs a file name, not only an extension: '.png'"},
+    {{"--save-keys", "dir/.keys"}, "--save-keys: needs a file name, not only an extension"},
+    {{"--trace", ".csv"}, "--trace: needs a file name, not only an extension"},
+    {{"--record", ".gif"}, "--record: needs a file name, not only an extension"},
+    {{"--screenshot", "dir/."}, "not only an extension: 'dir/.'"},
     {{"--bogus=1"}, "'--bogus'"},
     {{"-x"}, "unknown option '-x'"},
     {{"-hV"}, "unknown option '-hV'"},
@@ -158,6 +179,24 @@ const UsageCase kUsageCases[] = {
     {{"--keys", "0", "--keys-file", "k"}, "'--keys' and '--keys-file'"},
     {{"--keys-file", "k", "--keys="}, "'--keys' and '--keys-file'"},
 };
+
+// The bounds themselves are allowed, and the options that shape a
+// recording stand with one, in the window (for F9 too) and the page's query.
+TEST(CommandLine, RecordingOptionsWithinTheirBounds) {
+  const std::vector<std::vector<std::string>> allowed = {
+      {"--headless", "--record", "r.gif", "--record-speed", "0.001", "--record-every", "655"},
+      {"--headless", "--record", "r.gif", "--record-every", "655350"},
+      {"--headless", "--record", "r.gif", "--record-speed", "100000", "--record-every", "65535000000"},
+      {"--headless", "--record", "r.gif", "--record-from", "5", "--record-quiet", "600"},
+      {"--record-speed", "0.5", "--record-quiet", "1"},
+      {"--record-every", "40", "--record-from", "3"},
+      {"--screenshot", "a.b.png", "--trace", "-", "--save-keys", ".hidden.keys"},
+  };
+  for (const std::vector<std::string>& arguments : allowed) {
+    const ParsedCommandLine parsed = ParseQuolbrinCommandLine(arguments).parsed;
+    EXPECT_EQ(parsed.action, Action::Run) << arguments.front() << " ... " << arguments.back() << ": " << parsed.error;
+  }
+}
 
 TEST(CommandLine, KeysFileIsNamedForTheRunToRead) {
   for (const bool joined : {false, true}) {
