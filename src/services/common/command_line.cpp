@@ -1,6 +1,7 @@
 #include "services/common/command_line.h"
 
 #include <charconv>
+#include <cstddef>
 
 #include "services/common/printable.h"
 #include "services/common/shared_options.h"
@@ -75,7 +76,8 @@ std::optional<TimeOfDay> ParseClock(const std::string& text) {
 }
 
 ParsedCommandLine ParseCommandLine(const OptionTable& table, const std::vector<std::string>& arguments,
-                                   std::initializer_list<OptionFields> own) {
+                                   std::initializer_list<OptionFields> own, CommandOperands operands) {
+  const bool takesOperands = operands == CommandOperands::Taken;
   ParsedCommandLine result;
   auto fieldsOf = [&](const OptionRow* row) -> void* {
     for (const OptionRow& shared : SharedOptionRows())
@@ -94,14 +96,23 @@ ParsedCommandLine ParseCommandLine(const OptionTable& table, const std::vector<s
     std::string name = arguments[i];
     std::optional<std::string> value;
     if (name == "--") {
-      if (i + 1 < arguments.size()) return fail("unexpected argument " + Quoted(arguments[i + 1]));
+      if (takesOperands) {
+        result.operands.insert(result.operands.end(), arguments.begin() + static_cast<std::ptrdiff_t>(i) + 1,
+                               arguments.end());
+      } else if (i + 1 < arguments.size()) {
+        return fail("unexpected argument " + Quoted(arguments[i + 1]));
+      }
       break;
     }
     // Only where the table has the long one: "-V" stays unknown as itself.
     for (const ShortName& s : kShortNames)
       if (name == s.letter && FindOption(table, s.name)) name = s.name;
     if (name.size() > 1 && name[0] == '-' && name[1] != '-') return fail("unknown option " + Quoted(name));
-    if (name.rfind("--", 0) != 0) return fail("unexpected argument " + Quoted(name));
+    if (name.rfind("--", 0) != 0) {
+      if (!takesOperands) return fail("unexpected argument " + Quoted(name));
+      result.operands.push_back(name);
+      continue;
+    }
     if (const auto eq = name.find('='); eq != std::string::npos) {
       // "--=x" has no name to report but itself.
       if (eq == 2) return fail("unknown option " + Quoted(name));

@@ -38,7 +38,14 @@ struct ParsedCommandLine {
   Options options;                      // the shared rows' (SharedOptionRows)
   std::string error;                    // for UsageError: what was wrong, naming it
   std::vector<const OptionRow*> given;  // the options given, in their order
+  // For a command that takes operands: the arguments that are no options,
+  // and every one after "--", in their order.
+  std::vector<std::string> operands;
 };
+
+// Whether a command takes operands besides its options ("quolbrin study
+// --merge FILE..."); where it takes none, each is an unexpected argument.
+enum class CommandOperands { None, Taken };
 
 // The front ends an option is for, as a set of bits. The study's table of
 // its own tells its sweep from its drawing of a CSV (--plot-from) so.
@@ -83,7 +90,8 @@ struct OptionFields {
 // structs of the front ends' rows in `table`; a row given whose struct is
 // not among them is a usage error, as an unknown one would be.
 ParsedCommandLine ParseCommandLine(const OptionTable& table, const std::vector<std::string>& arguments,
-                                   std::initializer_list<OptionFields> own = {});
+                                   std::initializer_list<OptionFields> own = {},
+                                   CommandOperands operands = CommandOperands::None);
 
 // Whether the option `name` ("--keys") was given.
 bool OptionGiven(const ParsedCommandLine& parsed, const char* name);

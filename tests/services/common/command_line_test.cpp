@@ -248,4 +248,26 @@ TEST(CommandLine, EachPartsRowsWriteTheirOwnStruct) {
   EXPECT_EQ(ParseCommandLine(table, {"-V"}, {{kRows, &own}}).error, "unknown option '-V'");
 }
 
+// A command that takes operands keeps the arguments that are no options in
+// their order, "-" among them, and all after "--" as they are; one that
+// takes none refuses the first.
+TEST(CommandLine, OperandsWhereTheCommandTakesThem) {
+  static const OptionRow kRows[] = {
+      {"--a", "V", kEveryHost, "", [](void*, const std::string&) -> std::string { return ""; }},
+  };
+  const OptionTable table = JoinOptionRows({kRows});
+  int fields = 0;
+  const std::vector<std::string> arguments = {"x.csv", "--a", "1", "-", "--a=y.csv", "z.csv", "--", "--a", "-x"};
+  const ParsedCommandLine taken = ParseCommandLine(table, arguments, {{kRows, &fields}}, CommandOperands::Taken);
+  ASSERT_EQ(taken.action, Action::Run) << taken.error;
+  EXPECT_EQ(taken.operands, std::vector<std::string>({"x.csv", "-", "z.csv", "--a", "-x"}));
+  EXPECT_EQ(taken.given.size(), 2u);
+  EXPECT_EQ(ParseCommandLine(table, {"-x", "y"}, {{kRows, &fields}}, CommandOperands::Taken).error,
+            "unknown option '-x'");
+  const ParsedCommandLine none = ParseCommandLine(table, arguments, {{kRows, &fields}});
+  EXPECT_EQ(none.action, Action::UsageError);
+  EXPECT_EQ(none.error, "unexpected argument 'x.csv'");
+  EXPECT_TRUE(none.operands.empty());
+}
+
 }  // namespace
