@@ -10,7 +10,7 @@
 #include "app/main_flow.h"
 #include "screen/failure.h"
 #include "screen/keyboard.h"
-#include "services/common/key_script.h"
+#include "services/keys/key_script.h"
 #include "services/observe/board_watch.h"
 #include "services/observe/run_observer.h"
 #include "services/observe/trace_csv.h"

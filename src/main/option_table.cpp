@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "services/common/shared_options.h"
+#include "services/options/shared_options.h"
 
 const OptionTable& QuolbrinOptions() {
   static const OptionTable table = JoinOptionRows({WindowOptionRows(), HeadlessOptionRows(), SharedOptionRows()});

@@ -18,7 +18,7 @@
 
 #include "host/study/study_plan.h"
 #include "host/study/study_run.h"
-#include "services/common/key_record.h"
+#include "services/keys/key_record.h"
 #include "services/observe/fate.h"
 #include "services/record/frame_chooser.h"
 #include "services/record/gif_reader.h"

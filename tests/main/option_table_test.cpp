@@ -9,7 +9,7 @@
 
 #include "host/headless/headless_options.h"
 #include "host/window/window_options.h"
-#include "services/common/shared_options.h"
+#include "services/options/shared_options.h"
 
 namespace {
 

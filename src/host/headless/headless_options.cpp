@@ -4,9 +4,9 @@
 #include <cstdio>
 #include <optional>
 
-#include "services/common/option_values.h"
-#include "services/common/printable.h"
-#include "services/common/recording_limits.h"
+#include "services/options/option_values.h"
+#include "services/options/recording_limits.h"
+#include "services/text/printable.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <span>
 #include <string>
 
-#include "services/common/command_line.h"
+#include "services/options/command_line.h"
 
 // What the headless front end's own rows write; the page, which records by
 // polls too, is handed the recording's two by the entry point (PageOptions).

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "services/common/command_line.h"
-#include "services/common/speed.h"
+#include "services/options/command_line.h"
+#include "services/pace/speed.h"
 
 // What the page reads beyond the shared options: the window's --speed,
 // --fast-until and --scale and the headless front end's --record-every and

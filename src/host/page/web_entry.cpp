@@ -14,7 +14,7 @@
 #include "host/page/web_page.h"
 #include "host/page/web_query.h"
 #include "host/page/web_recording.h"
-#include "services/common/command_line.h"
+#include "services/options/command_line.h"
 #include "services/scripted/run_settings.h"
 
 namespace {

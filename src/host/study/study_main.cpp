@@ -13,13 +13,13 @@
 #include "host/study/study_options.h"
 #include "host/study/study_plot.h"
 #include "host/study/study_sweep.h"
-#include "services/common/file_message.h"
-#include "services/common/printable.h"
 #include "services/output/atomic_output.h"
 #include "services/output/same_file.h"
 #include "services/output/temporary_names.h"
 #include "services/screenshot/png_writer.h"
 #include "services/system/standard_descriptors.h"
+#include "services/text/file_message.h"
+#include "services/text/printable.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include <cerrno>
 #include <cstring>
 
-#include "services/common/file_message.h"
-#include "services/common/key_record.h"
-#include "services/common/printable.h"
+#include "services/keys/key_record.h"
+#include "services/text/file_message.h"
+#include "services/text/printable.h"
 
 namespace {
 

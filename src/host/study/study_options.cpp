@@ -4,9 +4,9 @@
 
 #include "host/study/clock_list.h"
 #include "host/study/study_plot.h"
-#include "services/common/option_values.h"
-#include "services/common/printable.h"
+#include "services/options/option_values.h"
 #include "services/output/same_file.h"
+#include "services/text/printable.h"
 
 namespace {
 

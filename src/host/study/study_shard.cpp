@@ -2,8 +2,8 @@
 
 #include <optional>
 
-#include "services/common/command_line.h"
-#include "services/common/printable.h"
+#include "services/options/command_line.h"
+#include "services/text/printable.h"
 
 namespace {
 

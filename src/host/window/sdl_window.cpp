@@ -12,7 +12,7 @@
 #include "host/window/sdl_x11.h"
 #include "host/window/window_title.h"
 #include "host/window/window_view.h"
-#include "services/common/printable.h"
+#include "services/text/printable.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include "host/window/window_clock.h"
 #include "host/window/window_machine.h"
 #include "host/window/window_view.h"
-#include "services/common/file_message.h"
 #include "services/record/streamed_file.h"
+#include "services/text/file_message.h"
 
 namespace {
 

@@ -2,9 +2,9 @@
 
 #include "host/window/window_machine.h"
 #include "host/window/window_view.h"
-#include "services/common/file_message.h"
 #include "services/output/save_keys.h"
 #include "services/record/streamed_file.h"
+#include "services/text/file_message.h"
 
 void WindowMachine::takeInput() {
   link_.takeInputs(inputs_);

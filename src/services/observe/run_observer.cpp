@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "services/common/grouped_number.h"
 #include "services/observe/fate.h"
+#include "services/text/grouped_number.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "screen/palette.h"
-#include "services/common/recording_limits.h"
+#include "services/options/recording_limits.h"
 
 namespace {
 

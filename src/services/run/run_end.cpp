@@ -4,9 +4,9 @@
 #include <string>
 
 #include "app/main_flow.h"
-#include "services/common/file_message.h"
-#include "services/common/key_record.h"
+#include "services/keys/key_record.h"
 #include "services/screenshot/screenshot.h"
+#include "services/text/file_message.h"
 
 namespace {
 

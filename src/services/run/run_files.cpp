@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "services/common/file_message.h"
-#include "services/common/recording_limits.h"
+#include "services/options/recording_limits.h"
+#include "services/text/file_message.h"
 
 // The options' bound on --record-every is one GIF delay at the headless pace.
 static_assert(kLongestFramePolls == HeadlessFrameMilliseconds(kGifLongestDelayCs) * 10);

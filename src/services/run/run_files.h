@@ -4,8 +4,8 @@
 #include <optional>
 
 #include "screen/machine.h"
-#include "services/common/command_line.h"
 #include "services/observe/trace_csv.h"
+#include "services/options/command_line.h"
 #include "services/record/streamed_file.h"
 #include "services/scripted/scripted_machine.h"
 

@@ -11,7 +11,7 @@
 #include "host/page/web_pace.h"
 #include "host/page/web_query.h"
 #include "main/option_table.h"
-#include "services/common/command_line.h"
+#include "services/options/command_line.h"
 
 namespace {
 

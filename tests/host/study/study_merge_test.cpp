@@ -8,7 +8,7 @@
 
 #include "host/study/study_csv.h"
 #include "host/study/study_merge.h"
-#include "services/common/key_record.h"
+#include "services/keys/key_record.h"
 #include "services/observe/fate.h"
 #include "support/quolbrin.h"
 

@@ -8,7 +8,7 @@
 
 #include "host/study/study_plan.h"
 #include "host/study/study_shard.h"
-#include "services/common/key_record.h"
+#include "services/keys/key_record.h"
 
 namespace {
 
