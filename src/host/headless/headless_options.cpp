@@ -57,7 +57,10 @@ std::string RecordingOptionsError(const ParsedCommandLine& parsed, const Headles
            ": at most 655350 times the speed";
   }
   if (headless.chosen && !o.record)
-    for (const char* name : {"--record-every", "--record-from", "--record-speed", "--record-quiet"})
+    for (const char* name :
+         {"--record-every", "--record-from", "--record-speed", "--record-quiet", "--record-crop", "--record-scale"})
       if (OptionGiven(parsed, name)) return "option '" + std::string(name) + "' needs --record FILE.gif to shape";
+  if (headless.chosen && !o.screenshot && OptionGiven(parsed, "--screenshot-crop"))
+    return "option '--screenshot-crop' needs --screenshot FILE to shape";
   return "";
 }

@@ -160,7 +160,7 @@ void SdlFront::toggleFullscreen() {
 void SdlFront::takeScreenshot() {
   const std::string name = FreeDatedName(".png");
   std::string error;
-  if (WriteScreenshot(shown_, name, error)) {
+  if (WriteScreenshot(shown_, name, error, screenshotCrop_)) {
     std::fprintf(ProgramLines(), "%s\n", name.c_str());
     std::fflush(ProgramLines());
   } else {

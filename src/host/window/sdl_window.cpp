@@ -232,7 +232,7 @@ std::unique_ptr<SdlFront> SdlFront::Open(const FrontSettings& settings, WindowLi
 }
 
 SdlFront::SdlFront(const FrontSettings& settings, WindowLink& link)
-    : link_(link), shown_(settings.sixteenColour), speed_(settings.speed) {
+    : link_(link), screenshotCrop_(settings.screenshotCrop), shown_(settings.sixteenColour), speed_(settings.speed) {
   window_.fourByThree = settings.fourByThree;
   window_.fullscreen = settings.fullscreen;
 }

@@ -47,6 +47,11 @@ std::string SetGifName(std::optional<std::string>& field, const char* name, cons
   return "";
 }
 
+std::string SetCrop(ScreenCrop& field, const char* name, const std::string& v) {
+  if (ParseScreenCrop(v.c_str(), field)) return "";
+  return std::string(name) + ": not board or screen: " + Quoted(v);
+}
+
 std::optional<double> ParsePositiveDecimal(const std::string& text, double largest) {
   if (text.empty() || text.size() > 32 || text.find_first_not_of("0123456789.") != std::string::npos ||
       text.find('.') != text.rfind('.') || text == ".")

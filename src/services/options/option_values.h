@@ -29,6 +29,9 @@ std::string SetEvery(std::uint64_t& field, const char* name, const std::string& 
 // the error names the formats that are supported.
 std::string SetGifName(std::optional<std::string>& field, const char* name, const std::string& v);
 
+// "board" or "screen" into `field`.
+std::string SetCrop(ScreenCrop& field, const char* name, const std::string& v);
+
 // A decimal number, digits with at most one '.', above 0 and at most
 // `largest`; nullopt otherwise.
 std::optional<double> ParsePositiveDecimal(const std::string& text, double largest);

@@ -61,12 +61,33 @@ const OptionRow kSharedRows[] = {
      "when the run ends, write the screen as a PNG\n"
      "(-: standard output)",
      [](void* f, const std::string& v) { return SetOutputName(Shared(f).screenshot, "--screenshot", v); }},
+    {"--screenshot-crop", "board|screen", kHeadlessHost | kWindowHost,
+     "with --screenshot (the window: F12 too): the whole\n"
+     "screen (default), or the board's columns, x from 120\n"
+     "to 491, with the text over them",
+     [](void* f, const std::string& v) { return SetCrop(Shared(f).screenshotCrop, "--screenshot-crop", v); }},
     {"--record", "FILE.gif", kHeadlessHost | kWindowHost,
      "record the screen as an animated GIF, to the end\n"
      "of the run: headless a frame every --record-every\n"
      "polls, in the window the frames shown, in real time\n"
      "(-: standard output)",
      [](void* f, const std::string& v) { return SetGifName(Shared(f).record, "--record", v); }},
+    {"--record-crop", "board|screen", kHeadlessHost | kWindowHost,
+     "with --record (the window: F9 too): the whole screen\n"
+     "(default), or the board's columns, x from 120 to\n"
+     "491, with the title, the legend and the prompts\n"
+     "over them (not *Break*, at the left edge)",
+     [](void* f, const std::string& v) { return SetCrop(Shared(f).recordCrop, "--record-crop", v); }},
+    {"--record-scale", "N", kHeadlessHost | kWindowHost,
+     "with --record (the window: F9 too): every pixel\n"
+     "N x N, N from 1 to 8, no smoothing, square pixels\n"
+     "whatever --aspect says (default 1)",
+     [](void* f, const std::string& v) -> std::string {
+       const std::optional<std::uint64_t> n = ParseCount(v);
+       if (!n || *n < 1 || *n > kLargestRecordScale) return "--record-scale: not a scale from 1 to 8: " + Quoted(v);
+       Shared(f).recordScale = static_cast<int>(*n);
+       return "";
+     }},
     {"--record-speed", "X", kEveryHost,
      "with --record (the window: F9 too; the page: F9):\n"
      "play the recording X times as fast as the run went,\n"

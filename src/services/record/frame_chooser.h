@@ -4,6 +4,7 @@
 
 #include "screen/compose.h"
 #include "screen/machine.h"
+#include "services/view/recording_view.h"
 
 // The colours a composed screen can hold: the 16 palette entries, then the
 // eight text colours, as 0xRRGGBB.
@@ -24,7 +25,7 @@ inline constexpr std::uint64_t kGifLastHoldCs = 200;
 inline constexpr std::uint64_t kGifOpeningCs = 20;
 
 // One frame as the file must hold it, whatever writes the file: the
-// rectangle of the screen that changed, `indices` row by row into the
+// rectangle of the recording's picture (its crop, scaled) that changed, `indices` row by row into the
 // colour table, the unchanged pixels transparent.
 struct ChosenFrame {
   int left = 0, top = 0, width = 0, height = 0;
@@ -46,9 +47,10 @@ struct FrameEncoder {
 // How the clock maps to playback: `speed` times as fast as the run; no
 // frame held longer than `quietCs` (0: as long as it lasted); the opening
 // frame dropped when shorter than `openingCs`; `lastHoldCs` added to the
-// last frame.
+// last frame; the frames show `view` of the screen.
 struct ChoiceSettings {
   double speed = 1;
+  RecordingView view;
   std::uint64_t quietCs = 0;
   std::uint64_t openingCs = 0;
   std::uint64_t lastHoldCs = 0;
@@ -64,14 +66,14 @@ inline ChoiceSettings ProgramRecording() {
 }
 
 struct ChoiceScreen {
-  std::vector<std::uint32_t> rgb;  // the composed screen, 0xRRGGBB
+  std::vector<std::uint32_t> rgb;  // the composed screen's crop, 0xRRGGBB
   std::uint32_t colours[kGifScreenColours] = {};
   std::uint64_t changes = 0;  // MachineState::changes when it was composed
   BlinkPhase blink = BlinkPhase::Shown;
 };
 
 // Chooses the frames of an animated GIF of the screen, for every host: it
-// holds three screens whatever the length (the picture written so far, the
+// holds three screens whatever the length (their crop, unscaled) (the picture written so far, the
 // frame whose delay is still growing, the one being offered) and one
 // rectangle of indices. A screen equal to the last one offered lengthens
 // that frame; one replacing a frame that would be shown under 2 cs takes its
@@ -81,6 +83,9 @@ struct FrameChooser {
   FrameEncoder encoder;
   ChoiceSettings settings;
   ChoiceScreen shown, pending, incoming;
+  std::vector<std::uint32_t> composed;  // the whole screen, cropped into incoming
+  int width = kScreenWidth;             // the crop's
+  std::vector<std::uint8_t> scaled;     // the rectangle's indices at the view's scale
   bool anyShown = false, anyPending = false, openingGone = false;
   std::uint32_t global[kGifScreenColours] = {};
   std::vector<std::uint8_t> indices;

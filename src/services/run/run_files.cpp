@@ -34,6 +34,8 @@ ChoiceSettings RecordingChoice(const Options& o) {
   ChoiceSettings s = ProgramRecording();
   s.speed = o.recordSpeed;
   s.quietCs = o.recordQuietCs;
+  s.view.crop = o.recordCrop;
+  s.view.scale = o.recordScale != 0 ? o.recordScale : 1;
   return s;
 }
 

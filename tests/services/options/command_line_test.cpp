@@ -122,6 +122,18 @@ const UsageCase kUsageCases[] = {
     {{"--headless", "--record-from", "5"}, "option '--record-from' needs --record"},
     {{"--record-speed", "2", "--headless"}, "option '--record-speed' needs --record"},
     {{"--headless", "--record-quiet", "1", "--trace", "t.csv"}, "option '--record-quiet' needs --record"},
+    {{"--headless", "--record-crop", "board"}, "option '--record-crop' needs --record"},
+    {{"--headless", "--record-scale", "2"}, "option '--record-scale' needs --record"},
+    {{"--headless", "--screenshot-crop", "board"}, "option '--screenshot-crop' needs --screenshot"},
+    // A recording's view: two crops, and scales that bound its frames' size.
+    {{"--record-scale", "0"}, "--record-scale: not a scale from 1 to 8: '0'"},
+    {{"--record-scale", "9"}, "--record-scale: not a scale from 1 to 8: '9'"},
+    {{"--record-scale", "x"}, "--record-scale: not a scale from 1 to 8: 'x'"},
+    {{"--record-scale", "-1"}, "'-1'"},
+    {{"--record-scale", "18446744073709551616"}, "--record-scale"},
+    {{"--record-crop", "moon"}, "--record-crop: not board or screen: 'moon'"},
+    {{"--record-crop", ""}, "--record-crop"},
+    {{"--screenshot-crop", "Board"}, "--screenshot-crop: not board or screen: 'Board'"},
     // An output named only by an extension would be a hidden file.
     {{"--screenshot", ".png"}, "--screenshot: needs a file name, not only an extension: '.png'"},
     {{"--save-keys", "dir/.keys"}, "--save-keys: needs a file name, not only an extension"},
@@ -191,6 +203,10 @@ TEST(CommandLine, RecordingOptionsWithinTheirBounds) {
       {"--record-speed", "0.5", "--record-quiet", "1"},
       {"--record-every", "40", "--record-from", "3"},
       {"--screenshot", "a.b.png", "--trace", "-", "--save-keys", ".hidden.keys"},
+      {"--headless", "--record", "r.gif", "--record-crop", "board", "--record-scale", "8"},
+      {"--headless", "--record", "r.gif", "--record-crop", "screen", "--record-scale", "1"},
+      {"--headless", "--screenshot", "s.png", "--screenshot-crop", "board"},
+      {"--record-crop", "board", "--record-scale", "2", "--screenshot-crop", "screen"},
   };
   for (const std::vector<std::string>& arguments : allowed) {
     const ParsedCommandLine parsed = ParseQuolbrinCommandLine(arguments).parsed;
