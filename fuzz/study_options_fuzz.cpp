@@ -37,9 +37,11 @@ std::vector<std::string> WrittenBack(const StudyOptions& o) {
   arguments.push_back("--jobs=" + std::to_string(o.jobs));
   const std::string n = std::to_string(o.shard.shards);
   switch (o.shard.from) {
-    case ShardSpec::From::Command: arguments.push_back("--shard=" + std::to_string(o.shard.shard) + "/" + n); break;
-    case ShardSpec::From::Slurm: arguments.push_back("--shard=slurm/" + n); break;
-    case ShardSpec::From::Index: arguments.push_back("--shard=index:" + std::to_string(o.shard.index) + "/" + n); break;
+    case ShardChoice::From::Command: arguments.push_back("--shard=" + std::to_string(o.shard.shard) + "/" + n); break;
+    case ShardChoice::From::Slurm: arguments.push_back("--shard=slurm/" + n); break;
+    case ShardChoice::From::Index:
+      arguments.push_back("--shard=index:" + std::to_string(o.shard.index) + "/" + n);
+      break;
   }
   if (o.merge) {
     arguments.push_back("--merge");
@@ -78,7 +80,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   FUZZ_CHECK(o.pollsMax >= 1 && o.jobs >= 1 && o.jobs <= 4096);
   // slurm/N takes its shard from the environment when it runs.
-  const bool fromSlurm = o.shard.from == ShardSpec::From::Slurm;
+  const bool fromSlurm = o.shard.from == ShardChoice::From::Slurm;
   FUZZ_CHECK(o.shard.shards >= 1 &&
              (fromSlurm ? o.shard.shard == 0 : o.shard.shard >= 1 && o.shard.shard <= o.shard.shards));
   FUZZ_CHECK(o.merge ? !o.mergeFiles.empty() : o.mergeFiles.empty(), "operands without --merge");

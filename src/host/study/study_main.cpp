@@ -177,7 +177,7 @@ int StudyMain(const std::vector<std::string>& arguments) {
     return 1;
   const std::vector<StudyRun> runs = PlanRuns(o.plan, o.shard.shard, o.shard.shards);
   // A scheduler's task says which shard it took, for its log.
-  if (o.shard.from != ShardSpec::From::Command)
+  if (o.shard.from != ShardChoice::From::Command)
     std::fprintf(stderr, "quolbrin study: %s: %zu of the sweep's %llu runs\n", ShardTaken(o.shard).c_str(), runs.size(),
                  static_cast<unsigned long long>(RunCount(o.plan)));
   const SweepResult sweep = RunSweep(runs, SweepSettings{o.pollsMax, o.jobs, !o.quiet});

@@ -14,7 +14,7 @@ struct StudyOptions {
   std::uint64_t clocks = 10, seed = 1;  // the plan's clocks, unless a clockList gives them
   std::uint64_t pollsMax = 100'000'000;
   unsigned jobs = 1;  // the number of cores unless given
-  ShardSpec shard;    // with --merge, only its N is read
+  ShardChoice shard;  // with --merge, only its N is read
   std::optional<std::string> out, plot, plotClocks, plotFrom;
   std::optional<std::string> clockList;  // the plan's clocks are read from it (ReadClockList)
   // --merge: the shards' CSVs, the operands after the options, into the

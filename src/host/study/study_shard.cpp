@@ -30,15 +30,15 @@ bool Fail(std::string& error, std::string message) {
 
 }  // namespace
 
-bool ParseShard(const std::string& text, ShardSpec& spec, std::string& error) {
+bool ParseShard(const std::string& text, ShardChoice& choice, std::string& error) {
   static const std::string kSlurm = "slurm/", kIndex = "index:";
-  spec = ShardSpec{};
+  choice = ShardChoice{};
   if (text.rfind(kSlurm, 0) == 0) {
     const std::optional<std::uint64_t> n = ParseCount(text.substr(kSlurm.size()));
     if (!n || *n < 1) return Fail(error, "--shard: not slurm/N with a count N from 1: " + Quoted(text));
-    spec.from = ShardSpec::From::Slurm;
-    spec.shards = *n;
-    spec.shard = 0;
+    choice.from = ShardChoice::From::Slurm;
+    choice.shards = *n;
+    choice.shard = 0;
     return true;
   }
   if (text.rfind(kIndex, 0) == 0) {
@@ -50,39 +50,39 @@ bool ParseShard(const std::string& text, ShardSpec& spec, std::string& error) {
                              "$(Process)) set?");
     if (!p.first || !p.second || *p.second < 1 || *p.first >= *p.second)
       return Fail(error, "--shard: not index:I/N with 0 <= I < N: " + Quoted(text));
-    spec.from = ShardSpec::From::Index;
-    spec.index = *p.first;
-    spec.shard = *p.first + 1;
-    spec.shards = *p.second;
+    choice.from = ShardChoice::From::Index;
+    choice.index = *p.first;
+    choice.shard = *p.first + 1;
+    choice.shards = *p.second;
     return true;
   }
   const Pair p = SplitPair(text);
   if (!p.first || !p.second || *p.first < 1 || *p.first > *p.second)
     return Fail(error, "--shard: not I/N with 1 <= I <= N, slurm/N or index:I/N: " + Quoted(text));
-  spec.shard = *p.first;
-  spec.shards = *p.second;
+  choice.shard = *p.first;
+  choice.shards = *p.second;
   return true;
 }
 
-bool ResolveShard(ShardSpec& spec, const char* slurmTaskId, std::string& error) {
-  if (spec.from != ShardSpec::From::Slurm) return true;
-  const std::string n = std::to_string(spec.shards);
+bool ResolveShard(ShardChoice& choice, const char* slurmTaskId, std::string& error) {
+  if (choice.from != ShardChoice::From::Slurm) return true;
+  const std::string n = std::to_string(choice.shards);
   const std::string option = "--shard slurm/" + n + ": SLURM_ARRAY_TASK_ID";
   if (!slurmTaskId) return Fail(error, option + " is not set: not a task of a Slurm job array");
   const std::optional<std::uint64_t> id = ParseCount(slurmTaskId);
   if (!id) return Fail(error, option + " is not a whole number: " + Quoted(slurmTaskId));
-  if (*id < 1 || *id > spec.shards) {
+  if (*id < 1 || *id > choice.shards) {
     std::string message = option + " " + std::to_string(*id) + " is not a shard from 1 to " + n + " (an array 1-" + n;
     message += *id == 0 ? "; one from 0 takes --shard index:$SLURM_ARRAY_TASK_ID/" + n + ")" : ")";
     return Fail(error, std::move(message));
   }
-  spec.shard = *id;
+  choice.shard = *id;
   return true;
 }
 
-std::string ShardTaken(const ShardSpec& spec) {
-  std::string text = "shard " + std::to_string(spec.shard) + " of " + std::to_string(spec.shards);
-  if (spec.from == ShardSpec::From::Slurm) text += " (SLURM_ARRAY_TASK_ID " + std::to_string(spec.shard) + ")";
-  if (spec.from == ShardSpec::From::Index) text += " (index " + std::to_string(spec.index) + ")";
+std::string ShardTaken(const ShardChoice& choice) {
+  std::string text = "shard " + std::to_string(choice.shard) + " of " + std::to_string(choice.shards);
+  if (choice.from == ShardChoice::From::Slurm) text += " (SLURM_ARRAY_TASK_ID " + std::to_string(choice.shard) + ")";
+  if (choice.from == ShardChoice::From::Index) text += " (index " + std::to_string(choice.index) + ")";
   return text;
 }

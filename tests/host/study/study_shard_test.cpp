@@ -52,17 +52,17 @@ const ShardCase kShardCases[] = {
 TEST(Shard, TakenOrRefusedWithOneLine) {
   for (const ShardCase& c : kShardCases) {
     SCOPED_TRACE(std::string(c.text) + " with SLURM_ARRAY_TASK_ID " + (c.taskId ? c.taskId : "unset"));
-    ShardSpec spec;
+    ShardChoice choice;
     std::string error;
-    const bool taken = ParseShard(c.text, spec, error) && ResolveShard(spec, c.taskId, error);
+    const bool taken = ParseShard(c.text, choice, error) && ResolveShard(choice, c.taskId, error);
     EXPECT_EQ(taken, c.error.empty()) << error;
     if (!taken) {
       EXPECT_NE(error.find(c.error), std::string::npos) << error;
       EXPECT_EQ(error.find('\n'), std::string::npos) << error;
       continue;
     }
-    EXPECT_EQ(spec.shard, c.shard);
-    EXPECT_EQ(spec.shards, c.shards);
+    EXPECT_EQ(choice.shard, c.shard);
+    EXPECT_EQ(choice.shards, c.shards);
   }
 }
 
@@ -77,10 +77,10 @@ TEST(Shard, SaysWhichItTookAndFromWhat) {
       {"index:2/8", nullptr, "shard 3 of 8 (index 2)"},
   };
   for (const auto& c : cases) {
-    ShardSpec spec;
+    ShardChoice choice;
     std::string error;
-    ASSERT_TRUE(ParseShard(c.text, spec, error) && ResolveShard(spec, c.taskId, error)) << error;
-    EXPECT_EQ(ShardTaken(spec), c.taken);
+    ASSERT_TRUE(ParseShard(c.text, choice, error) && ResolveShard(choice, c.taskId, error)) << error;
+    EXPECT_EQ(ShardTaken(choice), c.taken);
   }
 }
 
@@ -93,7 +93,7 @@ TEST(Shard, EveryRunInExactlyOneShardOfAnArray) {
   ASSERT_EQ(total, 42u);
   std::multiset<std::uint64_t> bySlurm, byIndex;
   for (int task = 1; task <= 8; ++task) {
-    ShardSpec slurm, index;
+    ShardChoice slurm, index;
     std::string error;
     ASSERT_TRUE(ParseShard("slurm/8", slurm, error) && ResolveShard(slurm, std::to_string(task).c_str(), error));
     ASSERT_TRUE(ParseShard("index:" + std::to_string(task - 1) + "/8", index, error) &&
