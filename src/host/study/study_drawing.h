@@ -12,9 +12,20 @@
 
 enum class Align { Left, Centre, Right };
 
+// Points at the printed size: the text, nothing smaller than kSmallText,
+// and the hatches' spacing.
+inline constexpr double kText = 7, kSmallText = 6, kTitleText = 8, kHatchStep = 2.4;
+
 // `text` at (x, y), y its top; its width.
 double Text(cairo_t* cr, const std::string& text, double x, double y, double size, Align align = Align::Left,
             bool bold = false, double grey = 0.0);
+
+// `text` wrapped at `width`, its top at y; its height.
+double WrappedText(cairo_t* cr, const std::string& text, double x, double y, double size, double width,
+                   double grey = 0.0, bool bold = false);
+
+// The width that Text would draw `text` in.
+double TextWidth(cairo_t* cr, const std::string& text, double size, bool bold = false);
 
 // Text whose middle is at y.
 double TextMid(cairo_t* cr, const std::string& text, double x, double y, double size, Align align = Align::Left);

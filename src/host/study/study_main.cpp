@@ -11,6 +11,7 @@
 #include "host/study/study_options.h"
 #include "host/study/study_plot.h"
 #include "host/study/study_sweep.h"
+#include "host/study/summary_table.h"
 #include "services/common/file_message.h"
 #include "services/common/printable.h"
 #include "services/output/atomic_output.h"
@@ -60,21 +61,51 @@ bool Finish(AtomicOutput& out, const std::optional<std::string>& path, const std
 
 // The figure of `rows` into the output begun for `path`, in the format of
 // its name (checked with the options).
-bool Plot(AtomicOutput& out, const std::vector<StudyRow>& rows, const std::string& path, FigureKind kind) {
+bool Plot(AtomicOutput& out, const std::vector<StudyRow>& rows, const std::string& path, FigureKind kind,
+          const FigureStyle& style) {
   std::string bytes, error;
-  if (!DrawStudyFigure(rows, kind, FigureFormatOf(path).value_or(FigureFormat::Png), bytes, error)) {
+  if (!DrawStudyFigure(rows, kind, FigureFormatOf(path).value_or(FigureFormat::Png), style, bytes, error)) {
     AbortAtomicOutput(out);
     return CannotWrite(path, "the figure could not be drawn: " + error);
   }
   return Finish(out, path, bytes);
 }
 
-// Both figures asked for; false when one fails. The windows' figure is
-// drawn first always, so that a sweep and --plot-from draw the same bytes.
-bool PlotAll(AtomicOutput& plotOut, AtomicOutput& clocksOut, const std::vector<StudyRow>& rows, const StudyOptions& o) {
+// The outputs drawn from the rows, begun before the sweep or the read.
+struct Drawn {
+  AtomicOutput plot, clocks, caption, summary;
+};
+
+bool OpenDrawn(Drawn& d, const StudyOptions& o) {
+  return (!o.plot || Open(d.plot, o.plot)) && (!o.plotClocks || Open(d.clocks, o.plotClocks)) &&
+         (!o.plotCaption || Open(d.caption, o.plotCaption)) && (!o.summary || Open(d.summary, o.summary));
+}
+
+FigureStyle StyleOf(const StudyOptions& o) { return {o.plotSize, o.plotBare}; }
+
+// Why a height given to the figures is too short for them; "" otherwise.
+std::string FitError(const StudySummary& s, const StudyOptions& o) {
+  std::string error;
+  if (o.plot) error = FigureFitError(s, FigureKind::Windows, StyleOf(o));
+  if (error.empty() && o.plotClocks) error = FigureFitError(s, FigureKind::Clocks, StyleOf(o));
+  return error;
+}
+
+// Everything drawn from the rows; false when one fails. The windows' figure
+// is drawn first always, so that a sweep and --plot-from draw the same bytes.
+bool PlotAll(Drawn& d, const std::vector<StudyRow>& rows, const StudyOptions& o) {
   bool done = true;
-  if (o.plot) done = Plot(plotOut, rows, *o.plot, FigureKind::Windows) && done;
-  if (o.plotClocks) done = Plot(clocksOut, rows, *o.plotClocks, FigureKind::Clocks) && done;
+  if (o.plot) done = Plot(d.plot, rows, *o.plot, FigureKind::Windows, StyleOf(o)) && done;
+  if (o.plotClocks) done = Plot(d.clocks, rows, *o.plotClocks, FigureKind::Clocks, StyleOf(o)) && done;
+  if (o.plotCaption || o.summary) {
+    const StudySummary s = SummarizeStudy(rows);
+    std::string captions;
+    if (o.plot) captions += FigureCaption(s, FigureKind::Windows, StyleOf(o)) + "\n";
+    if (o.plot && o.plotClocks) captions += '\n';
+    if (o.plotClocks) captions += FigureCaption(s, FigureKind::Clocks, StyleOf(o)) + '\n';
+    if (o.plotCaption) done = Finish(d.caption, o.plotCaption, captions) && done;
+    if (o.summary) done = Finish(d.summary, o.summary, SummaryCsv(s)) && done;
+  }
   return done;
 }
 
@@ -83,12 +114,13 @@ bool PlotAll(AtomicOutput& plotOut, AtomicOutput& clocksOut, const std::vector<S
 // before a long read.
 int PlotFrom(const StudyOptions& o) {
   RemoveTemporariesOnStopSignals();
-  AtomicOutput out, clocksOut;
-  if ((o.plot && !Open(out, o.plot)) || (o.plotClocks && !Open(clocksOut, o.plotClocks))) return 1;
+  Drawn drawn;
+  if (!OpenDrawn(drawn, o)) return 1;
   std::vector<StudyRow> rows;
   std::string error;
   if (!ReadStudyCsv(*o.plotFrom, rows, error)) return UsageError("--plot-from '" + *o.plotFrom + "': " + error);
-  return PlotAll(out, clocksOut, rows, o) ? 0 : 1;
+  if (const std::string fit = FitError(SummarizeStudy(rows), o); !fit.empty()) return UsageError(fit);
+  return PlotAll(drawn, rows, o) ? 0 : 1;
 }
 
 // A standard stream that the options read or write and that was closed
@@ -100,6 +132,8 @@ bool NeedsAClosedStream(const StudyOptions& o) {
   if (o.out || !o.plotFrom) files.push_back({o.out ? "--out" : "the CSV (no --out)", o.out.value_or("-"), true});
   if (o.plot) files.push_back({"--plot", *o.plot, true});
   if (o.plotClocks) files.push_back({"--plot-clocks", *o.plotClocks, true});
+  if (o.plotCaption) files.push_back({"--plot-caption", *o.plotCaption, true});
+  if (o.summary) files.push_back({"--summary", *o.summary, true});
   const std::string closed = ClosedStreamError(files, StartedWithout(0), StartedWithout(1));
   if (!closed.empty()) std::fprintf(stderr, "quolbrin study: %s\n", Printable(closed).c_str());
   return !closed.empty();
@@ -125,12 +159,13 @@ int StudyMain(const std::vector<std::string>& arguments) {
   std::string error;
   if (o.clockList && !ReadClockList(*o.clockList, o.plan.clocks, error))
     return UsageError("--clock-list '" + *o.clockList + "': " + error);
+  if (const std::string fit = FitError(PlannedSummary(o.plan, o.pollsMax), o); !fit.empty()) return UsageError(fit);
 
   // A file that cannot be made fails now, not after the sweep. The children
   // end with _exit, so they never flush or remove these.
-  AtomicOutput csvOut, plotOut, clocksOut;
-  if (!Open(csvOut, o.out) || (o.plot && !Open(plotOut, o.plot)) || (o.plotClocks && !Open(clocksOut, o.plotClocks)))
-    return 1;
+  AtomicOutput csvOut;
+  Drawn drawn;
+  if (!Open(csvOut, o.out) || !OpenDrawn(drawn, o)) return 1;
   const std::vector<StudyRun> runs = PlanRuns(o.plan, o.shard, o.shards);
   const SweepResult sweep = RunSweep(runs, SweepSettings{o.pollsMax, o.jobs, !o.quiet});
   // From here on a stop signal ends the study where it is, in the CSV or a
@@ -156,6 +191,6 @@ int StudyMain(const std::vector<std::string>& arguments) {
   }
   if (!Finish(csvOut, o.out, csv) && status == 0) status = 1;
   // No picture of a partial sweep: the output begun is removed.
-  if (status == 0 && !PlotAll(plotOut, clocksOut, rows, o)) status = 1;
+  if (status == 0 && !PlotAll(drawn, rows, o)) status = 1;
   return status;
 }

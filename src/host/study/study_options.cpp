@@ -116,6 +116,22 @@ const OptionRow kStudyRows[] = {
      "the figure of every run, windows x clocks (past 800\n"
      "clocks, consecutive ones share a column)",
      [](void* f, const std::string& v) { return SetFileName(Study(f).plotClocks, "--plot-clocks", v); }},
+    {"--plot-size", "SIZE", kEither,
+     "the figures' printed size: column (89 mm wide),\n"
+     "page (183 mm, the default) or WxH in millimetres,\n"
+     "50x30 to 500x500; text 7 pt, PNG at 300 dpi",
+     [](void* f, const std::string& v) { return ParseFigureSize(v, Study(f).plotSize); }},
+    {"--plot-bare", nullptr, kEither,
+     "no title and caption drawn in the figures (their\n"
+     "files' metadata holds the caption either way)",
+     [](void* f, const std::string&) { return SetFlag(Study(f).plotBare); }},
+    {"--plot-caption", "FILE.txt", kEither, "the figures' captions as plain text, a paragraph each",
+     [](void* f, const std::string& v) { return SetFileName(Study(f).plotCaption, "--plot-caption", v); }},
+    {"--summary", "FILE.csv", kEither,
+     "a row per board and window: runs, each fate's count,\n"
+     "share and 95% interval, the quartiles of the time\n"
+     "to end in sweeps, the median period",
+     [](void* f, const std::string& v) { return SetFileName(Study(f).summary, "--summary", v); }},
     {"--plot-from", "FILE.csv", kEither,
      "draw the figures from a CSV of studies instead of\n"
      "running (at most 256 MiB, a row at most 4096\n"
@@ -142,13 +158,17 @@ std::string CheckStudyOptions(const ParsedCommandLine& parsed, StudyOptions& o) 
   if (o.out || !o.plotFrom) files.push_back({o.out ? "--out" : "the CSV (no --out)", o.out.value_or("-"), true});
   if (o.plot) files.push_back({"--plot", *o.plot, true});
   if (o.plotClocks) files.push_back({"--plot-clocks", *o.plotClocks, true});
+  if (o.plotCaption) files.push_back({"--plot-caption", *o.plotCaption, true});
+  if (o.summary) files.push_back({"--summary", *o.summary, true});
   if (std::string clash = SameFileError(files); !clash.empty()) return clash;
   // Refused before any run: a figure whose bytes do not match its name.
   for (const auto& [option, path] : {std::pair{"--plot", o.plot}, std::pair{"--plot-clocks", o.plotClocks}})
     if (path && !FigureFormatOf(*path))
       return std::string(option) + ": not a .png, .svg or .pdf file: " + Quoted(*path);
+  if (o.plotCaption && !o.plot && !o.plotClocks) return "--plot-caption: needs --plot or --plot-clocks";
   if (o.plotFrom) {
-    if (!o.plot && !o.plotClocks) return "--plot-from: needs --plot or --plot-clocks FILE to draw into";
+    if (!o.plot && !o.plotClocks && !o.summary)
+      return "--plot-from: needs --plot, --plot-clocks or --summary FILE to write into";
     if (const OptionRow* sweep = FirstOptionNotFor(parsed, kPlotHost))
       return "option '" + std::string(sweep->name) + "' is for a sweep, not with --plot-from";
     return "";

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "host/study/figure_size.h"
 #include "host/study/study_plan.h"
 
 // What the study's rows write (study_options.cpp), and the plan they make.
@@ -14,6 +15,9 @@ struct StudyOptions {
   unsigned jobs = 1;  // the number of cores unless given
   std::uint64_t shard = 1, shards = 1;
   std::optional<std::string> out, plot, plotClocks, plotFrom;
+  FigureSize plotSize = PageSize();
+  bool plotBare = false;
+  std::optional<std::string> plotCaption, summary;
   std::optional<std::string> clockList;  // the plan's clocks are read from it (ReadClockList)
   bool quiet = false;
   bool help = false;
