@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "host/study/figure_layout.h"
 #include "host/study/study_look.h"
 
 // What the figures are drawn with: text in the figures' font, rules,
@@ -45,6 +46,3 @@ std::string Power(int exponent);
 
 // A time in sweeps to three figures or so: "0.25", "19.5", "340".
 std::string Decimal(double v);
-
-// x of `sweeps` on a log axis from kScaleLowest to kScaleHighest.
-double LogX(double sweeps, double x0, double width);

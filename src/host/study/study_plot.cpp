@@ -16,7 +16,7 @@
 
 namespace {
 
-constexpr double kMargin = 6;
+constexpr double kMargin = kFigureMargin;
 
 // The sweep's parameters, from the rows alone.
 std::string Parameters(const StudySummary& s) {

@@ -18,6 +18,9 @@ enum class FigureKind {
   Clocks,   // per board, windows x clocks, each run coloured by fate and time
 };
 
+// Points between the page's edge and what is drawn.
+inline constexpr double kFigureMargin = 6;
+
 // How a figure is set: its printed size, and whether its title and caption
 // are drawn (bare: not; they are in the file's metadata either way).
 struct FigureStyle {
