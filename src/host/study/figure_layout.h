@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 
 // Where the figures put things, in points at the printed size; what the
 // tests read a figure's pixels by.
@@ -19,6 +20,16 @@ struct WindowsColumns {
   double numbersX = 0, numbersW = 0;
 };
 WindowsColumns WindowsLayout(double x, double width);
+
+// The clocks' figure's grid: a cell `cellW` wide a run (or a column of
+// `perColumn` clocks), each clock named above its cell when there is room;
+// the grid's top is ClocksHead below the panel's.
+struct ClocksGrid {
+  double cellW = 18, rowH = kRowH;
+  std::size_t perColumn = 1;
+  bool clockNames = true;
+};
+double ClocksHead(const ClocksGrid& grid);
 
 // x of `sweeps` on a log axis from kScaleLowest to kScaleHighest.
 double LogX(double sweeps, double x0, double width);

@@ -75,8 +75,8 @@ void FillFate(cairo_t* cr, std::size_t fate, double x, double y, double w, doubl
   cairo_restore(cr);
 }
 
-double WrappedText(cairo_t* cr, const std::string& text, double x, double y, double size, double width,
-                   double grey, bool bold) {
+double WrappedText(cairo_t* cr, const std::string& text, double x, double y, double size, double width, double grey,
+                   bool bold) {
   PangoLayout* layout = pango_cairo_create_layout(cr);
   PangoFontDescription* font = pango_font_description_from_string(kFont);
   pango_font_description_set_absolute_size(font, size * PANGO_SCALE);

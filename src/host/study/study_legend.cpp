@@ -33,8 +33,7 @@ double Legend(cairo_t* cr, double x, double y, double width, bool markers) {
     flow.Place(kSwatchW + 3 + TextWidth(cr, name, kText));
     if (chips) {
       // As the grid shows it: chips of the time scale, under the fate's mark.
-      for (int k = 0; k < 4; ++k)
-        FillFate(cr, f, flow.x + 3 * k, flow.y, 3, kSwatchH, ScaleColour(std::pow(10, k)));
+      for (int k = 0; k < 4; ++k) FillFate(cr, f, flow.x + 3 * k, flow.y, 3, kSwatchH, ScaleColour(std::pow(10, k)));
     } else {
       FillFate(cr, f, flow.x, flow.y, kSwatchW, kSwatchH);
     }

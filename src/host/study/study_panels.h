@@ -21,14 +21,7 @@ void WindowsPanel(cairo_t* cr, const BoardSummary& b, double x, double y, double
 // died a circle, settled a square.
 void TimeMark(cairo_t* cr, std::size_t fate, double x, double y, double median);
 
-// The clocks' figure: windows down, clocks across, a cell `cellW` wide a
-// run (or a column of `perColumn` clocks), each clock named above its cell
-// when there is room; the panel's height.
-struct ClocksGrid {
-  double cellW = 18, rowH = kRowH;
-  std::size_t perColumn = 1;
-  bool clockNames = true;
-};
-double ClocksHead(const ClocksGrid& grid);
+// The clocks' figure: windows down, clocks across, laid out by `grid`; the
+// panel's height.
 void ClocksPanel(cairo_t* cr, const BoardSummary& b, const std::vector<StudyRow>& rows,
                  const std::vector<TimeOfDay>& clocks, double x, double y, const ClocksGrid& grid, double& height);

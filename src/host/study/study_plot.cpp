@@ -153,9 +153,7 @@ bool FitRows(const StudySummary& s, const std::vector<StudyRow>& rows, FigureKin
   return true;
 }
 
-std::string Mm(double points) {
-  return std::to_string(static_cast<long>(std::ceil(points / kPointsPerMm))) + " mm";
-}
+std::string Mm(double points) { return std::to_string(static_cast<long>(std::ceil(points / kPointsPerMm))) + " mm"; }
 
 std::string TooShort(const StudySummary& s, const std::vector<StudyRow>& rows, FigureKind kind,
                      const FigureStyle& style) {
@@ -228,8 +226,8 @@ bool DrawStudyFigure(const std::vector<StudyRow>& rows, FigureKind kind, FigureF
   return DrawStudyFigure(rows, kind, format, FigureStyle{}, bytes, error);
 }
 
-bool DrawStudyFigure(const std::vector<StudyRow>& rows, FigureKind kind, FigureFormat format,
-                     const FigureStyle& style, std::string& bytes, std::string& error) {
+bool DrawStudyFigure(const std::vector<StudyRow>& rows, FigureKind kind, FigureFormat format, const FigureStyle& style,
+                     std::string& bytes, std::string& error) {
   const StudySummary s = SummarizeStudy(rows);
   double rowH = kRowH, height = 0;
   if (!FitRows(s, rows, kind, style, rowH, height)) {

@@ -39,7 +39,7 @@ std::string FigureFitError(const StudySummary& s, FigureKind kind, const FigureS
 // The figure of `rows` as the bytes of a file of `format`; false with
 // `error` when it does not fit its size or the library fails. The same rows
 // give the same bytes: the PDF carries no date.
-bool DrawStudyFigure(const std::vector<StudyRow>& rows, FigureKind kind, FigureFormat format,
-                     const FigureStyle& style, std::string& bytes, std::string& error);
+bool DrawStudyFigure(const std::vector<StudyRow>& rows, FigureKind kind, FigureFormat format, const FigureStyle& style,
+                     std::string& bytes, std::string& error);
 bool DrawStudyFigure(const std::vector<StudyRow>& rows, FigureKind kind, FigureFormat format, std::string& bytes,
                      std::string& error);

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "host/study/study_csv.h"
 #include "host/study/share_interval.h"
+#include "host/study/study_csv.h"
 #include "host/study/study_look.h"
 #include "services/observe/fate.h"
 

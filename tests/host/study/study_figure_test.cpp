@@ -9,8 +9,8 @@
 #include <fstream>
 
 #include "host/study/clock_columns.h"
-#include "host/study/study_csv.h"
 #include "host/study/figure_layout.h"
+#include "host/study/study_csv.h"
 #include "host/study/study_look.h"
 #include "host/study/study_plot.h"
 #include "host/study/study_summary.h"

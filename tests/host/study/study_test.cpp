@@ -419,6 +419,8 @@ TEST(Study, BadOptionsAreOneLineAndExitTwo) {
   std::ofstream(dir.file("bad-clocks.txt")) << "12:00:00\n25:00:00\n";
   std::ofstream(dir.file("empty.txt")).flush();
   std::ofstream(dir.file("not-a-study.csv")) << "a,b,c\n1,2,3\n";
+  std::ofstream(dir.file("one-run.csv"))
+      << kHeader << "\n0,18,1,2,12:00:00.00,\"1\",1,1000,1000,0,0,0,0,0,0,0,died,1000,,,1027,0.97,10000\n";
   // A run settled at 0 polls beside one that settled later once made the
   // plot's scale start at 10^-infinity and loop for ever.
   std::ofstream(dir.file("settled-at-0.csv"))
@@ -459,6 +461,15 @@ TEST(Study, BadOptionsAreOneLineAndExitTwo) {
       {{"--out", out, "--windows", "1-2", "--bo\ngus"}, "--bo\\x0agus"},
       {{"--windows", "1-6", "--polls-max", "4"}, "4 is below the 5 polls that the keys of the window [1, 6] need"},
       {{"--polls-max", "6", "--windows", "1-2,6-6,1-6"}, "the 7 polls that the keys of the window [6, 6]"},
+      {{"--out", out, "--plot", png, "--plot-size", "0x0"}, "--plot-size: not column, page or WxH"},
+      {{"--out", out, "--plot", png, "--plot-size", "0×0"}, "--plot-size"},
+      {{"--out", out, "--plot", png, "--plot-size", "1e9x1"}, "'1e9x1'"},
+      {{"--out", out, "--plot", png, "--plot-size", "501x100"}, "'501x100'"},
+      {{"--out", out, "--plot", png, "--plot-size", "183x30"}, "needs at least"},
+      {{"--plot-from", dir.file("one-run.csv"), "--plot", png, "--plot-size", "50x30"}, "needs at least"},
+      {{"--out", out, "--summary", out}, "--summary"},
+      {{"--out", out, "--plot", png, "--plot-caption", png}, "--plot-caption"},
+      {{"--out", out, "--plot-caption", dir.file("never.txt")}, "--plot-caption: needs --plot"},
   };
   for (const BadOptions& c : cases) {
     std::vector<std::string> arguments{"study"};
@@ -475,7 +486,8 @@ TEST(Study, BadOptionsAreOneLineAndExitTwo) {
     EXPECT_NE(lines[1].find("--help"), std::string::npos) << lines[1];
   }
   std::vector<std::string> left = dir.entries();
-  EXPECT_EQ(left, std::vector<std::string>({"bad-clocks.txt", "empty.txt", "not-a-study.csv", "settled-at-0.csv"}));
+  EXPECT_EQ(left, std::vector<std::string>(
+                      {"bad-clocks.txt", "empty.txt", "not-a-study.csv", "one-run.csv", "settled-at-0.csv"}));
 }
 
 // An output that cannot be made fails before the first run: these sweeps
