@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "host/study/clock_list.h"
+#include "host/study/curves_csv.h"
 #include "host/study/study_csv.h"
 #include "host/study/study_options.h"
 #include "host/study/study_plot.h"
@@ -134,6 +135,7 @@ bool NeedsAClosedStream(const StudyOptions& o) {
   if (o.plotClocks) files.push_back({"--plot-clocks", *o.plotClocks, true});
   if (o.plotCaption) files.push_back({"--plot-caption", *o.plotCaption, true});
   if (o.summary) files.push_back({"--summary", *o.summary, true});
+  if (o.curves) files.push_back({"--curves", *o.curves, true});
   const std::string closed = ClosedStreamError(files, StartedWithout(0), StartedWithout(1));
   if (!closed.empty()) std::fprintf(stderr, "quolbrin study: %s\n", Printable(closed).c_str());
   return !closed.empty();
@@ -163,19 +165,24 @@ int StudyMain(const std::vector<std::string>& arguments) {
 
   // A file that cannot be made fails now, not after the sweep. The children
   // end with _exit, so they never flush or remove these.
-  AtomicOutput csvOut;
+  const std::uint64_t planned = o.plan.radii.size() * o.plan.windows.size() * o.plan.clocks.size();
+  if (o.curves && planned > kMostCurveRuns)
+    return UsageError("--curves: a sweep of " + std::to_string(planned) + " runs, more than the " +
+                      std::to_string(kMostCurveRuns) + " that record curves");
+  AtomicOutput csvOut, curvesOut;
   Drawn drawn;
-  if (!Open(csvOut, o.out) || !OpenDrawn(drawn, o)) return 1;
+  if (!Open(csvOut, o.out) || (o.curves && !Open(curvesOut, o.curves)) || !OpenDrawn(drawn, o)) return 1;
   const std::vector<StudyRun> runs = PlanRuns(o.plan, o.shard, o.shards);
-  const SweepResult sweep = RunSweep(runs, SweepSettings{o.pollsMax, o.jobs, !o.quiet});
+  const SweepResult sweep = RunSweep(runs, SweepSettings{o.pollsMax, o.jobs, !o.quiet, o.curves.has_value()});
   // From here on a stop signal ends the study where it is, in the CSV or a
   // figure, and takes their unfinished files with it.
   RemoveTemporariesOnStopSignals();
-  std::string csv = StudyCsvHeader();
+  std::string csv = StudyCsvHeader(), curves = CurvesCsvHeader();
   std::vector<StudyRow> rows;
   for (std::size_t i = 0; i < runs.size(); ++i) {
     if (!sweep.done[i]) continue;
     csv += StudyCsvRow(runs[i], sweep.outcomes[i], o.pollsMax);
+    if (o.curves) curves += CurvesCsvRows(runs[i].index, sweep.curves[i]);
     rows.push_back({runs[i], sweep.outcomes[i], o.pollsMax});
   }
   int status = 0;
@@ -190,6 +197,7 @@ int StudyMain(const std::vector<std::string>& arguments) {
     status = 128 + sweep.signal;
   }
   if (!Finish(csvOut, o.out, csv) && status == 0) status = 1;
+  if (o.curves && !Finish(curvesOut, o.curves, curves) && status == 0) status = 1;
   // No picture of a partial sweep: the output begun is removed.
   if (status == 0 && !PlotAll(drawn, rows, o)) status = 1;
   return status;

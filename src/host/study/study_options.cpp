@@ -132,6 +132,12 @@ const OptionRow kStudyRows[] = {
      "share and 95% interval, the quartiles of the time\n"
      "to end in sweeps, the median period",
      [](void* f, const std::string& v) { return SetFileName(Study(f).summary, "--summary", v); }},
+    {"--curves", "FILE.csv", kSweepHost,
+     "each run's live cells and colours at 1 to 10 sweeps,\n"
+     "then 1, 2 and 5 times each power of ten, to its end:\n"
+     "run,sweeps,polls,live,colour1,...,colour6 (a sweep\n"
+     "of at most 1000000 runs)",
+     [](void* f, const std::string& v) { return SetFileName(Study(f).curves, "--curves", v); }},
     {"--plot-from", "FILE.csv", kEither,
      "draw the figures from a CSV of studies instead of\n"
      "running (at most 256 MiB, a row at most 4096\n"
@@ -160,6 +166,7 @@ std::string CheckStudyOptions(const ParsedCommandLine& parsed, StudyOptions& o) 
   if (o.plotClocks) files.push_back({"--plot-clocks", *o.plotClocks, true});
   if (o.plotCaption) files.push_back({"--plot-caption", *o.plotCaption, true});
   if (o.summary) files.push_back({"--summary", *o.summary, true});
+  if (o.curves) files.push_back({"--curves", *o.curves, true});
   if (std::string clash = SameFileError(files); !clash.empty()) return clash;
   // Refused before any run: a figure whose bytes do not match its name.
   for (const auto& [option, path] : {std::pair{"--plot", o.plot}, std::pair{"--plot-clocks", o.plotClocks}})
