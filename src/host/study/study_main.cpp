@@ -74,12 +74,13 @@ bool Plot(AtomicOutput& out, const std::vector<StudyRow>& rows, const std::strin
 
 // The outputs drawn from the rows, begun before the sweep or the read.
 struct Drawn {
-  AtomicOutput plot, clocks, caption, summary;
+  AtomicOutput plot, clocks, curves, caption, summary;
 };
 
 bool OpenDrawn(Drawn& d, const StudyOptions& o) {
   return (!o.plot || Open(d.plot, o.plot)) && (!o.plotClocks || Open(d.clocks, o.plotClocks)) &&
-         (!o.plotCaption || Open(d.caption, o.plotCaption)) && (!o.summary || Open(d.summary, o.summary));
+         (!o.plotCurves || Open(d.curves, o.plotCurves)) && (!o.plotCaption || Open(d.caption, o.plotCaption)) &&
+         (!o.summary || Open(d.summary, o.summary));
 }
 
 FigureStyle StyleOf(const StudyOptions& o) { return {o.plotSize, o.plotBare}; }
@@ -89,21 +90,37 @@ std::string FitError(const StudySummary& s, const StudyOptions& o) {
   std::string error;
   if (o.plot) error = FigureFitError(s, FigureKind::Windows, StyleOf(o));
   if (error.empty() && o.plotClocks) error = FigureFitError(s, FigureKind::Clocks, StyleOf(o));
+  if (error.empty() && o.plotCurves) error = FigureFitError(s, FigureKind::Curves, StyleOf(o));
   return error;
 }
 
 // Everything drawn from the rows; false when one fails. The windows' figure
 // is drawn first always, so that a sweep and --plot-from draw the same bytes.
-bool PlotAll(Drawn& d, const std::vector<StudyRow>& rows, const StudyOptions& o) {
+bool PlotAll(Drawn& d, const std::vector<StudyRow>& rows, const std::vector<std::vector<CurvePoint>>& curves,
+             const StudyOptions& o) {
   bool done = true;
   if (o.plot) done = Plot(d.plot, rows, *o.plot, FigureKind::Windows, StyleOf(o)) && done;
   if (o.plotClocks) done = Plot(d.clocks, rows, *o.plotClocks, FigureKind::Clocks, StyleOf(o)) && done;
+  if (o.plotCurves) {
+    std::string bytes, error;
+    if (!DrawCurvesFigure(rows, curves, FigureFormatOf(*o.plotCurves).value_or(FigureFormat::Png), StyleOf(o), bytes,
+                          error)) {
+      AbortAtomicOutput(d.curves);
+      done = CannotWrite(o.plotCurves, "the figure could not be drawn: " + error) && done;
+    } else {
+      done = Finish(d.curves, o.plotCurves, bytes) && done;
+    }
+  }
   if (o.plotCaption || o.summary) {
     const StudySummary s = SummarizeStudy(rows);
     std::string captions;
     if (o.plot) captions += FigureCaption(s, FigureKind::Windows, StyleOf(o)) + "\n";
-    if (o.plot && o.plotClocks) captions += '\n';
-    if (o.plotClocks) captions += FigureCaption(s, FigureKind::Clocks, StyleOf(o)) + '\n';
+    for (const auto& [asked, kind] : {std::pair{o.plotClocks.has_value(), FigureKind::Clocks},
+                                      std::pair{o.plotCurves.has_value(), FigureKind::Curves}}) {
+      if (!asked) continue;
+      if (!captions.empty()) captions += '\n';
+      captions += FigureCaption(s, kind, StyleOf(o)) + '\n';
+    }
     if (o.plotCaption) done = Finish(d.caption, o.plotCaption, captions) && done;
     if (o.summary) done = Finish(d.summary, o.summary, SummaryCsv(s)) && done;
   }
@@ -121,7 +138,14 @@ int PlotFrom(const StudyOptions& o) {
   std::string error;
   if (!ReadStudyCsv(*o.plotFrom, rows, error)) return UsageError("--plot-from '" + *o.plotFrom + "': " + error);
   if (const std::string fit = FitError(SummarizeStudy(rows), o); !fit.empty()) return UsageError(fit);
-  return PlotAll(drawn, rows, o) ? 0 : 1;
+  std::vector<std::vector<CurvePoint>> curves;
+  if (o.curvesFrom) {
+    CurveRows read;
+    if (!ReadCurvesCsv(*o.curvesFrom, read, error))
+      return UsageError("--curves-from '" + *o.curvesFrom + "': " + error);
+    if (!JoinCurves(rows, read, curves, error)) return UsageError("--curves-from '" + *o.curvesFrom + "': " + error);
+  }
+  return PlotAll(drawn, rows, curves, o) ? 0 : 1;
 }
 
 // A standard stream that the options read or write and that was closed
@@ -130,9 +154,11 @@ bool NeedsAClosedStream(const StudyOptions& o) {
   std::vector<NamedFile> files;
   if (o.clockList) files.push_back({"--clock-list", *o.clockList, false});
   if (o.plotFrom) files.push_back({"--plot-from", *o.plotFrom, false});
+  if (o.curvesFrom) files.push_back({"--curves-from", *o.curvesFrom, false});
   if (o.out || !o.plotFrom) files.push_back({o.out ? "--out" : "the CSV (no --out)", o.out.value_or("-"), true});
   if (o.plot) files.push_back({"--plot", *o.plot, true});
   if (o.plotClocks) files.push_back({"--plot-clocks", *o.plotClocks, true});
+  if (o.plotCurves) files.push_back({"--plot-curves", *o.plotCurves, true});
   if (o.plotCaption) files.push_back({"--plot-caption", *o.plotCaption, true});
   if (o.summary) files.push_back({"--summary", *o.summary, true});
   if (o.curves) files.push_back({"--curves", *o.curves, true});
@@ -166,23 +192,26 @@ int StudyMain(const std::vector<std::string>& arguments) {
   // A file that cannot be made fails now, not after the sweep. The children
   // end with _exit, so they never flush or remove these.
   const std::uint64_t planned = o.plan.radii.size() * o.plan.windows.size() * o.plan.clocks.size();
-  if (o.curves && planned > kMostCurveRuns)
-    return UsageError("--curves: a sweep of " + std::to_string(planned) + " runs, more than the " +
-                      std::to_string(kMostCurveRuns) + " that record curves");
+  const bool curvesKept = o.curves || o.plotCurves;
+  if (curvesKept && planned > kMostCurveRuns)
+    return UsageError(std::string(o.curves ? "--curves" : "--plot-curves") + ": a sweep of " + std::to_string(planned) +
+                      " runs, more than the " + std::to_string(kMostCurveRuns) + " that record curves");
   AtomicOutput csvOut, curvesOut;
   Drawn drawn;
   if (!Open(csvOut, o.out) || (o.curves && !Open(curvesOut, o.curves)) || !OpenDrawn(drawn, o)) return 1;
   const std::vector<StudyRun> runs = PlanRuns(o.plan, o.shard, o.shards);
-  const SweepResult sweep = RunSweep(runs, SweepSettings{o.pollsMax, o.jobs, !o.quiet, o.curves.has_value()});
+  const SweepResult sweep = RunSweep(runs, SweepSettings{o.pollsMax, o.jobs, !o.quiet, curvesKept});
   // From here on a stop signal ends the study where it is, in the CSV or a
   // figure, and takes their unfinished files with it.
   RemoveTemporariesOnStopSignals();
   std::string csv = StudyCsvHeader(), curves = CurvesCsvHeader();
   std::vector<StudyRow> rows;
+  std::vector<std::vector<CurvePoint>> kept;
   for (std::size_t i = 0; i < runs.size(); ++i) {
     if (!sweep.done[i]) continue;
     csv += StudyCsvRow(runs[i], sweep.outcomes[i], o.pollsMax);
     if (o.curves) curves += CurvesCsvRows(runs[i].index, sweep.curves[i]);
+    if (curvesKept) kept.push_back(sweep.curves[i]);
     rows.push_back({runs[i], sweep.outcomes[i], o.pollsMax});
   }
   int status = 0;
@@ -199,6 +228,6 @@ int StudyMain(const std::vector<std::string>& arguments) {
   if (!Finish(csvOut, o.out, csv) && status == 0) status = 1;
   if (o.curves && !Finish(curvesOut, o.curves, curves) && status == 0) status = 1;
   // No picture of a partial sweep: the output begun is removed.
-  if (status == 0 && !PlotAll(drawn, rows, o)) status = 1;
+  if (status == 0 && !PlotAll(drawn, rows, kept, o)) status = 1;
   return status;
 }

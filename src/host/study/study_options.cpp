@@ -138,6 +138,14 @@ const OptionRow kStudyRows[] = {
      "run,sweeps,polls,live,colour1,...,colour6 (a sweep\n"
      "of at most 1000000 runs)",
      [](void* f, const std::string& v) { return SetFileName(Study(f).curves, "--curves", v); }},
+    {"--plot-curves", "FILE", kEither,
+     "the figure of the share of cells live over sweeps,\n"
+     "median and interquartile band, a panel a window",
+     [](void* f, const std::string& v) { return SetFileName(Study(f).plotCurves, "--plot-curves", v); }},
+    {"--curves-from", "FILE.csv", kPlotHost,
+     "with --plot-from, the curves to draw --plot-curves\n"
+     "from (limits as --plot-from's)",
+     [](void* f, const std::string& v) { return SetFileName(Study(f).curvesFrom, "--curves-from", v); }},
     {"--plot-from", "FILE.csv", kEither,
      "draw the figures from a CSV of studies instead of\n"
      "running (at most 256 MiB, a row at most 4096\n"
@@ -161,21 +169,28 @@ std::string CheckStudyOptions(const ParsedCommandLine& parsed, StudyOptions& o) 
   std::vector<NamedFile> files;
   if (o.clockList) files.push_back({"--clock-list", *o.clockList, false});
   if (o.plotFrom) files.push_back({"--plot-from", *o.plotFrom, false});
+  if (o.curvesFrom) files.push_back({"--curves-from", *o.curvesFrom, false});
   if (o.out || !o.plotFrom) files.push_back({o.out ? "--out" : "the CSV (no --out)", o.out.value_or("-"), true});
   if (o.plot) files.push_back({"--plot", *o.plot, true});
   if (o.plotClocks) files.push_back({"--plot-clocks", *o.plotClocks, true});
+  if (o.plotCurves) files.push_back({"--plot-curves", *o.plotCurves, true});
   if (o.plotCaption) files.push_back({"--plot-caption", *o.plotCaption, true});
   if (o.summary) files.push_back({"--summary", *o.summary, true});
   if (o.curves) files.push_back({"--curves", *o.curves, true});
   if (std::string clash = SameFileError(files); !clash.empty()) return clash;
   // Refused before any run: a figure whose bytes do not match its name.
-  for (const auto& [option, path] : {std::pair{"--plot", o.plot}, std::pair{"--plot-clocks", o.plotClocks}})
+  for (const auto& [option, path] : {std::pair{"--plot", o.plot}, std::pair{"--plot-clocks", o.plotClocks},
+                                     std::pair{"--plot-curves", o.plotCurves}})
     if (path && !FigureFormatOf(*path))
       return std::string(option) + ": not a .png, .svg or .pdf file: " + Quoted(*path);
-  if (o.plotCaption && !o.plot && !o.plotClocks) return "--plot-caption: needs --plot or --plot-clocks";
+  if (o.plotCaption && !o.plot && !o.plotClocks && !o.plotCurves)
+    return "--plot-caption: needs --plot, --plot-clocks or --plot-curves";
+  if (o.curvesFrom && !o.plotFrom) return "--curves-from: only with --plot-from";
+  if (o.curvesFrom && !o.plotCurves) return "--curves-from: needs --plot-curves FILE to draw into";
   if (o.plotFrom) {
-    if (!o.plot && !o.plotClocks && !o.summary)
-      return "--plot-from: needs --plot, --plot-clocks or --summary FILE to write into";
+    if (!o.plot && !o.plotClocks && !o.plotCurves && !o.summary)
+      return "--plot-from: needs --plot, --plot-clocks, --plot-curves or --summary FILE to write into";
+    if (o.plotCurves && !o.curvesFrom) return "--plot-curves: with --plot-from, needs --curves-from FILE.csv";
     if (const OptionRow* sweep = FirstOptionNotFor(parsed, kPlotHost))
       return "option '" + std::string(sweep->name) + "' is for a sweep, not with --plot-from";
     return "";

@@ -17,7 +17,7 @@ struct StudyOptions {
   std::optional<std::string> out, plot, plotClocks, plotFrom;
   FigureSize plotSize = PageSize();
   bool plotBare = false;
-  std::optional<std::string> plotCaption, summary, curves;
+  std::optional<std::string> plotCaption, summary, curves, plotCurves, curvesFrom;
   std::optional<std::string> clockList;  // the plan's clocks are read from it (ReadClockList)
   bool quiet = false;
   bool help = false;

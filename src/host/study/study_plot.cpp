@@ -9,6 +9,7 @@
 #include <cmath>
 
 #include "host/study/clock_columns.h"
+#include "host/study/study_curves_plot.h"
 #include "host/study/study_drawing.h"
 #include "host/study/study_legend.h"
 #include "host/study/study_panels.h"
@@ -34,9 +35,12 @@ std::string Parameters(const StudySummary& s) {
 }
 
 const char* Title(FigureKind kind) {
-  return kind == FigureKind::Windows ? "Quolbrin study: the fate of runs and their time to end, by rule window."
-                                     : "Quolbrin study: each run by rule window and clock.";
+  return kind == FigureKind::Windows  ? "Quolbrin study: the fate of runs and their time to end, by rule window."
+         : kind == FigureKind::Clocks ? "Quolbrin study: each run by rule window and clock."
+                                      : "Quolbrin study: the share of live cells over time, by rule window.";
 }
+
+using Curves = std::vector<std::vector<CurvePoint>>;
 
 cairo_status_t Append(void* closure, const unsigned char* data, unsigned int length) {
   static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
@@ -70,6 +74,10 @@ ClocksPlacing PlaceClocks(const StudySummary& s, double width, double rowH) {
 }
 
 std::string Explanation(const StudySummary& s, FigureKind kind, const FigureStyle& style) {
+  if (kind == FigureKind::Curves)
+    return "Each panel: the share of the board's cells that are live against sweeps of the board (log scale), the "
+           "median over the runs (line) and their interquartile range (band); a run that has ended keeps its last "
+           "value.";
   if (kind == FigureKind::Windows)
     return "Bars: each window's share of runs that died, settled, cycle or are still open, with its 95% Wilson score "
            "interval. Marks: the median time to end of the runs that died (circles) and settled (squares), in sweeps "
@@ -84,8 +92,8 @@ std::string Explanation(const StudySummary& s, FigureKind kind, const FigureStyl
 }
 
 // The figure onto `cr`, `width` points wide; the height it takes.
-double Draw(cairo_t* cr, const StudySummary& s, const std::vector<StudyRow>& rows, FigureKind kind,
-            const FigureStyle& style, double rowH) {
+double Draw(cairo_t* cr, const StudySummary& s, const std::vector<StudyRow>& rows, const Curves* curves,
+            FigureKind kind, const FigureStyle& style, double rowH) {
   const double width = style.size.width - 2 * kMargin;
   double y = kMargin;
   if (!style.bare) {
@@ -95,6 +103,10 @@ double Draw(cairo_t* cr, const StudySummary& s, const std::vector<StudyRow>& row
   if (s.runs == 0) {
     Text(cr, "no runs", kMargin, y, kText);
     y += 12;
+  }
+  if (kind == FigureKind::Curves) {
+    y += CurvesPanels(cr, s, rows, *curves, kMargin, y, width, rowH);
+    return y + CurvesKey(cr, kMargin, y + 2, width) + 2 + kMargin;
   }
   if (kind == FigureKind::Windows) {
     for (const BoardSummary& b : s.boards) {
@@ -122,8 +134,8 @@ double Draw(cairo_t* cr, const StudySummary& s, const std::vector<StudyRow>& row
 
 // The height the figure takes with rows `rowH` high, measured on a
 // surface that keeps nothing.
-double Measure(const StudySummary& s, const std::vector<StudyRow>& rows, FigureKind kind, const FigureStyle& style,
-               double rowH) {
+double Measure(const StudySummary& s, const std::vector<StudyRow>& rows, const Curves* curves, FigureKind kind,
+               const FigureStyle& style, double rowH) {
   cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 1, 1);
   cairo_t* cr = cairo_create(surface);
   cairo_font_options_t* options = cairo_font_options_create();
@@ -131,7 +143,7 @@ double Measure(const StudySummary& s, const std::vector<StudyRow>& rows, FigureK
   cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
   cairo_set_font_options(cr, options);
   cairo_font_options_destroy(options);
-  const double height = Draw(cr, s, rows, kind, style, rowH);
+  const double height = Draw(cr, s, rows, curves, kind, style, rowH);
   cairo_destroy(cr);
   cairo_surface_destroy(surface);
   return height;
@@ -139,15 +151,15 @@ double Measure(const StudySummary& s, const std::vector<StudyRow>& rows, FigureK
 
 // The rows' height that fills the height given (kRowH when none is), and
 // the page's height; false when even kRowH is too tall for it.
-bool FitRows(const StudySummary& s, const std::vector<StudyRow>& rows, FigureKind kind, const FigureStyle& style,
-             double& rowH, double& height) {
-  const double least = Measure(s, rows, kind, style, kRowH);
+bool FitRows(const StudySummary& s, const std::vector<StudyRow>& rows, const Curves* curves, FigureKind kind,
+             const FigureStyle& style, double& rowH, double& height) {
+  const double least = Measure(s, rows, curves, kind, style, kRowH);
   rowH = kRowH;
   height = least;
   if (style.size.height <= 0) return true;
   if (style.size.height + 1e-9 < least) return false;
   // The height grows by the rows down for each point a row grows.
-  const double perPoint = Measure(s, rows, kind, style, kRowH + 1) - least;
+  const double perPoint = Measure(s, rows, curves, kind, style, kRowH + 1) - least;
   if (perPoint > 0) rowH = std::min(kMostRowH, kRowH + (style.size.height - least) / perPoint);
   height = style.size.height;
   return true;
@@ -155,14 +167,19 @@ bool FitRows(const StudySummary& s, const std::vector<StudyRow>& rows, FigureKin
 
 std::string Mm(double points) { return std::to_string(static_cast<long>(std::ceil(points / kPointsPerMm))) + " mm"; }
 
-std::string TooShort(const StudySummary& s, const std::vector<StudyRow>& rows, FigureKind kind,
+std::string TooShort(const StudySummary& s, const std::vector<StudyRow>& rows, const Curves* curves, FigureKind kind,
                      const FigureStyle& style) {
   double rowH = 0, height = 0;
-  if (FitRows(s, rows, kind, style, rowH, height)) return "";
-  return std::string("--plot-size: ") + (kind == FigureKind::Windows ? "the windows' figure" : "the clocks' figure") +
-         " needs at least " + Mm(Measure(s, rows, kind, style, kRowH)) + " of height at " + Mm(style.size.width) +
-         " wide, not " + Mm(style.size.height);
+  if (FitRows(s, rows, curves, kind, style, rowH, height)) return "";
+  const char* name = kind == FigureKind::Windows  ? "the windows' figure"
+                     : kind == FigureKind::Clocks ? "the clocks' figure"
+                                                  : "the curves' figure";
+  return std::string("--plot-size: ") + name + " needs at least " + Mm(Measure(s, rows, curves, kind, style, kRowH)) +
+         " of height at " + Mm(style.size.width) + " wide, not " + Mm(style.size.height);
 }
+
+bool DrawFigure(const std::vector<StudyRow>& rows, const Curves* curves, FigureKind kind, FigureFormat format,
+                const FigureStyle& style, std::string& bytes, std::string& error);
 
 // The caption as the SVG's description, right after its opening tag.
 void DescribeSvg(std::string& svg, const std::string& caption) {
@@ -218,7 +235,8 @@ std::string FigureCaption(const StudySummary& s, FigureKind kind, const FigureSt
 std::string FigureFitError(const StudySummary& s, FigureKind kind, const FigureStyle& style) {
   // The clocks' figure draws no run of a summary without rows: its layout
   // is the same.
-  return style.size.height <= 0 ? "" : TooShort(s, {}, kind, style);
+  const Curves none;
+  return style.size.height <= 0 ? "" : TooShort(s, {}, &none, kind, style);
 }
 
 bool DrawStudyFigure(const std::vector<StudyRow>& rows, FigureKind kind, FigureFormat format, std::string& bytes,
@@ -228,10 +246,23 @@ bool DrawStudyFigure(const std::vector<StudyRow>& rows, FigureKind kind, FigureF
 
 bool DrawStudyFigure(const std::vector<StudyRow>& rows, FigureKind kind, FigureFormat format, const FigureStyle& style,
                      std::string& bytes, std::string& error) {
+  const Curves none(kind == FigureKind::Curves ? rows.size() : 0);
+  return DrawFigure(rows, &none, kind, format, style, bytes, error);
+}
+
+bool DrawCurvesFigure(const std::vector<StudyRow>& rows, const std::vector<std::vector<CurvePoint>>& curves,
+                      FigureFormat format, const FigureStyle& style, std::string& bytes, std::string& error) {
+  return DrawFigure(rows, &curves, FigureKind::Curves, format, style, bytes, error);
+}
+
+namespace {
+
+bool DrawFigure(const std::vector<StudyRow>& rows, const Curves* curves, FigureKind kind, FigureFormat format,
+                const FigureStyle& style, std::string& bytes, std::string& error) {
   const StudySummary s = SummarizeStudy(rows);
   double rowH = kRowH, height = 0;
-  if (!FitRows(s, rows, kind, style, rowH, height)) {
-    error = TooShort(s, rows, kind, style);
+  if (!FitRows(s, rows, curves, kind, style, rowH, height)) {
+    error = TooShort(s, rows, curves, kind, style);
     return false;
   }
   const double width = style.size.width;
@@ -262,7 +293,7 @@ bool DrawStudyFigure(const std::vector<StudyRow>& rows, FigureKind kind, FigureF
   cairo_font_options_destroy(options);
   cairo_set_source_rgb(cr, 1, 1, 1);
   cairo_paint(cr);
-  Draw(cr, s, rows, kind, style, rowH);
+  Draw(cr, s, rows, curves, kind, style, rowH);
   cairo_status_t status = cairo_status(cr);
   cairo_destroy(cr);
   if (status == CAIRO_STATUS_SUCCESS && format == FigureFormat::Png)
@@ -277,3 +308,5 @@ bool DrawStudyFigure(const std::vector<StudyRow>& rows, FigureKind kind, FigureF
   if (format == FigureFormat::Svg) DescribeSvg(bytes, caption);
   return true;
 }
+
+}  // namespace

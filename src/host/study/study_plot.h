@@ -16,6 +16,7 @@ std::optional<FigureFormat> FigureFormatOf(const std::string& path);
 enum class FigureKind {
   Windows,  // per board, each window's share of runs by fate and its time to end
   Clocks,   // per board, windows x clocks, each run coloured by fate and time
+  Curves,   // per board and window, the share of cells live over time
 };
 
 // Points between the page's edge and what is drawn.
@@ -43,3 +44,7 @@ bool DrawStudyFigure(const std::vector<StudyRow>& rows, FigureKind kind, FigureF
                      std::string& bytes, std::string& error);
 bool DrawStudyFigure(const std::vector<StudyRow>& rows, FigureKind kind, FigureFormat format, std::string& bytes,
                      std::string& error);
+
+// The curves' figure of `rows` and their curves (one per row, in order).
+bool DrawCurvesFigure(const std::vector<StudyRow>& rows, const std::vector<std::vector<CurvePoint>>& curves,
+                      FigureFormat format, const FigureStyle& style, std::string& bytes, std::string& error);

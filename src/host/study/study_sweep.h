@@ -19,8 +19,8 @@ struct SweepResult {
   std::vector<StudyOutcome> outcomes;
   std::vector<bool> done;
   std::vector<std::vector<CurvePoint>> curves;  // with SweepSettings::curves, one per run
-  int signal = 0;     // the signal (SIGINT, SIGTERM, SIGHUP) that stopped the sweep
-  std::string error;  // a run whose process died, named; empty otherwise
+  int signal = 0;                               // the signal (SIGINT, SIGTERM, SIGHUP) that stopped the sweep
+  std::string error;                            // a run whose process died, named; empty otherwise
 };
 
 // Runs each run in a child process of its own (a fork of this program),

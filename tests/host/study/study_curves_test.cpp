@@ -20,8 +20,8 @@ using support::TempDir;
 TEST(StudyCurves, PointsEverySweepToTenThenOneTwoFive) {
   std::vector<std::uint64_t> points{1};
   while (points.size() < 20) points.push_back(NextCurveSweeps(points.back()));
-  EXPECT_EQ(points, (std::vector<std::uint64_t>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 20, 50, 100, 200, 500, 1000, 2000, 5000,
-                                                10000, 20000}));
+  EXPECT_EQ(points, (std::vector<std::uint64_t>{1,  2,  3,   4,   5,   6,    7,    8,    9,     10,
+                                                20, 50, 100, 200, 500, 1000, 2000, 5000, 10000, 20000}));
   // To the end of the polls' range on the small board, within the points a
   // curve holds.
   std::size_t count = 1;
