@@ -117,9 +117,8 @@ std::vector<std::string> Body(const std::string& text) {
 // the whole sweep's, byte for byte, in every format.
 TEST(StudyCurves, MergedShardsDrawTheWholeSweepsFigure) {
   TempDir dir;
-  const std::vector<std::string> sweep = {"study",     "--quiet",     "--jobs",     "2",   "--radius", "18",
-                                          "--windows", "1-2,1-3,2-2", "--clocks",   "3",   "--polls-max",
-                                          "40000"};
+  const std::vector<std::string> sweep = {"study",     "--quiet",     "--jobs",   "2", "--radius",    "18",
+                                          "--windows", "1-2,1-3,2-2", "--clocks", "3", "--polls-max", "40000"};
   for (const char* format : {"png", "svg", "pdf"}) {
     std::vector<std::string> whole = sweep;
     for (const std::string& a : {std::string("--out"), dir.file("whole.csv"), std::string("--plot-curves"),
@@ -152,8 +151,8 @@ TEST(StudyCurves, MergedShardsDrawTheWholeSweepsFigure) {
   const std::size_t at = curves.find("\n0,2,");
   ASSERT_NE(at, std::string::npos);
   std::ofstream(dir.file("gap.csv")) << curves.substr(0, at + 1) + curves.substr(curves.find('\n', at + 1) + 1);
-  const Finished gap = RunQuolbrin({"study", "--plot-from", dir.file("study.csv"), "--curves-from",
-                                    dir.file("gap.csv"), "--plot-curves", dir.file("gap.png")});
+  const Finished gap = RunQuolbrin({"study", "--plot-from", dir.file("study.csv"), "--curves-from", dir.file("gap.csv"),
+                                    "--plot-curves", dir.file("gap.png")});
   ASSERT_TRUE(gap.exited) << support::Describe(gap);
   EXPECT_EQ(gap.status, 2);
   EXPECT_NE(gap.err.find("run 0 (radius 18, window [1, 2]) has no row of the curves at 2 sweeps"), std::string::npos)

@@ -173,8 +173,8 @@ class StudyPrintFiles : public testing::Test {
 TEST_F(StudyPrintFiles, PdfWidthsAndHeights) {
   const std::vector<StudyRow> small = Rows(), sweep = Rows(OpenSweep(10));
   FigureSize given;
-  ASSERT_EQ(ParseFigureSize("120x250", given), "");
-  for (const FigureKind kind : {FigureKind::Windows, FigureKind::Clocks}) {
+  ASSERT_EQ(ParseFigureSize("120x400", given), "");
+  for (const FigureKind kind : {FigureKind::Windows, FigureKind::Clocks, FigureKind::Curves}) {
     SCOPED_TRACE(static_cast<int>(kind));
     const auto column = PageMm(Draw(small, kind, "column.pdf", {kColumnMm * kPointsPerMm, 0}));
     const auto page = PageMm(Draw(small, kind, "page.pdf", PageSize()));
@@ -184,7 +184,7 @@ TEST_F(StudyPrintFiles, PdfWidthsAndHeights) {
     EXPECT_NEAR(page.first, 183, 0.5);
     EXPECT_NEAR(full.first, 183, 0.5);
     EXPECT_NEAR(fixed.first, 120, 0.5);
-    EXPECT_NEAR(fixed.second, 250, 0.5);
+    EXPECT_NEAR(fixed.second, 400, 0.5);
     // The height follows the windows and boards drawn.
     EXPECT_LT(page.second, full.second);
     EXPECT_LT(page.second, 183);
@@ -214,11 +214,15 @@ TEST_F(StudyPrintFiles, PngAt300Dpi) {
 TEST_F(StudyPrintFiles, NoWordUnderSixPoints) {
   const std::vector<StudyRow> small = Rows(), sweep = Rows(OpenSweep(10)), many = Rows(OpenSweep(60));
   const double least = 6 * 1.163 - 0.01;
-  for (const char* sizeText : {"column", "page", "50x300", "500x500"}) {
-    FigureSize size;
-    ASSERT_EQ(ParseFigureSize(sizeText, size), "");
+  // The least width as tall as it needs, which no WxH within the limits
+  // gives the curves of 42 windows.
+  for (const char* sizeText : {"column", "page", "50", "500x500"}) {
+    FigureSize size{50 * kPointsPerMm, 0};
+    if (std::string(sizeText) != "50") {
+      ASSERT_EQ(ParseFigureSize(sizeText, size), "");
+    }
     for (const auto* rows : {&small, &sweep, &many})
-      for (const FigureKind kind : {FigureKind::Windows, FigureKind::Clocks}) {
+      for (const FigureKind kind : {FigureKind::Windows, FigureKind::Clocks, FigureKind::Curves}) {
         SCOPED_TRACE(std::string(sizeText) + " kind " + std::to_string(static_cast<int>(kind)) + " rows " +
                      std::to_string(rows->size()));
         const std::string pdf = Draw(*rows, kind, "f.pdf", size);

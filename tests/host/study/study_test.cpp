@@ -496,8 +496,8 @@ TEST(Study, BadOptionsAreOneLineAndExitTwo) {
     EXPECT_NE(lines[1].find("--help"), std::string::npos) << lines[1];
   }
   std::vector<std::string> left = dir.entries();
-  EXPECT_EQ(left, std::vector<std::string>(
-                      {"bad-clocks.txt", "empty.txt", "not-a-study.csv", "one-run.csv", "past-end.csv", "settled-at-0.csv"}));
+  EXPECT_EQ(left, std::vector<std::string>({"bad-clocks.txt", "empty.txt", "not-a-study.csv", "one-run.csv",
+                                            "past-end.csv", "settled-at-0.csv"}));
 }
 
 // An output that cannot be made fails before the first run: these sweeps
