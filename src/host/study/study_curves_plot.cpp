@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr double kGap = 6, kLeast = 86, kInset = 9, kBandGrey = 0.8;
+constexpr double kGap = 6, kLeast = 54, kInset = 9, kBandGrey = 0.8;
 
 double Quantile(const std::vector<double>& sorted, double p) {
   const double rank = p * static_cast<double>(sorted.size() - 1);
