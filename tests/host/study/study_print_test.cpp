@@ -7,7 +7,6 @@
 #include <cmath>
 #include <cstdio>
 #include <fstream>
-#include <regex>
 #include <sstream>
 
 #include "host/study/figure_layout.h"
@@ -160,12 +159,13 @@ class StudyPrintFiles : public testing::Test {
   std::pair<double, double> PageMm(const std::string& pdf) {
     const auto [info, status] = Shell("pdfinfo '" + pdf + "' 2>&1");
     EXPECT_EQ(status, 0) << info;
-    std::smatch m;
-    if (!std::regex_search(info, m, std::regex("Page size: +([0-9.]+) x ([0-9.]+) pts"))) {
+    const std::size_t at = info.find("Page size:");
+    double w = 0, h = 0;
+    if (at == std::string::npos || std::sscanf(info.c_str() + at, "Page size: %lf x %lf pts", &w, &h) != 2) {
       ADD_FAILURE() << info;
       return {0, 0};
     }
-    return {std::stod(m[1]) * 25.4 / 72, std::stod(m[2]) * 25.4 / 72};
+    return {w * 25.4 / 72, h * 25.4 / 72};
   }
   TempDir dir;
 };
@@ -228,12 +228,17 @@ TEST_F(StudyPrintFiles, NoWordUnderSixPoints) {
         const std::string pdf = Draw(*rows, kind, "f.pdf", size);
         const auto [words, status] = Shell("pdftotext -bbox '" + pdf + "' - 2>&1");
         ASSERT_EQ(status, 0) << words;
-        const std::regex box("yMin=\"([0-9.]+)\" xMax=\"[0-9.]+\" yMax=\"([0-9.]+)\">([^<]*)<");
+        // <word xMin="…" yMin="…" xMax="…" yMax="…">text</word>
         int seen = 0;
-        for (auto it = std::sregex_iterator(words.begin(), words.end(), box); it != std::sregex_iterator(); ++it) {
+        for (std::size_t at = words.find("<word "); at != std::string::npos; at = words.find("<word ", at + 1)) {
+          double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+          ASSERT_EQ(std::sscanf(words.c_str() + at, "<word xMin=\"%lf\" yMin=\"%lf\" xMax=\"%lf\" yMax=\"%lf\"", &x0,
+                                &y0, &x1, &y1),
+                    4)
+              << words.substr(at, 80);
           ++seen;
-          const double high = std::stod((*it)[2]) - std::stod((*it)[1]);
-          EXPECT_GE(high, least) << (*it)[3];
+          const std::size_t text = words.find('>', at) + 1;
+          EXPECT_GE(y1 - y0, least) << words.substr(text, words.find('<', text) - text);
         }
         EXPECT_GT(seen, 20);
       }
