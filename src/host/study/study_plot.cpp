@@ -214,6 +214,9 @@ void DescribeSvg(std::string& svg, const std::string& caption) {
 // the process by offsets rather than pointers, which LeakSanitizer cannot
 // follow, so it takes them for leaks when a figure's process exits.
 extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+// Nor does the tally of those suppressed belong on standard error, where a
+// usage error is one line: a figure's height is measured before any run.
+extern "C" const char* __lsan_default_options() { return "print_suppressions=0"; }
 #endif
 
 std::optional<FigureFormat> FigureFormatOf(const std::string& path) {
