@@ -125,7 +125,7 @@ const OptionRow kStudyRows[] = {
      "no title and caption drawn in the figures (their\n"
      "files' metadata holds the caption either way)",
      [](void* f, const std::string&) { return SetFlag(Study(f).plotBare); }},
-    {"--plot-caption", "FILE.txt", kEither, "the figures' captions as plain text, a paragraph each",
+    {"--plot-caption", "FILE.txt", kEither, "the figures' captions as plain text, a paragraph\neach",
      [](void* f, const std::string& v) { return SetFileName(Study(f).plotCaption, "--plot-caption", v); }},
     {"--summary", "FILE.csv", kEither,
      "a row per board and window: runs, each fate's count,\n"
