@@ -34,6 +34,14 @@ double Text(cairo_t* cr, const std::string& text, double x, double y, double siz
   return width;
 }
 
+double TextWithin(cairo_t* cr, const std::string& text, double x, double y, double size, Align align, double left,
+                  double right) {
+  const double width = TextWidth(cr, text, size);
+  double start = align == Align::Left ? x : align == Align::Centre ? x - width / 2 : x - width;
+  start = std::max(left, std::min(start, right - width));
+  return Text(cr, text, start, y, size);
+}
+
 double TextMid(cairo_t* cr, const std::string& text, double x, double y, double size, Align align) {
   return Text(cr, text, x, y - size * 0.62, size, align);
 }

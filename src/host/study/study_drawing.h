@@ -25,6 +25,11 @@ double Text(cairo_t* cr, const std::string& text, double x, double y, double siz
 double WrappedText(cairo_t* cr, const std::string& text, double x, double y, double size, double width,
                    double grey = 0.0, bool bold = false);
 
+// `text` placed as `align` at x asks, then moved as little as keeps it
+// within [left, right] (at `left` when it is wider); its width.
+double TextWithin(cairo_t* cr, const std::string& text, double x, double y, double size, Align align, double left,
+                  double right);
+
 // The width that Text would draw `text` in.
 double TextWidth(cairo_t* cr, const std::string& text, double size, bool bold = false);
 

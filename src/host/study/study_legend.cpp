@@ -42,17 +42,19 @@ double Legend(cairo_t* cr, double x, double y, double width, bool markers) {
   }
   if (markers) {
     const std::string name = "died, settled: median and IQR of the time to end";
-    flow.Place(34 + TextWidth(cr, name, kText));
+    flow.Place(34 + std::min(TextWidth(cr, name, kText), width - 34));
     const double my = flow.y + kSwatchH / 2;
     Line(cr, flow.x, my, flow.x + 30, my, 0.8);
     TimeMark(cr, static_cast<std::size_t>(Fate::Died), flow.x + 8, my, 10);
     TimeMark(cr, static_cast<std::size_t>(Fate::Settled), flow.x + 22, my, 10);
-    flow.x += 34 + Text(cr, name, flow.x + 34, flow.y - 1.5, kText);
+    // Wrapped where a narrow figure has no room for it on one line.
+    const double h = WrappedText(cr, name, flow.x + 34, flow.y - 1.5, kText, flow.right - flow.x - 34);
+    flow.y += std::max(0.0, h - kLine);
   }
   // The scale: a fixed gradient with its decades, under its name.
   const double top = flow.y + kLine + 2;
-  Text(cr, "time to end, sweeps of the board (polls / cells)", x, top, kText);
-  const double by = top + 10, bw = std::min(220.0, width - 8), bh = 6;
+  const double named = WrappedText(cr, "time to end, sweeps of the board (polls / cells)", x, top, kText, width);
+  const double by = top + named + 1, bw = std::min(220.0, width - 8), bh = 6;
   for (int i = 0; i < 300; ++i) {
     const double t = (i + 0.5) / 300.0;
     const double sweeps =

@@ -79,29 +79,50 @@ std::string BoardName(const BoardSummary& b) {
 
 void WindowsPanel(cairo_t* cr, const BoardSummary& b, double x, double y, double width, double rowH) {
   const WindowsColumns c = WindowsLayout(x, width);
+  const double right = x + width;
   Text(cr, BoardName(b), x, y, kText, Align::Left, true);
   const double top = y + kWindowsHead, rows = static_cast<double>(b.windows.size()) * rowH;
+  // The fates' names, staggered on two lines where the columns are too
+  // narrow for them side by side.
+  bool stagger = false;
+  for (const std::size_t f : kShownOrder)
+    stagger = stagger || TextWidth(cr, FateName(static_cast<Fate>(f)), kSmallText) > c.fateW + c.fateGap;
   for (std::size_t k = 0; k < kFateCount; ++k) {
     const double fx = c.shareX + static_cast<double>(k) * (c.fateW + c.fateGap);
-    Text(cr, FateName(static_cast<Fate>(kShownOrder[k])), fx + c.fateW / 2, y + 16, kSmallText, Align::Centre);
+    TextWithin(cr, FateName(static_cast<Fate>(kShownOrder[k])), fx + c.fateW / 2,
+               stagger && k % 2 == 0 ? y + 9 : y + 16, kSmallText, Align::Centre, x, c.timeX - 4);
   }
   const double shareW = 4 * c.fateW + 3 * c.fateGap;
-  Text(cr, "share of runs (0–100%), 95% interval", c.shareX + shareW / 2, top + rows + 3, kSmallText, Align::Centre);
-  Text(cr, "time to end, sweeps", c.timeX + c.timeW / 2, y + 9, kSmallText, Align::Centre);
+  const std::string shares = "share of runs (0–100%), 95% interval";
+  TextWithin(cr, TextWidth(cr, shares, kSmallText) <= shareW + kLabelW ? shares : "share, 95% interval",
+             c.shareX + shareW / 2, top + rows + 3, kSmallText, Align::Centre, x, c.timeX - 4);
+  const double timeLeft = c.timeX - 8, timeRight = c.numbersW > 0 ? c.numbersX - 4 : right;
+  // The longest of `names` that fits over the time axis.
+  const auto fitting = [&](std::initializer_list<std::string> names) {
+    for (const std::string& n : names)
+      if (TextWidth(cr, n, kSmallText) <= timeRight - timeLeft) return n;
+    return *(names.end() - 1);
+  };
+  TextWithin(cr, fitting({"time to end, sweeps", "time, sweeps", "sweeps"}), c.timeX + c.timeW / 2, y + 9, kSmallText,
+             Align::Centre, timeLeft, timeRight);
   if (c.numbersW > 0) Text(cr, "ended: median (IQR)", c.numbersX, y + 9, kSmallText);
+  // Every decade labelled where there is room for its label, every other
+  // one otherwise.
+  const int step = c.timeW / 5 < 16 ? 2 : 1;
   for (int e = -1; e <= 4; ++e) {
     const double px = LogX(std::pow(10, e), c.timeX, c.timeW);
-    Text(cr, Power(e), px, y + 16, kSmallText, Align::Centre);
+    if ((e + 1) % step == 0) Text(cr, Power(e), px, y + 16, kSmallText, Align::Centre);
     Line(cr, px, top - 2, px, top + rows, 0.3, 0.75);
   }
   const double lo = std::log10(kScaleLowest * b.cells), hi = std::log10(kScaleHighest * b.cells);
-  for (int e = static_cast<int>(std::ceil(lo)); e <= static_cast<int>(std::floor(hi)); e += 2) {
+  for (int e = static_cast<int>(std::ceil(lo)); e <= static_cast<int>(std::floor(hi)); e += 2 * step) {
     const double px = LogX(std::pow(10, e) / b.cells, c.timeX, c.timeW);
     Line(cr, px, top + rows, px, top + rows + 2, 0.4);
     Text(cr, Power(e), px, top + rows + 2, kSmallText, Align::Centre);
   }
-  Text(cr, "polls (sweeps × " + GroupedNumber(static_cast<std::uint64_t>(b.cells)) + ")", c.timeX + c.timeW / 2,
-       top + rows + 10, kSmallText, Align::Centre);
+  const std::string cells = GroupedNumber(static_cast<std::uint64_t>(b.cells));
+  TextWithin(cr, fitting({"polls (sweeps × " + cells + ")", "polls (× " + cells + ")", "polls"}), c.timeX + c.timeW / 2,
+             top + rows + 10, kSmallText, Align::Centre, timeLeft, timeRight);
   Outline(cr, c.timeX, top - 2, c.timeW, rows + 2, 0.4);
   const std::size_t died = static_cast<std::size_t>(Fate::Died), settled = static_cast<std::size_t>(Fate::Settled);
   for (std::size_t i = 0; i < b.windows.size(); ++i) {
