@@ -2,7 +2,8 @@
 // own limits: it never reads outside the text, refuses with one readable
 // line that says where, and what it accepts is what a study can write: the
 // rows written back read as the same rows, and the figures' numbers of them
-// count every run once, their quartiles in order.
+// count every run once, their quartiles in order. Past a NUL byte the input
+// is a curves CSV of --curves-from, read and joined with the rows alike.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "check.h"
+#include "host/study/curves_csv.h"
 #include "host/study/study_csv.h"
 #include "host/study/study_summary.h"
 #include "script_text.h"
@@ -30,8 +32,40 @@ bool SameRow(const StudyRow& a, const StudyRow& b) {
 
 }  // namespace
 
+// The curves part against the rows: refused with one line, or points that
+// a study writes, which read back the same.
+void CheckCurves(std::string_view text, const std::vector<StudyRow>& rows) {
+  CurveRows curves;
+  std::string error;
+  if (!ParseCurvesCsv(text, curves, error)) {
+    FUZZ_CHECK(fuzz::OneReadableLine(error) && error.rfind("line ", 0) == 0, "curves error: %s", error.c_str());
+    return;
+  }
+  std::string written = CurvesCsvHeader();
+  for (const auto& [run, points] : curves) {
+    FUZZ_CHECK(!points.empty() && points.size() <= kMostCurvePoints);
+    for (std::size_t i = 1; i < points.size(); ++i) FUZZ_CHECK(points[i - 1].sweeps < points[i].sweeps);
+    written += CurvesCsvRows(run, points);
+  }
+  CurveRows again;
+  FUZZ_CHECK(ParseCurvesCsv(written, again, error), "curves written back, refused: %s", error.c_str());
+  FUZZ_CHECK(again.size() == curves.size());
+  std::vector<std::vector<CurvePoint>> joined;
+  if (!JoinCurves(rows, curves, joined, error)) {
+    FUZZ_CHECK(fuzz::OneReadableLine(error), "join error: %s", error.c_str());
+    return;
+  }
+  FUZZ_CHECK(joined.size() == rows.size());
+  for (std::size_t i = 0; i < rows.size(); ++i)
+    for (const CurvePoint& p : joined[i])
+      FUZZ_CHECK(p.polls <= rows[i].outcome.polls && p.live <= BoardCells(rows[i].run.radius));
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const std::string_view text(reinterpret_cast<const char*>(data), size);
+  std::string_view text(reinterpret_cast<const char*>(data), size);
+  const std::size_t nul = text.find('\0');
+  const std::string_view curves = nul == std::string_view::npos ? std::string_view() : text.substr(nul + 1);
+  if (nul != std::string_view::npos) text = text.substr(0, nul);
   std::vector<StudyRow> rows;
   std::string error;
   if (!ParseStudyCsv(text, rows, error)) {
@@ -72,5 +106,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       counted += w.runs;
     }
   FUZZ_CHECK(counted == rows.size());
+  if (nul != std::string_view::npos) CheckCurves(curves, rows);
   return 0;
 }

@@ -78,6 +78,7 @@ share/doc/quolbrin/copyright
 share/doc/quolbrin/docs/board.png
 share/doc/quolbrin/docs/growing.gif
 share/doc/quolbrin/docs/study-clocks.png
+share/doc/quolbrin/docs/study-curves.png
 share/doc/quolbrin/docs/page-phone.png
 share/doc/quolbrin/docs/study.png
 share/doc/quolbrin/docs/timelapse.gif

@@ -4,8 +4,9 @@
 #include <map>
 #include <utility>
 
-std::size_t ClocksPerColumn(std::size_t clocks) {
-  return clocks <= kMostClockColumns ? 1 : (clocks + kMostClockColumns - 1) / kMostClockColumns;
+std::size_t ClocksPerColumn(std::size_t clocks, std::size_t mostColumns) {
+  const std::size_t most = std::clamp<std::size_t>(mostColumns, 1, kMostClockColumns);
+  return clocks <= most ? 1 : (clocks + most - 1) / most;
 }
 
 std::vector<std::vector<ClockCell>> ClockCells(const BoardSummary& board, const std::vector<StudyRow>& rows,

@@ -13,9 +13,9 @@
 // the count (a PNG is at most 32,767 pixels wide).
 inline constexpr std::size_t kMostClockColumns = 800;
 
-// The clocks in each column for `clocks` clocks: 1 up to kMostClockColumns,
-// then the fewest that keep the columns within it.
-std::size_t ClocksPerColumn(std::size_t clocks);
+// The clocks in each column for `clocks` clocks: 1 up to `mostColumns`
+// (at most kMostClockColumns), then the fewest that keep the columns within it.
+std::size_t ClocksPerColumn(std::size_t clocks, std::size_t mostColumns = kMostClockColumns);
 
 // The runs of one board that one cell of the figure shows: of one window,
 // and of the clocks of one column.

@@ -34,6 +34,14 @@ double Text(cairo_t* cr, const std::string& text, double x, double y, double siz
   return width;
 }
 
+double TextWithin(cairo_t* cr, const std::string& text, double x, double y, double size, Align align, double left,
+                  double right) {
+  const double width = TextWidth(cr, text, size);
+  double start = align == Align::Left ? x : align == Align::Centre ? x - width / 2 : x - width;
+  start = std::max(left, std::min(start, right - width));
+  return Text(cr, text, start, y, size);
+}
+
 double TextMid(cairo_t* cr, const std::string& text, double x, double y, double size, Align align) {
   return Text(cr, text, x, y - size * 0.62, size, align);
 }
@@ -55,19 +63,58 @@ void FillFate(cairo_t* cr, std::size_t fate, double x, double y, double w, doubl
   else
     cairo_set_source_rgb(cr, look.grey, look.grey, look.grey);
   cairo_fill_preserve(cr);
-  if (look.hatched) {
+  if (look.hatch != Hatch::None) {
     cairo_clip(cr);
-    cairo_set_source_rgb(cr, 0.35, 0.35, 0.35);
-    cairo_set_line_width(cr, 0.6);
-    for (double d = -h; d < w + h; d += 3.0) {
-      cairo_move_to(cr, x + d, y + h);
-      cairo_line_to(cr, x + d + h, y);
+    const double ink = look.hatch == Hatch::Light ? 1.0 : 0.3;
+    cairo_set_source_rgb(cr, ink, ink, ink);
+    cairo_set_line_width(cr, look.hatch == Hatch::Light ? 0.5 : 0.4);
+    // Lines at fixed places on the page, not in each rectangle: narrow
+    // cells side by side make one hatch, which reads at any cell width.
+    const double first = std::floor((x - h) / kHatchStep) * kHatchStep;
+    for (double d = first; d < x + w + h; d += kHatchStep) {
+      const double rise = look.hatch == Hatch::Light ? -1 : 1;
+      cairo_move_to(cr, d, y + h / 2 + rise * h);
+      cairo_line_to(cr, d + 2 * h, y + h / 2 - rise * h);
     }
     cairo_stroke(cr);
   } else {
     cairo_new_path(cr);
   }
   cairo_restore(cr);
+}
+
+double WrappedText(cairo_t* cr, const std::string& text, double x, double y, double size, double width, double grey,
+                   bool bold) {
+  PangoLayout* layout = pango_cairo_create_layout(cr);
+  PangoFontDescription* font = pango_font_description_from_string(kFont);
+  pango_font_description_set_absolute_size(font, size * PANGO_SCALE);
+  if (bold) pango_font_description_set_weight(font, PANGO_WEIGHT_BOLD);
+  pango_layout_set_font_description(layout, font);
+  pango_layout_set_width(layout, static_cast<int>(width * PANGO_SCALE));
+  pango_layout_set_wrap(layout, PANGO_WRAP_WORD);
+  pango_layout_set_text(layout, text.c_str(), static_cast<int>(text.size()));
+  int w = 0, h = 0;
+  pango_layout_get_size(layout, &w, &h);
+  cairo_set_source_rgb(cr, grey, grey, grey);
+  cairo_move_to(cr, x, y);
+  pango_cairo_show_layout(cr, layout);
+  pango_font_description_free(font);
+  g_object_unref(layout);
+  return static_cast<double>(h) / PANGO_SCALE;
+}
+
+double TextWidth(cairo_t* cr, const std::string& text, double size, bool bold) {
+  PangoLayout* layout = pango_cairo_create_layout(cr);
+  PangoFontDescription* font = pango_font_description_from_string(kFont);
+  pango_font_description_set_absolute_size(font, size * PANGO_SCALE);
+  if (bold) pango_font_description_set_weight(font, PANGO_WEIGHT_BOLD);
+  pango_layout_set_font_description(layout, font);
+  pango_layout_set_text(layout, text.c_str(), static_cast<int>(text.size()));
+  int w = 0, h = 0;
+  pango_layout_get_size(layout, &w, &h);
+  pango_font_description_free(font);
+  g_object_unref(layout);
+  return static_cast<double>(w) / PANGO_SCALE;
 }
 
 void Outline(cairo_t* cr, double x, double y, double w, double h, double width) {

@@ -20,7 +20,19 @@ namespace {
 // In the child: the run, its outcome on the pipe, and the end of the
 // process without running this program's exit handlers or flushing its
 // parent's buffers.
-[[noreturn]] void RunChild(const StudyRun& run, std::uint64_t pollsMax, IgnoredAtStart ignored, int fd) {
+// All of `size` bytes onto the pipe; false when it breaks.
+bool Send(int fd, const void* data, std::size_t size) {
+  const auto* bytes = static_cast<const char*>(data);
+  for (std::size_t done = 0; done < size;) {
+    const ssize_t n = write(fd, bytes + done, size - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    done += static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+[[noreturn]] void RunChild(const StudyRun& run, std::uint64_t pollsMax, bool curves, IgnoredAtStart ignored, int fd) {
 #ifdef __linux__
   prctl(PR_SET_PDEATHSIG, SIGKILL);
 #endif
@@ -29,14 +41,9 @@ namespace {
   std::signal(SIGINT, SIG_IGN);
   if (!ignored.term) std::signal(SIGTERM, SIG_DFL);
   if (!ignored.hup) std::signal(SIGHUP, SIG_DFL);
-  const StudyOutcome outcome = RunStudyRun(run, pollsMax);
-  const auto* bytes = reinterpret_cast<const char*>(&outcome);
-  for (std::size_t done = 0; done < sizeof outcome;) {
-    const ssize_t n = write(fd, bytes + done, sizeof outcome - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) _exit(3);
-    done += static_cast<std::size_t>(n);
-  }
+  static StudyCurve curve;
+  const StudyOutcome outcome = RunStudyRun(run, pollsMax, curves ? &curve : nullptr);
+  if (!Send(fd, &outcome, sizeof outcome) || (curves && !Send(fd, &curve, sizeof curve))) _exit(3);
   _exit(0);
 }
 
@@ -59,8 +66,8 @@ std::string Named(const StudyRun& run) {
 
 }  // namespace
 
-bool StartJob(const std::vector<StudyRun>& runs, std::size_t position, std::uint64_t pollsMax, IgnoredAtStart ignored,
-              std::vector<Job>& jobs, std::string& error) {
+bool StartJob(const std::vector<StudyRun>& runs, std::size_t position, std::uint64_t pollsMax, bool curves,
+              IgnoredAtStart ignored, std::vector<Job>& jobs, std::string& error) {
   int fds[2];
   if (pipe(fds) != 0) {
     error = std::string("cannot make a pipe: ") + std::strerror(errno);
@@ -72,7 +79,7 @@ bool StartJob(const std::vector<StudyRun>& runs, std::size_t position, std::uint
   if (pid == 0) {
     close(fds[0]);
     for (const Job& j : jobs) close(j.fd);
-    RunChild(runs[position], pollsMax, ignored, fds[1]);
+    RunChild(runs[position], pollsMax, curves, ignored, fds[1]);
   }
   close(fds[1]);
   if (pid < 0) {
@@ -84,6 +91,7 @@ bool StartJob(const std::vector<StudyRun>& runs, std::size_t position, std::uint
   job.pid = pid;
   job.fd = fds[0];
   job.position = position;
+  job.curves = curves;
   jobs.push_back(job);
   return true;
 }
@@ -99,12 +107,16 @@ int TakeFromJobs(std::vector<Job>& jobs, const std::vector<StudyRun>& runs, Swee
   for (std::size_t i = jobs.size(); ready > 0 && i-- > 0;) {
     if (!(waiting[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
     Job& j = jobs[i];
-    auto* into = reinterpret_cast<char*>(&j.outcome);
-    const ssize_t n = read(j.fd, into + j.got, sizeof j.outcome - j.got);
+    const std::size_t whole = sizeof j.outcome + (j.curves ? sizeof j.curve : 0);
+    const bool inOutcome = j.got < sizeof j.outcome;
+    auto* into = inOutcome ? reinterpret_cast<char*>(&j.outcome) + j.got
+                           : reinterpret_cast<char*>(&j.curve) + (j.got - sizeof j.outcome);
+    const std::size_t room = inOutcome ? sizeof j.outcome - j.got : whole - j.got;
+    const ssize_t n = read(j.fd, into, room);
     if (n < 0 && errno == EINTR) continue;
     if (n > 0) {
       j.got += static_cast<std::size_t>(n);
-      if (j.got < sizeof j.outcome) continue;
+      if (j.got < whole) continue;
     }
     // The whole outcome, or the end of the pipe: the child is done.
     close(j.fd);
@@ -113,8 +125,10 @@ int TakeFromJobs(std::vector<Job>& jobs, const std::vector<StudyRun>& runs, Swee
     }
     const StudyRun& run = runs[j.position];
     const bool clean = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-    if (j.got == sizeof j.outcome && clean && j.outcome.run == run.index) {
+    const bool fitting = !j.curves || j.curve.points <= kMostCurvePoints;
+    if (j.got == whole && clean && j.outcome.run == run.index && fitting) {
       sweep.outcomes[j.position] = j.outcome;
+      if (j.curves) sweep.curves[j.position].assign(j.curve.point, j.curve.point + j.curve.points);
       sweep.done[j.position] = true;
       ++finished;
     } else if (sweep.error.empty()) {

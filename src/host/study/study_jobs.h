@@ -18,8 +18,10 @@ struct Job {
   pid_t pid = -1;
   int fd = -1;
   std::size_t position = 0;  // in the runs given
-  std::size_t got = 0;       // bytes of the outcome read so far
+  std::size_t got = 0;       // bytes of the outcome, then of the curve, read so far
   StudyOutcome outcome;
+  bool curves = false;  // the curve follows the outcome on the pipe
+  StudyCurve curve;
 };
 
 // The stop signals that were ignored when the study started, which its
@@ -30,8 +32,9 @@ struct IgnoredAtStart {
 
 // A child for runs[position], with its pipe, into `jobs`; false, with
 // `error` naming the run, when no pipe or process can be made.
-bool StartJob(const std::vector<StudyRun>& runs, std::size_t position, std::uint64_t pollsMax, IgnoredAtStart ignored,
-              std::vector<Job>& jobs, std::string& error);
+// With `curves`, the child records the run's curve and sends it after the outcome.
+bool StartJob(const std::vector<StudyRun>& runs, std::size_t position, std::uint64_t pollsMax, bool curves,
+              IgnoredAtStart ignored, std::vector<Job>& jobs, std::string& error);
 
 // Waits up to a quarter of a second for the children's pipes, then reads
 // the ready ones. A child whose outcome is whole or whose pipe has ended is

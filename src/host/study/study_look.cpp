@@ -7,10 +7,10 @@ namespace {
 
 // Indexed by Fate.
 constexpr FateLook kFates[kFateCount] = {
-    {"open at polls_max", 1.00, true, false},
-    {"died", 0.08, false, true},
-    {"settled", 0.30, false, true},
-    {"cycling", 0.70, true, false},
+    {"open at polls_max", 1.00, Hatch::Dark, false},
+    {"died", 0.12, Hatch::Light, true},
+    {"settled", 0.45, Hatch::None, true},
+    {"cycling", 0.78, Hatch::Dark, false},
 };
 
 }  // namespace

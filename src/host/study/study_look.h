@@ -8,12 +8,17 @@
 // The fates of the CSV's fate column (Fate, in its order).
 constexpr std::size_t kFateCount = 4;
 
-// A fate's look: a grey that reads without colour, hatched or not, and
-// whether a run of it has a time that the colour scale shows instead.
+// How a fate's fill is struck through: not at all, with dark lines rising
+// to the right, or with white lines falling to the right (died: its mark,
+// which shows on any colour of the time scale).
+enum class Hatch { None, Dark, Light };
+
+// A fate's look: a grey that reads without colour, its hatch, and whether
+// a run of it has a time that the colour scale shows instead.
 struct FateLook {
   const char* name;
   double grey;
-  bool hatched;
+  Hatch hatch;
   bool timed;
 };
 

@@ -8,11 +8,13 @@
 #include <cstring>
 
 #include "host/study/clock_list.h"
+#include "host/study/curves_csv.h"
 #include "host/study/study_csv.h"
 #include "host/study/study_merge.h"
 #include "host/study/study_options.h"
 #include "host/study/study_plot.h"
 #include "host/study/study_sweep.h"
+#include "host/study/summary_table.h"
 #include "services/output/atomic_output.h"
 #include "services/output/same_file.h"
 #include "services/output/temporary_names.h"
@@ -62,21 +64,68 @@ bool Finish(AtomicOutput& out, const std::optional<std::string>& path, const std
 
 // The figure of `rows` into the output begun for `path`, in the format of
 // its name (checked with the options).
-bool Plot(AtomicOutput& out, const std::vector<StudyRow>& rows, const std::string& path, FigureKind kind) {
+bool Plot(AtomicOutput& out, const std::vector<StudyRow>& rows, const std::string& path, FigureKind kind,
+          const FigureStyle& style) {
   std::string bytes, error;
-  if (!DrawStudyFigure(rows, kind, FigureFormatOf(path).value_or(FigureFormat::Png), bytes, error)) {
+  if (!DrawStudyFigure(rows, kind, FigureFormatOf(path).value_or(FigureFormat::Png), style, bytes, error)) {
     AbortAtomicOutput(out);
     return CannotWrite(path, "the figure could not be drawn: " + error);
   }
   return Finish(out, path, bytes);
 }
 
-// Both figures asked for; false when one fails. The windows' figure is
-// drawn first always, so that a sweep and --plot-from draw the same bytes.
-bool PlotAll(AtomicOutput& plotOut, AtomicOutput& clocksOut, const std::vector<StudyRow>& rows, const StudyOptions& o) {
+// The outputs drawn from the rows, begun before the sweep or the read.
+struct Drawn {
+  AtomicOutput plot, clocks, curves, caption, summary;
+};
+
+bool OpenDrawn(Drawn& d, const StudyOptions& o) {
+  return (!o.plot || Open(d.plot, o.plot)) && (!o.plotClocks || Open(d.clocks, o.plotClocks)) &&
+         (!o.plotCurves || Open(d.curves, o.plotCurves)) && (!o.plotCaption || Open(d.caption, o.plotCaption)) &&
+         (!o.summary || Open(d.summary, o.summary));
+}
+
+FigureStyle StyleOf(const StudyOptions& o) { return {o.plotSize, o.plotBare}; }
+
+// Why a height given to the figures is too short for them; "" otherwise.
+std::string FitError(const StudySummary& s, const StudyOptions& o) {
+  std::string error;
+  if (o.plot) error = FigureFitError(s, FigureKind::Windows, StyleOf(o));
+  if (error.empty() && o.plotClocks) error = FigureFitError(s, FigureKind::Clocks, StyleOf(o));
+  if (error.empty() && o.plotCurves) error = FigureFitError(s, FigureKind::Curves, StyleOf(o));
+  return error;
+}
+
+// Everything drawn from the rows; false when one fails. The windows' figure
+// is drawn first always, so that a sweep and --plot-from draw the same bytes.
+bool PlotAll(Drawn& d, const std::vector<StudyRow>& rows, const std::vector<std::vector<CurvePoint>>& curves,
+             const StudyOptions& o) {
   bool done = true;
-  if (o.plot) done = Plot(plotOut, rows, *o.plot, FigureKind::Windows) && done;
-  if (o.plotClocks) done = Plot(clocksOut, rows, *o.plotClocks, FigureKind::Clocks) && done;
+  if (o.plot) done = Plot(d.plot, rows, *o.plot, FigureKind::Windows, StyleOf(o)) && done;
+  if (o.plotClocks) done = Plot(d.clocks, rows, *o.plotClocks, FigureKind::Clocks, StyleOf(o)) && done;
+  if (o.plotCurves) {
+    std::string bytes, error;
+    if (!DrawCurvesFigure(rows, curves, FigureFormatOf(*o.plotCurves).value_or(FigureFormat::Png), StyleOf(o), bytes,
+                          error)) {
+      AbortAtomicOutput(d.curves);
+      done = CannotWrite(o.plotCurves, "the figure could not be drawn: " + error) && done;
+    } else {
+      done = Finish(d.curves, o.plotCurves, bytes) && done;
+    }
+  }
+  if (o.plotCaption || o.summary) {
+    const StudySummary s = SummarizeStudy(rows);
+    std::string captions;
+    if (o.plot) captions += FigureCaption(s, FigureKind::Windows, StyleOf(o)) + "\n";
+    for (const auto& [asked, kind] : {std::pair{o.plotClocks.has_value(), FigureKind::Clocks},
+                                      std::pair{o.plotCurves.has_value(), FigureKind::Curves}}) {
+      if (!asked) continue;
+      if (!captions.empty()) captions += '\n';
+      captions += FigureCaption(s, kind, StyleOf(o)) + '\n';
+    }
+    if (o.plotCaption) done = Finish(d.caption, o.plotCaption, captions) && done;
+    if (o.summary) done = Finish(d.summary, o.summary, SummaryCsv(s)) && done;
+  }
   return done;
 }
 
@@ -85,12 +134,20 @@ bool PlotAll(AtomicOutput& plotOut, AtomicOutput& clocksOut, const std::vector<S
 // before a long read.
 int PlotFrom(const StudyOptions& o) {
   RemoveTemporariesOnStopSignals();
-  AtomicOutput out, clocksOut;
-  if ((o.plot && !Open(out, o.plot)) || (o.plotClocks && !Open(clocksOut, o.plotClocks))) return 1;
+  Drawn drawn;
+  if (!OpenDrawn(drawn, o)) return 1;
   std::vector<StudyRow> rows;
   std::string error;
   if (!ReadStudyCsv(*o.plotFrom, rows, error)) return UsageError("--plot-from '" + *o.plotFrom + "': " + error);
-  return PlotAll(out, clocksOut, rows, o) ? 0 : 1;
+  if (const std::string fit = FitError(SummarizeStudy(rows), o); !fit.empty()) return UsageError(fit);
+  std::vector<std::vector<CurvePoint>> curves;
+  if (o.curvesFrom) {
+    CurveRows read;
+    if (!ReadCurvesCsv(*o.curvesFrom, read, error))
+      return UsageError("--curves-from '" + *o.curvesFrom + "': " + error);
+    if (!JoinCurves(rows, read, curves, error)) return UsageError("--curves-from '" + *o.curvesFrom + "': " + error);
+  }
+  return PlotAll(drawn, rows, curves, o) ? 0 : 1;
 }
 
 // A standard stream that the options read or write and that was closed
@@ -130,9 +187,9 @@ void SayMissing(const std::vector<MissingShard>& missing, std::uint64_t shards, 
 // before a long read; nothing is written while a run is missing.
 int Merge(const StudyOptions& o) {
   RemoveTemporariesOnStopSignals();
-  AtomicOutput csvOut, plotOut, clocksOut;
-  if (!Open(csvOut, o.out) || (o.plot && !Open(plotOut, o.plot)) || (o.plotClocks && !Open(clocksOut, o.plotClocks)))
-    return 1;
+  AtomicOutput csvOut;
+  Drawn drawn;
+  if (!Open(csvOut, o.out) || !OpenDrawn(drawn, o)) return 1;
   ShardMerge merge;
   StartMerge(merge, o.plan, o.pollsMax);
   std::string error;
@@ -144,7 +201,7 @@ int Merge(const StudyOptions& o) {
     return kRunsMissing;
   }
   if (!Finish(csvOut, o.out, MergedCsv(merge))) return 1;
-  return PlotAll(plotOut, clocksOut, MergedRows(merge), o) ? 0 : 1;
+  return PlotAll(drawn, MergedRows(merge), {}, o) ? 0 : 1;
 }
 
 }  // namespace
@@ -169,26 +226,35 @@ int StudyMain(const std::vector<std::string>& arguments) {
     return UsageError("--clock-list '" + *o.clockList + "': " + error);
   if (o.merge) return Merge(o);
   if (!ResolveShard(o.shard, std::getenv("SLURM_ARRAY_TASK_ID"), error)) return UsageError(error);
+  if (const std::string fit = FitError(PlannedSummary(o.plan, o.pollsMax), o); !fit.empty()) return UsageError(fit);
 
   // A file that cannot be made fails now, not after the sweep. The children
   // end with _exit, so they never flush or remove these.
-  AtomicOutput csvOut, plotOut, clocksOut;
-  if (!Open(csvOut, o.out) || (o.plot && !Open(plotOut, o.plot)) || (o.plotClocks && !Open(clocksOut, o.plotClocks)))
-    return 1;
+  const std::uint64_t planned = o.plan.radii.size() * o.plan.windows.size() * o.plan.clocks.size();
+  const bool curvesKept = o.curves || o.plotCurves;
+  if (curvesKept && planned > kMostCurveRuns)
+    return UsageError(std::string(o.curves ? "--curves" : "--plot-curves") + ": a sweep of " + std::to_string(planned) +
+                      " runs, more than the " + std::to_string(kMostCurveRuns) + " that record curves");
+  AtomicOutput csvOut, curvesOut;
+  Drawn drawn;
+  if (!Open(csvOut, o.out) || (o.curves && !Open(curvesOut, o.curves)) || !OpenDrawn(drawn, o)) return 1;
   const std::vector<StudyRun> runs = PlanRuns(o.plan, o.shard.shard, o.shard.shards);
   // A scheduler's task says which shard it took, for its log.
   if (o.shard.from != ShardChoice::From::Command)
     std::fprintf(stderr, "quolbrin study: %s: %zu of the sweep's %llu runs\n", ShardTaken(o.shard).c_str(), runs.size(),
                  static_cast<unsigned long long>(RunCount(o.plan)));
-  const SweepResult sweep = RunSweep(runs, SweepSettings{o.pollsMax, o.jobs, !o.quiet});
+  const SweepResult sweep = RunSweep(runs, SweepSettings{o.pollsMax, o.jobs, !o.quiet, curvesKept});
   // From here on a stop signal ends the study where it is, in the CSV or a
   // figure, and takes their unfinished files with it.
   RemoveTemporariesOnStopSignals();
-  std::string csv = StudyCsvHeader();
+  std::string csv = StudyCsvHeader(), curves = CurvesCsvHeader();
   std::vector<StudyRow> rows;
+  std::vector<std::vector<CurvePoint>> kept;
   for (std::size_t i = 0; i < runs.size(); ++i) {
     if (!sweep.done[i]) continue;
     csv += StudyCsvRow(runs[i], sweep.outcomes[i], o.pollsMax);
+    if (o.curves) curves += CurvesCsvRows(runs[i].index, sweep.curves[i]);
+    if (curvesKept) kept.push_back(sweep.curves[i]);
     rows.push_back({runs[i], sweep.outcomes[i], o.pollsMax});
   }
   int status = 0;
@@ -203,7 +269,8 @@ int StudyMain(const std::vector<std::string>& arguments) {
     status = 128 + sweep.signal;
   }
   if (!Finish(csvOut, o.out, csv) && status == 0) status = 1;
+  if (o.curves && !Finish(curvesOut, o.curves, curves) && status == 0) status = 1;
   // No picture of a partial sweep: the output begun is removed.
-  if (status == 0 && !PlotAll(plotOut, clocksOut, rows, o)) status = 1;
+  if (status == 0 && !PlotAll(drawn, rows, kept, o)) status = 1;
   return status;
 }

@@ -123,6 +123,36 @@ const OptionRow kStudyRows[] = {
      "the figure of every run, windows x clocks (past 800\n"
      "clocks, consecutive ones share a column)",
      [](void* f, const std::string& v) { return SetOutputName(Study(f).plotClocks, "--plot-clocks", v); }},
+    {"--plot-size", "SIZE", kEither,
+     "the figures' printed size: column (89 mm wide),\n"
+     "page (183 mm, the default) or WxH in millimetres,\n"
+     "50x30 to 500x500; text 7 pt, PNG at 300 dpi",
+     [](void* f, const std::string& v) { return ParseFigureSize(v, Study(f).plotSize); }},
+    {"--plot-bare", nullptr, kEither,
+     "no title and caption drawn in the figures (their\n"
+     "files' metadata holds the caption either way)",
+     [](void* f, const std::string&) { return SetFlag(Study(f).plotBare); }},
+    {"--plot-caption", "FILE.txt", kEither, "the figures' captions as plain text, a paragraph\neach",
+     [](void* f, const std::string& v) { return SetOutputName(Study(f).plotCaption, "--plot-caption", v); }},
+    {"--summary", "FILE.csv", kEither,
+     "a row per board and window: runs, each fate's count,\n"
+     "share and 95% interval, the quartiles of the time\n"
+     "to end in sweeps, the median period",
+     [](void* f, const std::string& v) { return SetOutputName(Study(f).summary, "--summary", v); }},
+    {"--curves", "FILE.csv", kSweepHost,
+     "each run's live cells and colours at 1 to 10 sweeps,\n"
+     "then 1, 2 and 5 times each power of ten, to its end:\n"
+     "run,sweeps,polls,live,colour1,...,colour6 (a sweep\n"
+     "of at most 1000000 runs)",
+     [](void* f, const std::string& v) { return SetOutputName(Study(f).curves, "--curves", v); }},
+    {"--plot-curves", "FILE", kEither,
+     "the figure of the share of cells live over sweeps,\n"
+     "median and interquartile band, a panel a window",
+     [](void* f, const std::string& v) { return SetOutputName(Study(f).plotCurves, "--plot-curves", v); }},
+    {"--curves-from", "FILE.csv", kPlotHost,
+     "with --plot-from, the curves to draw --plot-curves\n"
+     "from (limits as --plot-from's)",
+     [](void* f, const std::string& v) { return SetFileName(Study(f).curvesFrom, "--curves-from", v); }},
     {"--plot-from", "FILE.csv", kEither,
      "draw the figures from a CSV of studies instead of\n"
      "running (at most 256 MiB, a row at most 4096\n"
@@ -144,6 +174,9 @@ std::string CheckStudyOptions(const ParsedCommandLine& parsed, StudyOptions& o) 
   o.mergeFiles = parsed.operands;
   if (!o.merge && !o.mergeFiles.empty()) return "unexpected argument " + Quoted(o.mergeFiles.front());
   if (o.merge && o.mergeFiles.empty()) return "--merge: needs the shards' CSV files after the options";
+  // The shards' curves come together as files do (--plot-from with --curves-from).
+  if (o.merge && (o.curves || o.plotCurves))
+    return std::string(o.curves ? "--curves" : "--plot-curves") + ": not with --merge, which reads no curves";
   // Before the clock list is read or anything runs. Without --out the CSV
   // of a sweep goes to standard output.
   const std::vector<NamedFile> files = StudyFiles(o);
@@ -156,11 +189,18 @@ std::string CheckStudyOptions(const ParsedCommandLine& parsed, StudyOptions& o) 
     stdinput = &f;
   }
   // Refused before any run: a figure whose bytes do not match its name.
-  for (const auto& [option, path] : {std::pair{"--plot", o.plot}, std::pair{"--plot-clocks", o.plotClocks}})
+  for (const auto& [option, path] : {std::pair{"--plot", o.plot}, std::pair{"--plot-clocks", o.plotClocks},
+                                     std::pair{"--plot-curves", o.plotCurves}})
     if (path && !FigureFormatOf(*path))
       return std::string(option) + ": not a .png, .svg or .pdf file: " + Quoted(*path);
+  if (o.plotCaption && !o.plot && !o.plotClocks && !o.plotCurves)
+    return "--plot-caption: needs --plot, --plot-clocks or --plot-curves";
+  if (o.curvesFrom && !o.plotFrom) return "--curves-from: only with --plot-from";
+  if (o.curvesFrom && !o.plotCurves) return "--curves-from: needs --plot-curves FILE to draw into";
   if (o.plotFrom) {
-    if (!o.plot && !o.plotClocks) return "--plot-from: needs --plot or --plot-clocks FILE to draw into";
+    if (!o.plot && !o.plotClocks && !o.plotCurves && !o.summary)
+      return "--plot-from: needs --plot, --plot-clocks, --plot-curves or --summary FILE to write into";
+    if (o.plotCurves && !o.curvesFrom) return "--plot-curves: with --plot-from, needs --curves-from FILE.csv";
     if (const OptionRow* sweep = FirstOptionNotFor(parsed, kPlotHost))
       return "option '" + std::string(sweep->name) + "' is for a sweep, not with --plot-from";
     return "";
@@ -185,10 +225,15 @@ std::vector<NamedFile> StudyFiles(const StudyOptions& o) {
   std::vector<NamedFile> files;
   if (o.clockList) files.push_back({"--clock-list", *o.clockList, false});
   if (o.plotFrom) files.push_back({"--plot-from", *o.plotFrom, false});
+  if (o.curvesFrom) files.push_back({"--curves-from", *o.curvesFrom, false});
   for (const std::string& shard : o.mergeFiles) files.push_back({"--merge", shard, false});
   if (o.out || !o.plotFrom) files.push_back({o.out ? "--out" : "the CSV (no --out)", o.out.value_or("-"), true});
   if (o.plot) files.push_back({"--plot", *o.plot, true});
   if (o.plotClocks) files.push_back({"--plot-clocks", *o.plotClocks, true});
+  if (o.plotCurves) files.push_back({"--plot-curves", *o.plotCurves, true});
+  if (o.plotCaption) files.push_back({"--plot-caption", *o.plotCaption, true});
+  if (o.summary) files.push_back({"--summary", *o.summary, true});
+  if (o.curves) files.push_back({"--curves", *o.curves, true});
   return files;
 }
 

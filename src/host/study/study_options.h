@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "host/study/figure_size.h"
 #include "host/study/study_plan.h"
 #include "host/study/study_shard.h"
 #include "services/output/same_file.h"
@@ -16,6 +17,9 @@ struct StudyOptions {
   unsigned jobs = 1;  // the number of cores unless given
   ShardChoice shard;  // with --merge, only its N is read
   std::optional<std::string> out, plot, plotClocks, plotFrom;
+  FigureSize plotSize = PageSize();
+  bool plotBare = false;
+  std::optional<std::string> plotCaption, summary, curves, plotCurves, curvesFrom;
   std::optional<std::string> clockList;  // the plan's clocks are read from it (ReadClockList)
   // --merge: the shards' CSVs, the operands after the options, into the
   // whole sweep's.

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "host/study/share_interval.h"
 #include "host/study/study_csv.h"
 #include "host/study/study_look.h"
 #include "services/observe/fate.h"
@@ -11,18 +12,28 @@
 // A row's fate column.
 Fate FateOf(const StudyRow& row);
 
-// A run's time to settle in sweeps of its board: settled_at / cells.
+// A run's time to end in sweeps of its board: fate_at / cells, for the
+// runs that died or settled.
 double SettleSweeps(const StudyRow& row);
 
-// One window on one board: its runs by fate, and the quartiles of the
-// settle times of the runs that settled (linear interpolation between the
-// sorted times: the p-quantile of n times is at 0-based rank p * (n - 1)).
+// The quartiles of `count` times (linear interpolation between the sorted
+// times: the p-quantile of n times is at 0-based rank p * (n - 1)).
+struct Quartiles {
+  std::size_t count = 0;
+  double lower = 0, median = 0, upper = 0;
+};
+
+// One window on one board: its runs by fate with each share's interval,
+// and the quartiles of the times to end of the runs that died or settled.
 struct WindowSummary {
   StudyWindow window;
   std::size_t runs = 0;
   std::array<std::size_t, kFateCount> byFate{};
-  std::size_t settled = 0;  // the runs with a time; the quartiles are of these
+  std::array<Share, kFateCount> shares{};
+  std::size_t settled = 0;  // the runs with a time to end; the quartiles are of these
   double lower = 0, median = 0, upper = 0;
+  std::array<Quartiles, kFateCount> timeByFate{};  // of the timed fates alone
+  double medianPeriod = 0;                         // of the cycling runs, in polls
 };
 
 struct BoardSummary {
@@ -42,6 +53,10 @@ struct StudySummary {
 
 // Depends only on the rows' content, not on their order.
 StudySummary SummarizeStudy(const std::vector<StudyRow>& rows);
+
+// What the figures of a whole sweep of `plan` would be laid out for, before
+// it runs: its boards, windows and clocks, with no run counted.
+StudySummary PlannedSummary(const StudyPlan& plan, std::uint64_t pollsMax);
 
 // A clock as hundredths of a second since midnight: the order of the day.
 int ClockKey(const TimeOfDay& t);

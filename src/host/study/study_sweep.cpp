@@ -31,6 +31,7 @@ SweepResult RunSweep(const std::vector<StudyRun>& runs, const SweepSettings& set
   SweepResult result;
   result.outcomes.resize(runs.size());
   result.done.assign(runs.size(), false);
+  if (settings.curves) result.curves.resize(runs.size());
   stopSignal = 0;
   const IgnoredAtStart ignored = CatchStopSignals();
   Progress progress;
@@ -44,7 +45,7 @@ SweepResult RunSweep(const std::vector<StudyRun>& runs, const SweepSettings& set
   const unsigned most = settings.jobs == 0 ? 1 : settings.jobs;
   while ((next < runs.size() || !jobs.empty()) && !stopSignal && result.error.empty()) {
     while (next < runs.size() && jobs.size() < most && !stopSignal &&
-           StartJob(runs, next, settings.pollsMax, ignored, jobs, result.error))
+           StartJob(runs, next, settings.pollsMax, settings.curves, ignored, jobs, result.error))
       ++next;
     if (!result.error.empty() || jobs.empty()) break;
     const int ready = TakeFromJobs(jobs, runs, result, finished);

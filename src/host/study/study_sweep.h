@@ -10,6 +10,7 @@ struct SweepSettings {
   std::uint64_t pollsMax = 100'000'000;
   unsigned jobs = 1;
   bool progress = true;  // on stderr
+  bool curves = false;   // each run's curve too
 };
 
 struct SweepResult {
@@ -17,8 +18,9 @@ struct SweepResult {
   // outcomes[i] holds a finished run.
   std::vector<StudyOutcome> outcomes;
   std::vector<bool> done;
-  int signal = 0;     // the signal (SIGINT, SIGTERM, SIGHUP) that stopped the sweep
-  std::string error;  // a run whose process died, named; empty otherwise
+  std::vector<std::vector<CurvePoint>> curves;  // with SweepSettings::curves, one per run
+  int signal = 0;                               // the signal (SIGINT, SIGTERM, SIGHUP) that stopped the sweep
+  std::string error;                            // a run whose process died, named; empty otherwise
 };
 
 // Runs each run in a child process of its own (a fork of this program),

@@ -74,6 +74,12 @@ void Check(RunObserver& o, const MachineState& state, const ProgramView& program
   }
 }
 
+// The caller's count of the board after `polls` polls, when it wants one.
+void Count(RunObserver& o, const MachineState& state, const ProgramView& program, std::uint64_t polls) {
+  PollCounts& c = o.settings.counts;
+  if (c.count && polls == c.next) c.next = c.count(c.user, state, program, polls);
+}
+
 bool FateKnown(const RunObserver& o) { return o.fate.found.fate != Fate::Open; }
 
 }  // namespace
@@ -91,6 +97,7 @@ std::uint64_t NextObservePoll(const RunObserver& o, std::uint64_t polls) {
     if (frame < at) at = frame;
   }
   if (o.fate.nextBoundary < at - 1) at = o.fate.nextBoundary + 1;
+  if (o.settings.counts.count && o.settings.counts.next < at - 1) at = o.settings.counts.next + 1;
   return at;
 }
 
@@ -101,6 +108,8 @@ bool ObservePoll(RunObserver& o, const MachineState& state, const ProgramView& p
   if ((o.settings.frames.every && polls % o.settings.frames.every == 0) ||
       (o.watchingOpening && state.display.changes != o.openingChanges))
     TakeFrame(o, state, polls);
+  // Before the check that may end the run, so that its last polls are counted.
+  Count(o, state, program, polls);
   if (CheckDue(o, polls) && BoardRunning(program) && Watching(o, program)) {
     Check(o, state, program, polls, true);
     if (o.settled && o.settings.untilSettled) return true;
@@ -113,6 +122,7 @@ bool ObservePoll(RunObserver& o, const MachineState& state, const ProgramView& p
 void FinishObserving(RunObserver& o, const MachineState& state, const ProgramView& program) {
   const std::uint64_t polls = state.schedule.polls;
   TakeFrame(o, state, polls);
+  Count(o, state, program, polls);
   if (o.lastCheck == polls) return;
   // The check due at these polls would come at the next poll, which a run
   // that ends here never makes; it is the same board, so it counts as that

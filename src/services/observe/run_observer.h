@@ -24,6 +24,18 @@ struct PollFrames {
   std::uint64_t from = 0;   // none before this poll
 };
 
+// Counts of the board at polls of the caller's choosing: count(user, state,
+// program, polls) is given the board after `polls` polls (== next) and
+// returns the next polls it wants, UINT64_MAX for none. It reads the
+// program, and allocates nothing after its first call if it is to keep the
+// run's polls free of allocation.
+struct PollCounts {
+  std::uint64_t (*count)(void* user, const MachineState& state, const ProgramView& program,
+                         std::uint64_t polls) = nullptr;
+  void* user = nullptr;
+  std::uint64_t next = UINT64_MAX;
+};
+
 // What a machine watches of its run besides the screen it shows.
 struct ObserveSettings {
   bool checks = false;                           // run the settled check (and the trace) at all
@@ -32,6 +44,7 @@ struct ObserveSettings {
   bool untilFate = false;                        // power off once the fate is died, settled or cycling
   TraceCsv* trace = nullptr;                     // a row at every check and at the end
   PollFrames frames;
+  PollCounts counts;
   // Powers off at the next look once this is true: a streamed output whose
   // reader went away, for a run that only exists to be followed.
   const bool* endNow = nullptr;

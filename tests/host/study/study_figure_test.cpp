@@ -9,6 +9,7 @@
 #include <fstream>
 
 #include "host/study/clock_columns.h"
+#include "host/study/figure_layout.h"
 #include "host/study/study_csv.h"
 #include "host/study/study_look.h"
 #include "host/study/study_plot.h"
@@ -196,7 +197,7 @@ TEST(StudyFigure, ClocksFigureOfAnyCountDraws) {
     if (format != FigureFormat::Png) continue;
     const support::Image png = support::ReadPngBytes(bytes);
     ASSERT_TRUE(png.ok()) << png.error;
-    EXPECT_LE(png.width, 2 * 1000);
+    EXPECT_EQ(png.width, PixelsAt300Dpi(PageSize().width));
   }
 }
 
@@ -239,10 +240,11 @@ TEST_F(StudyFigureFiles, SvgIsXmlAndThePdfHoldsTheWords) {
     std::vector<std::string> words;
   } figures[] = {
       {"w.pdf",
-       {"Quolbrin study: the fate of runs and their time to settle, by rule window", "radius 18, 1027 cells",
+       {"Quolbrin study: the fate of runs and their time to end, by rule window", "radius 18, 1027 cells",
         "radius 30, 2791 cells", "settled", "open at polls_max", "died", "cycling",
-        "median and interquartile range of the runs that settled", "3 windows", "5 clocks", "10 runs",
-        "--polls-max 10,000 to 30,000", "4/5: 3.00 (1.75–5.00)", "3/3: 2.00 (1.50–6.00)", "none settled", "0/2"}},
+        "died, settled: median and IQR of the time to end", "3 windows", "5 clocks", "10 runs",
+        "--polls-max 10,000 to 30,000", "died 0, settled 4: 3.00 (1.75–5.00)", "died 0, settled 3: 2.00 (1.50–6.00)",
+        "none ended", "died 0, settled 0"}},
       {"c.pdf",
        {"Quolbrin study: each run by rule window and clock", "radius 18, 1027 cells", "radius 30, 2791 cells",
         "settled, coloured by its time", "open at polls_max", "03:00:00.00", "12:00:00.00"}},
@@ -270,32 +272,43 @@ bool Near(const support::Rgb& got, const Rgb& want) {
          std::abs(got.b - want.b * 255) <= 3;
 }
 
-// Spots of the windows' figure, in points of its layout at two pixels a
-// point: the first board's panel at 20 points, the next 538 on, its rows
-// from 126 points down, 15 each; in a panel the share bar from 44 points, 90
-// wide, and the time axis from 158 points, 210 wide for 10^-1 to 10^4 sweeps.
+// Spots of the bare windows' figure at a page's width, from the layout of
+// its panels: the boards one above the other, the first at the margin.
 TEST_F(StudyFigureFiles, PngSpots) {
-  const support::Image png = support::ReadPng(dir.file("w.png"));
+  const Finished r =
+      RunQuolbrin({"study", "--plot-from", dir.file("study.csv"), "--plot-bare", "--plot", dir.file("bare.png")});
+  ASSERT_TRUE(r.exited && r.status == 0) << support::Describe(r);
+  const support::Image png = support::ReadPng(dir.file("bare.png"));
   ASSERT_TRUE(png.ok()) << png.error;
-  EXPECT_EQ(png.width, 2 * 1090);
-  const int rowMid0 = 2 * 126 + 15, rowMid1 = rowMid0 + 30;
+  const double width = PageSize().width, scale = png.width / width;
+  EXPECT_EQ(png.width, PixelsAt300Dpi(width));
+  const WindowsColumns c = WindowsLayout(kFigureMargin, width - 2 * kFigureMargin);
+  const auto px = [&](double points) { return static_cast<int>(std::lround(points * scale)); };
+  const double top0 = kFigureMargin + kWindowsHead, mid0 = top0 + kRowH / 2;
+  // The large board's panel, under the small one's single window.
+  const double top1 = top0 + kRowH + kWindowsFoot + 4 + kWindowsHead, mid1 = top1 + kRowH / 2;
+  const auto fateX = [&](std::size_t column, double share) {
+    return c.shareX + static_cast<double>(column) * (c.fateW + c.fateGap) + share * c.fateW;
+  };
   EXPECT_EQ(png.at(2, 2), support::kWhite);
-  // Settled runs are solid grey: the first tenth of [1, 3], all of [2, 2].
-  const support::Rgb settled{76, 76, 76};  // grey 0.30
-  EXPECT_EQ(png.at(2 * (64 + 5), rowMid0), settled);
-  EXPECT_EQ(png.at(2 * (558 + 44 + 45), rowMid1), settled);
-  // [1, 1] on the large board never settled: hatched, white between grey.
+  // Settled runs are solid grey (0.45), in the second column: 4 of 5 of
+  // [1, 3], all of [2, 2] (the large board's second row).
+  const support::Rgb settled{115, 115, 115};
+  EXPECT_EQ(png.at(px(fateX(1, 0.2)), px(mid0 - 2)), settled);
+  EXPECT_EQ(png.at(px(fateX(1, 0.3)), px(mid1 + kRowH - 2)), settled);
+  // [1, 1] on the large board never ended: its open share hatched, white
+  // between grey.
   int white = 0, grey = 0;
-  for (int x = 2 * (558 + 44 + 40); x < 2 * (558 + 44 + 50); ++x) {
-    const support::Rgb c = png.at(x, rowMid0);
-    white += c == support::kWhite;
-    grey += c.r < 200 && c.r == c.g && c.g == c.b;
+  for (int x = px(fateX(3, 0.1)); x < px(fateX(3, 0.2)); ++x) {
+    const support::Rgb pixel = png.at(x, px(mid1 - 2));
+    white += pixel == support::kWhite;
+    grey += pixel.r < 200 && pixel.r == pixel.g && pixel.g == pixel.b;
   }
   EXPECT_GT(white, 0);
   EXPECT_GT(grey, 0);
   // The median square of [1, 3] at 3 sweeps, in the scale's colour.
-  const int x3 = static_cast<int>(std::lround(2 * (178 + (std::log10(3.0) + 1) / 5 * 210)));
-  EXPECT_TRUE(Near(png.at(x3, rowMid0), ScaleColour(3.0))) << png.at(x3, rowMid0);
+  const int x3 = px(LogX(3.0, c.timeX, c.timeW));
+  EXPECT_TRUE(Near(png.at(x3, px(mid0)), ScaleColour(3.0))) << png.at(x3, px(mid0));
 }
 
 }  // namespace

@@ -419,6 +419,10 @@ TEST(Study, BadOptionsAreOneLineAndExitTwo) {
   std::ofstream(dir.file("bad-clocks.txt")) << "12:00:00\n25:00:00\n";
   std::ofstream(dir.file("empty.txt")).flush();
   std::ofstream(dir.file("not-a-study.csv")) << "a,b,c\n1,2,3\n";
+  std::ofstream(dir.file("past-end.csv")) << "run,sweeps,polls,live,colour1,colour2,colour3,colour4,colour5,colour6\n"
+                                          << "0,1,1027,0,0,0,0,0,0,0\n";
+  std::ofstream(dir.file("one-run.csv"))
+      << kHeader << "\n0,18,1,2,12:00:00.00,\"1\",1,1000,1000,0,0,0,0,0,0,0,died,1000,,,1027,0.97,10000\n";
   // A run settled at 0 polls beside one that settled later once made the
   // plot's scale start at 10^-infinity and loop for ever.
   std::ofstream(dir.file("settled-at-0.csv"))
@@ -473,6 +477,23 @@ TEST(Study, BadOptionsAreOneLineAndExitTwo) {
       {{"--out", out, "--windows", "1-2", "--bo\ngus"}, "--bo\\x0agus"},
       {{"--windows", "1-6", "--polls-max", "4"}, "4 is below the 5 polls that the keys of the window [1, 6] need"},
       {{"--polls-max", "6", "--windows", "1-2,6-6,1-6"}, "the 7 polls that the keys of the window [6, 6]"},
+      {{"--out", out, "--plot", png, "--plot-size", "0x0"}, "--plot-size: not column, page or WxH"},
+      {{"--out", out, "--plot", png, "--plot-size", "0×0"}, "--plot-size"},
+      {{"--out", out, "--plot", png, "--plot-size", "1e9x1"}, "'1e9x1'"},
+      {{"--out", out, "--plot", png, "--plot-size", "501x100"}, "'501x100'"},
+      {{"--out", out, "--plot", png, "--plot-size", "183x30"}, "needs at least"},
+      {{"--plot-from", dir.file("one-run.csv"), "--plot", png, "--plot-size", "50x30"}, "needs at least"},
+      {{"--out", out, "--summary", out}, "--summary"},
+      {{"--out", out, "--plot", png, "--plot-caption", png}, "--plot-caption"},
+      {{"--out", out, "--plot-caption", dir.file("never.txt")}, "--plot-caption: needs --plot"},
+      {{"--out", out, "--curves", out}, "--curves"},
+      {{"--out", out, "--clocks", "1000000", "--curves", dir.file("never-curves.csv")}, "more than the 1000000"},
+      {{"--out", out, "--curves-from", dir.file("one-run.csv"), "--plot-curves", png}, "only with --plot-from"},
+      {{"--plot-from", dir.file("one-run.csv"), "--plot-curves", png}, "needs --curves-from"},
+      {{"--plot-from", dir.file("one-run.csv"), "--curves-from", dir.file("one-run.csv"), "--plot-curves", png},
+       "line 1: not the header of a curves CSV"},
+      {{"--plot-from", dir.file("one-run.csv"), "--curves-from", dir.file("past-end.csv"), "--plot-curves", png},
+       "run 0 (radius 18, window [1, 2]) has a row of the curves at 1 sweeps, past its end"},
   };
   for (const BadOptions& c : cases) {
     std::vector<std::string> arguments{"study"};
@@ -489,7 +510,8 @@ TEST(Study, BadOptionsAreOneLineAndExitTwo) {
     EXPECT_NE(lines[1].find("--help"), std::string::npos) << lines[1];
   }
   std::vector<std::string> left = dir.entries();
-  EXPECT_EQ(left, std::vector<std::string>({"bad-clocks.txt", "empty.txt", "not-a-study.csv", "settled-at-0.csv"}));
+  EXPECT_EQ(left, std::vector<std::string>({"bad-clocks.txt", "empty.txt", "not-a-study.csv", "one-run.csv",
+                                            "past-end.csv", "settled-at-0.csv"}));
 }
 
 // SLURM_ARRAY_TASK_ID for the programs that the test runs, as it was
