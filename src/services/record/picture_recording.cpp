@@ -71,7 +71,7 @@ bool PutFrame(void* user, const ChosenFrame& f) {
 // WebP holds the whole file in memory: past its limit the recording keeps
 // what it has.
 bool AtLimit(const PictureRecording& rec) {
-  return rec.format == RecordingFormat::Webp && rec.webp.frames >= kLongestWebpFrames;
+  return rec.format == RecordingFormat::Webp && rec.webp.frames >= rec.webpFrameLimit;
 }
 
 }  // namespace

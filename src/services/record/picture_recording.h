@@ -28,7 +28,8 @@ struct PictureRecording {
   VideoWriter video;
   bool started = false;
   bool failed = false;
-  bool full = false;  // past the format's limit: it ends at the frames so far
+  bool full = false;                                  // past the format's limit: it ends at the frames so far
+  std::uint64_t webpFrameLimit = kLongestWebpFrames;  // the WebP's limit
   std::string error;
 };
 
