@@ -61,6 +61,7 @@ bool PutFrame(void* user, const ChosenFrame& f) {
     for (int x = 0; x < f.width; ++x)
       if (!f.transparent || in[x] != kGifTransparentIndex) out[x] = table[in[x]];
   }
+  rec.changedPixels += static_cast<std::uint64_t>(f.width) * static_cast<std::uint64_t>(f.height);
   rec.changedTop = std::min(rec.changedTop, f.top);
   rec.changedBottom = std::max(rec.changedBottom, f.top + f.height - 1);
   rec.anyPicture = true;
@@ -71,7 +72,8 @@ bool PutFrame(void* user, const ChosenFrame& f) {
 // WebP holds the whole file in memory: past its limit the recording keeps
 // what it has.
 bool AtLimit(const PictureRecording& rec) {
-  return rec.format == RecordingFormat::Webp && rec.webp.frames >= rec.webpFrameLimit;
+  return rec.format == RecordingFormat::Webp &&
+         (rec.webp.frames >= rec.webpFrameLimit || rec.changedPixels >= rec.webpChangeLimit);
 }
 
 }  // namespace
@@ -82,6 +84,7 @@ void StartPictureRecording(PictureRecording& rec, RecordingFormat format, Output
   rec.sink = sink;
   rec.anyPicture = rec.started = rec.failed = rec.full = false;
   rec.pictureCs = rec.playedCs = 0;
+  rec.changedPixels = 0;
   rec.error.clear();
   StartChoosing(rec.chooser, FrameEncoder{&rec, Begin, PutFrame}, settings);
 }

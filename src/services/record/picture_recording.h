@@ -28,8 +28,10 @@ struct PictureRecording {
   VideoWriter video;
   bool started = false;
   bool failed = false;
-  bool full = false;                                  // past the format's limit: it ends at the frames so far
-  std::uint64_t webpFrameLimit = kLongestWebpFrames;  // the WebP's limit
+  bool full = false;                                   // past the format's limit: it ends at the frames so far
+  std::uint64_t webpFrameLimit = kLongestWebpFrames;   // the WebP's limits
+  std::uint64_t webpChangeLimit = kLargestWebpChange;  // of pixels changed in all
+  std::uint64_t changedPixels = 0;                     // so far
   std::string error;
 };
 

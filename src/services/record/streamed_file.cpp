@@ -117,8 +117,9 @@ bool OfferRecordingFrame(RecordingFile& r, const MachineState& state, BlinkPhase
     if (r.picture && r.picture->full) {
       r.full = true;
       SayCannot("quolbrin", "record more into", StreamedFileName(r.file),
-                "a WebP is assembled in memory, and it holds the most frames it may (" +
-                    std::to_string(kLongestWebpFrames) + "); it ends here and is written when the run ends");
+                "a WebP is assembled in memory, and it holds the most it may (" + std::to_string(kLongestWebpFrames) +
+                    " frames, or " + std::to_string(kLargestWebpChange) +
+                    " pixels changed); it ends here and is written when the run ends");
     }
     return true;
   }

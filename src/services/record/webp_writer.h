@@ -8,11 +8,15 @@ struct WebPAnimEncoder;
 struct WebPPicture;
 
 // An animated lossless WebP by libwebp's animation encoder, which keeps the
-// whole file in memory until it is assembled at the end: it takes at most
-// kLongestWebpFrames pictures (about 30 minutes of a growing board at the
-// default 40 polls a frame, a few hundred MB at most at board x2), and a
-// recording stops there.
+// whole file in memory until it is assembled at the end. A recording takes
+// at most kLongestWebpFrames pictures (half an hour of frames every 40
+// polls) and at most kLargestWebpChange pixels changed in all (what the
+// encoder holds grows with them: the screen's two dozen flat colours take
+// well under a byte a pixel, so a few hundred MB at the very worst), and
+// stops there. A board that never stops changing, at board x2, grows it by
+// about 0.4 KB a frame, 0.6 MB a minute of frames every 40 polls.
 inline constexpr std::uint64_t kLongestWebpFrames = 45000;
+inline constexpr std::uint64_t kLargestWebpChange = std::uint64_t{1} << 28;
 
 struct WebpWriter {
   WebPAnimEncoder* encoder = nullptr;
