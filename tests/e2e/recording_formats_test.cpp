@@ -59,6 +59,27 @@ TEST(RecordingFormats, TheBoardCropAndTheScaleOfScreenshotsAndGifs) {
       ASSERT_EQ(last[static_cast<std::size_t>(y * 1116 + x)], Packed(crop.at(x / 3, y / 3))) << x << "," << y;
 }
 
+// A bad view or format is one line and exit 2, before the run, and no
+// file is made; headless, --record-format is for --record - only.
+TEST(RecordingFormats, BadValuesAreOneLineAndExitTwo) {
+  const std::vector<std::vector<std::string>> cases = {
+      {"--record-scale", "0"},       {"--record-scale", "9"},    {"--record-scale", "x"},    {"--record-crop", "moon"},
+      {"--screenshot-crop", "moon"}, {"--record-format", "gif"}, {"--record-format", "mkv"},
+  };
+  for (const std::vector<std::string>& bad : cases) {
+    SCOPED_TRACE(bad.front() + " " + bad.back());
+    TempDir dir;
+    std::vector<std::string> more = {"--record", dir.file("r.gif"), "--screenshot", dir.file("s.png")};
+    more.insert(more.end(), bad.begin(), bad.end());
+    const support::Finished run = RunQuolbrin(With(more));
+    ASSERT_TRUE(run.exited);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err.substr(run.err.find('\n') + 1), "Try 'quolbrin --help' for more information.\n") << run.err;
+    EXPECT_TRUE(dir.entries().empty());
+  }
+}
+
 gif_test::Gif ReadGif(const std::string& path) {
   const std::string bytes = support::FileText(path);
   return gif_test::Decode(std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
