@@ -61,6 +61,7 @@ bench: deps
 	cmake --build --preset bench
 	build/bench/bench/quolbrin_bench
 	bench/study-speed build/bench/quolbrin
+	bench/recording-speed build/bench/quolbrin
 	@if [ -x "$(YARDSTICK_DIR)/speed-ratio" ]; then \
 	  echo "$(YARDSTICK_DIR)/speed-ratio build/bench/quolbrin"; $(YARDSTICK_DIR)/speed-ratio build/bench/quolbrin; \
 	else echo "no yardstick found: set YARDSTICK_DIR to the folder of speed-ratio"; fi

@@ -21,15 +21,18 @@ struct EndlessCase {
   const char* message;  // what the one line says
 };
 
+// The ceilings leave room for the program's own libraries, which take
+// about 200 MB of address space before it reads anything (FFmpeg's codecs
+// for the video recordings are most of it).
 const EndlessCase kEndlessCases[] = {
     // A line that never ends is cut off at the longest line: the readers
     // hold that line only.
-    {"KeyFileOfZeros", "$Q --headless --keys-file /dev/zero", "200000",
+    {"KeyFileOfZeros", "$Q --headless --keys-file /dev/zero", "300000",
      "quolbrin: --keys-file '/dev/zero': line 1 is longer than 1048576 bytes, the most a line of a key file may hold"},
-    {"PlotFromZeros", "$Q study --plot-from /dev/zero --plot $D/p.png", "200000",
+    {"PlotFromZeros", "$Q study --plot-from /dev/zero --plot $D/p.png", "300000",
      "quolbrin study: --plot-from '/dev/zero': line 1 is longer than 4096 bytes, the most a line of a study CSV may "
      "hold"},
-    {"ClockListOfZeros", "$Q study --clock-list /dev/zero --out $D/s.csv", "200000",
+    {"ClockListOfZeros", "$Q study --clock-list /dev/zero --out $D/s.csv", "300000",
      "quolbrin study: --clock-list '/dev/zero': line 1 is longer than 64 bytes, the most a line of a clock list may "
      "hold"},
     // Good lines for ever stop at the file's limit, or the clocks' count,
@@ -41,7 +44,7 @@ const EndlessCase kEndlessCases[] = {
      " yes '0,18,1,2,12:00:00.00,\"1\",0,,1,1,1,0,0,0,0,0,open,,,,1027,,10000'; } | $Q study --plot-from - --plot "
      "$D/p.png",
      "2000000", "quolbrin study: --plot-from '-': larger than 256 MiB, the most a study CSV may hold"},
-    {"EndlessClocks", "yes 12:00:00 | $Q study --clock-list - --out $D/s.csv", "200000",
+    {"EndlessClocks", "yes 12:00:00 | $Q study --clock-list - --out $D/s.csv", "300000",
      "quolbrin study: --clock-list '-': more than 1000000 clocks, the most a study takes"},
 };
 

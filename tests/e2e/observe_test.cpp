@@ -225,16 +225,16 @@ TEST(Observe, RecordingPlaysForTheRunsTimeAsAsked) {
   }
 }
 
-// --record writes GIF only: another extension is a usage error naming
-// what is supported, and no file is made.
+// --record writes GIF, WebP, MP4 and WebM: another extension is a usage
+// error naming the four, and no file is made.
 TEST(Observe, ARecordingNamedForAnotherFormatIsRefused) {
-  for (const char* name : {"run.png", "run.mp4", "run", "run.gif.txt"}) {
+  for (const char* name : {"run.png", "run.mkv", "run", "run.gif.txt", "run.webp/x"}) {
     SCOPED_TRACE(name);
     TempDir dir;
     const support::Finished run = RunQuolbrin(With(kLargeBoard, {"--polls", "100", "--record", dir.file(name)}));
     ASSERT_TRUE(run.exited);
     EXPECT_EQ(run.status, 2);
-    EXPECT_NE(run.err.find("GIF only (FILE.gif"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("records FILE.gif, FILE.webp, FILE.mp4 or FILE.webm"), std::string::npos) << run.err;
     EXPECT_TRUE(dir.entries().empty());
   }
 }

@@ -706,4 +706,36 @@ TEST_F(WindowTest, F9RecordsBesideTheWholeRunsRecording) {
   EXPECT_EQ(differ, 0);
 }
 
+// F9 records in the format --record-format names, with the crop and the
+// scale asked (the video's default scale 2), and F12 takes its crop.
+TEST_F(WindowTest, F9RecordsTheFormatAndF12TheCropAsked) {
+  support::TempDir dir;
+  ASSERT_NO_FATAL_FAILURE(Start({"--clock", "12:34:56.78", "--keys", "0", "--record-format", "mp4", "--record-crop",
+                                 "board", "--screenshot-crop", "board"},
+                                dir.path));
+  std::this_thread::sleep_for(300ms);
+  ASSERT_NO_FATAL_FAILURE(Type({"F9"}));
+  std::this_thread::sleep_for(500ms);
+  ASSERT_NO_FATAL_FAILURE(Type({"F9", "F12"}));
+  EXPECT_EQ(AwaitTitle(xdotool_, window_, "recording", true).find("recording"), std::string::npos);
+  ASSERT_NO_FATAL_FAILURE(Type({"Escape", "Return"}));
+  const support::Finished run = Finish();
+  ASSERT_TRUE(run.exited) << "signal " << run.signal << (run.timedOut ? ", timed out" : "") << "\n" << run.err;
+  EXPECT_EQ(run.status, 0) << run.err;
+
+  const std::size_t at = run.out.find("recorded: ");
+  ASSERT_NE(at, std::string::npos) << run.out;
+  const std::string name = run.out.substr(at + 10, run.out.find('\n', at) - at - 10);
+  EXPECT_EQ(name.substr(name.size() - 4), ".mp4") << name;
+  const support::Finished probe = RunTool({"/usr/bin/ffprobe", "-v", "error", "-select_streams", "v:0", "-show_entries",
+                                           "stream=width,height", "-of", "csv=p=0", dir.file(name)});
+  EXPECT_EQ(probe.out, "744,800\n") << probe.err;
+  const std::size_t png = run.out.find(".png\n");
+  ASSERT_NE(png, std::string::npos) << run.out;
+  const std::size_t start = run.out.rfind('\n', png) == std::string::npos ? 0 : run.out.rfind('\n', png) + 1;
+  const support::Image shot = support::ReadPng(dir.file(run.out.substr(start, png + 4 - start)));
+  ASSERT_TRUE(shot.ok()) << shot.error;
+  EXPECT_EQ(std::make_pair(shot.width, shot.height), std::make_pair(372, 400));
+}
+
 }  // namespace

@@ -60,6 +60,9 @@ std::string RecordingOptionsError(const ParsedCommandLine& parsed, const Headles
     for (const char* name :
          {"--record-every", "--record-from", "--record-speed", "--record-quiet", "--record-crop", "--record-scale"})
       if (OptionGiven(parsed, name)) return "option '" + std::string(name) + "' needs --record FILE.gif to shape";
+  if (headless.chosen && OptionGiven(parsed, "--record-format") && o.record != "-")
+    return "option '--record-format' names the format of F9's recordings and of --record -; headless, "
+           "--record takes it from the name's extension";
   if (headless.chosen && !o.screenshot && OptionGiven(parsed, "--screenshot-crop"))
     return "option '--screenshot-crop' needs --screenshot FILE to shape";
   return "";

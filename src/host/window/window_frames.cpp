@@ -96,7 +96,7 @@ void WindowMachine::snapshot(std::int64_t now, bool record) {
 
 void WindowMachine::snapshotNow() { snapshot(Now(), false); }
 
-void WindowMachine::startRecording(std::unique_ptr<GifFile> recording) {
+void WindowMachine::startRecording(std::unique_ptr<RecordingFile> recording) {
   recording_.whole = std::move(recording);
   forceFrame();
 }
@@ -111,7 +111,7 @@ void WindowMachine::forceFrame() {
 
 bool WindowMachine::stopKeyedRecording() {
   if (!recording_.keyed) return true;
-  const bool ok = FinishGifFile(*recording_.keyed, BlinkMilliseconds(Now()));
+  const bool ok = FinishRecordingFile(*recording_.keyed, BlinkMilliseconds(Now()));
   if (ok) {
     std::fprintf(ProgramLines(), "recorded: %s\n", recording_.keyed->file.path.c_str());
     std::fflush(ProgramLines());
@@ -127,7 +127,7 @@ bool WindowMachine::stopRecording() {
   if (recording()) recordFrame(BlinkPhase::Shown, Now());
   bool ok = stopKeyedRecording();
   if (!recording_.whole) return ok;
-  ok = FinishGifFile(*recording_.whole, BlinkMilliseconds(Now())) && ok;
+  ok = FinishRecordingFile(*recording_.whole, BlinkMilliseconds(Now())) && ok;
   recording_.whole.reset();
   title_.changed = true;
   return ok;
@@ -136,8 +136,8 @@ bool WindowMachine::stopRecording() {
 // A recording that fails is reported by its file and ends here; the run,
 // and the other recording, go on.
 void WindowMachine::recordFrame(BlinkPhase blink, std::int64_t now) {
-  for (std::unique_ptr<GifFile>* file : {&recording_.whole, &recording_.keyed}) {
-    if (!*file || OfferGifFrame(**file, state, blink, BlinkMilliseconds(now))) continue;
+  for (std::unique_ptr<RecordingFile>* file : {&recording_.whole, &recording_.keyed}) {
+    if (!*file || OfferRecordingFrame(**file, state, blink, BlinkMilliseconds(now))) continue;
     file->reset();
     title_.changed = true;
   }

@@ -41,9 +41,10 @@ void WindowMachine::toggleRecording() {
     return;
   }
   // --record's file is not there until the run ends: its name is taken too.
-  const std::string name = FreeDatedName(".gif", recording_.whole ? recording_.whole->file.path : "");
+  const std::string name =
+      FreeDatedName(FormatExtension(recording_.format), recording_.whole ? recording_.whole->file.path : "");
   std::string error;
-  std::unique_ptr<GifFile> recording = StartGifFile(name, error, recording_.choice);
+  std::unique_ptr<RecordingFile> recording = StartRecordingFile(name, recording_.format, error, recording_.choice);
   if (!recording) {
     SayCannot("quolbrin", "create", FileNamed("recording", name), error);
     return;

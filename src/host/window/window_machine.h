@@ -46,13 +46,16 @@ class WindowMachine final : public ScriptedMachine {
 
   // Records the frames from now on into `recording` (--record), with their
   // real delays, to the end of the run; F9's recordings are others, beside it.
-  void startRecording(std::unique_ptr<GifFile> recording);
+  void startRecording(std::unique_ptr<RecordingFile> recording);
   // Ends the recordings under way, --record's and F9's, and completes their
   // files; false when one failed (said on stderr).
   bool stopRecording();
   bool recording() const { return recording_.whole != nullptr || recording_.keyed != nullptr; }
   // How F9's recordings play their frames.
-  void chooseRecordingFrames(ChoiceSettings choice) { recording_.choice = choice; }
+  void chooseRecordingFrames(ChoiceSettings choice, RecordingFormat format) {
+    recording_.choice = choice;
+    recording_.format = format;
+  }
 
   std::uint64_t speed() const { return speed_; }
 
@@ -111,9 +114,10 @@ class WindowMachine final : public ScriptedMachine {
   } posted_;
   // The recordings: --record's and F9's, each a file of its own.
   struct Recording {
-    std::unique_ptr<GifFile> whole;              // --record's, the run to its end
-    std::unique_ptr<GifFile> keyed;              // F9's, its name said when it starts and ends
-    ChoiceSettings choice = ProgramRecording();  // F9's: as --record-speed and --record-quiet ask
+    std::unique_ptr<RecordingFile> whole;           // --record's, the run to its end
+    std::unique_ptr<RecordingFile> keyed;           // F9's, its name said when it starts and ends
+    ChoiceSettings choice = ProgramRecording();     // F9's: as --record-speed and --record-quiet ask
+    RecordingFormat format = RecordingFormat::Gif;  // F9's: as --record-format asks
   } recording_;
   // What the title says of the run besides its speed and recording.
   struct Title {

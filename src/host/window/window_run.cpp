@@ -122,7 +122,7 @@ int RunWindow(const Options& o, const WindowOptions& own, MachineSettings settin
     return 1;
   }
   machine.startFrames(front->refreshRate());
-  machine.chooseRecordingFrames(RecordingChoice(o));
+  machine.chooseRecordingFrames(RecordingChoice(o), o.recordFormat);
   if (files.recording) machine.startRecording(std::move(files.recording));
   front->onDisplayLost(EndWithoutDisplay);
   runUnderWay = RunUnderWay{&o, std::chrono::steady_clock::now(), &files, &link, &machine, std::this_thread::get_id()};

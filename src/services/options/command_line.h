@@ -24,14 +24,15 @@ struct Options {
   std::optional<std::string> saveKeys;  // the record of the run written there at its end
   std::optional<std::uint64_t> polls;
   std::optional<std::string> screenshot;
-  ScreenCrop screenshotCrop = ScreenCrop::Whole;  // of --screenshot and the window's F12
-  std::optional<std::string> record;              // an animated GIF of the run
-  ScreenCrop recordCrop = ScreenCrop::Whole;      // of --record and the window's F9
-  int recordScale = 0;                            // 1 to 8; 0: the format's default
-  double recordSpeed = 1;                         // the recording plays this many times as fast as the run
-  std::uint64_t recordQuietCs = 0;                // no frame held longer; 0: as long as it lasted
-  std::optional<std::string> trace;               // the population as CSV; "-": stdout
-  std::uint64_t traceEvery = 1000;                // a row (and a settled check) every this many polls
+  ScreenCrop screenshotCrop = ScreenCrop::Whole;        // of --screenshot and the window's F12
+  std::optional<std::string> record;                    // a recording of the run, as its extension says
+  ScreenCrop recordCrop = ScreenCrop::Whole;            // of --record and the window's F9
+  int recordScale = 0;                                  // 1 to 8; 0: the format's default
+  RecordingFormat recordFormat = RecordingFormat::Gif;  // of F9 and of --record -
+  double recordSpeed = 1;                               // the recording plays this many times as fast as the run
+  std::uint64_t recordQuietCs = 0;                      // no frame held longer; 0: as long as it lasted
+  std::optional<std::string> trace;                     // the population as CSV; "-": stdout
+  std::uint64_t traceEvery = 1000;                      // a row (and a settled check) every this many polls
   bool untilSettled = false;
   bool untilFate = false;
 };

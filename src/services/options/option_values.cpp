@@ -36,13 +36,12 @@ std::string SetEvery(std::uint64_t& field, const char* name, const std::string& 
   return "";
 }
 
-std::string SetGifName(std::optional<std::string>& field, const char* name, const std::string& v) {
+std::string SetRecordingName(std::optional<std::string>& field, const char* name, const std::string& v) {
   if (std::string error = OutputNameError(name, v); !error.empty()) return error;
-  const auto dot = v.rfind('.');
-  std::string ext = dot == std::string::npos ? "" : v.substr(dot);
-  for (char& c : ext) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-  if (v != "-" && ext != ".gif")
-    return std::string(name) + ": records GIF only (FILE.gif, or - for standard output), not " + Quoted(v);
+  RecordingFormat format = RecordingFormat::Gif;
+  if (v != "-" && !FormatOfName(v.c_str(), format))
+    return std::string(name) + ": records FILE.gif, FILE.webp, FILE.mp4 or FILE.webm (or - for standard output), not " +
+           Quoted(v);
   field = v;
   return "";
 }

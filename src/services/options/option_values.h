@@ -25,9 +25,9 @@ std::string SetOutputName(std::optional<std::string>& field, const char* name, c
 // A count of polls of at least 1 into `field`.
 std::string SetEvery(std::uint64_t& field, const char* name, const std::string& v);
 
-// A GIF name into `field`: one ending in .gif, or - for standard output;
-// the error names the formats that are supported.
-std::string SetGifName(std::optional<std::string>& field, const char* name, const std::string& v);
+// A recording's name into `field`: one ending in .gif, .webp, .mp4 or
+// .webm, or - for standard output; the error names the four.
+std::string SetRecordingName(std::optional<std::string>& field, const char* name, const std::string& v);
 
 // "board" or "screen" into `field`.
 std::string SetCrop(ScreenCrop& field, const char* name, const std::string& v);

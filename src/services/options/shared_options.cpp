@@ -67,11 +67,13 @@ const OptionRow kSharedRows[] = {
      "to 491, with the text over them",
      [](void* f, const std::string& v) { return SetCrop(Shared(f).screenshotCrop, "--screenshot-crop", v); }},
     {"--record", "FILE.gif", kHeadlessHost | kWindowHost,
-     "record the screen as an animated GIF, to the end\n"
-     "of the run: headless a frame every --record-every\n"
+     "record the screen to the end of the run, as the\n"
+     "name's extension says: an animated GIF, .webp a\n"
+     "lossless animated WebP, .mp4 H.264 video, .webm\n"
+     "VP9 video; headless a frame every --record-every\n"
      "polls, in the window the frames shown, in real time\n"
      "(-: standard output)",
-     [](void* f, const std::string& v) { return SetGifName(Shared(f).record, "--record", v); }},
+     [](void* f, const std::string& v) { return SetRecordingName(Shared(f).record, "--record", v); }},
     {"--record-crop", "board|screen", kHeadlessHost | kWindowHost,
      "with --record (the window: F9 too): the whole screen\n"
      "(default), or the board's columns, x from 120 to\n"
@@ -81,11 +83,21 @@ const OptionRow kSharedRows[] = {
     {"--record-scale", "N", kHeadlessHost | kWindowHost,
      "with --record (the window: F9 too): every pixel\n"
      "N x N, N from 1 to 8, no smoothing, square pixels\n"
-     "whatever --aspect says (default 1)",
+     "whatever --aspect says (default 1; 2 for .mp4 and\n"
+     ".webm, so that the video's colour keeps each pixel)",
      [](void* f, const std::string& v) -> std::string {
        const std::optional<std::uint64_t> n = ParseCount(v);
        if (!n || *n < 1 || *n > kLargestRecordScale) return "--record-scale: not a scale from 1 to 8: " + Quoted(v);
        Shared(f).recordScale = static_cast<int>(*n);
+       return "";
+     }},
+    {"--record-format", "gif|webp|mp4|webm", kHeadlessHost | kWindowHost,
+     "the format of F9's recordings (default gif), and of\n"
+     "--record - on standard output, which has no\n"
+     "extension to say it",
+     [](void* f, const std::string& v) -> std::string {
+       if (!ParseRecordingFormat(v.c_str(), Shared(f).recordFormat))
+         return "--record-format: not gif, webp, mp4 or webm: " + Quoted(v);
        return "";
      }},
     {"--record-speed", "X", kEveryHost,

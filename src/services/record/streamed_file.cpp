@@ -49,13 +49,15 @@ bool Flush(void* user) {
 
 // Stops a recording that failed, and reports it unless its file's write
 // has done so.
-void Stop(GifFile& g, const std::string& error) {
-  if (g.stopped) return;
-  g.stopped = true;
-  AbandonGifRecording(g.rec);
-  if (g.file.failed) return;
-  g.file.error = error.empty() ? g.rec.error : error;
-  GiveUp(g.file);
+void Stop(RecordingFile& r, const std::string& error) {
+  if (r.stopped) return;
+  r.stopped = true;
+  AbandonGifRecording(r.gif);
+  if (r.picture) AbandonPictureRecording(*r.picture);
+  if (r.file.failed) return;
+  const std::string& own = r.picture ? r.picture->error : r.gif.error;
+  r.file.error = error.empty() ? own : error;
+  GiveUp(r.file);
 }
 
 }  // namespace
@@ -86,28 +88,53 @@ bool CloseStreamedFile(StreamedFile& f, std::string& error) {
   return CommitAtomicOutput(f.out, error);
 }
 
-std::unique_ptr<GifFile> StartGifFile(const std::string& path, std::string& error, ChoiceSettings settings) {
-  auto g = std::make_unique<GifFile>();
-  g->file.what = "recording";
-  if (!OpenStreamedFile(g->file, path, error)) return nullptr;
-  StartGifRecording(g->rec, StreamedSink(g->file), settings);
-  return g;
+std::unique_ptr<RecordingFile> StartRecordingFile(const std::string& path, RecordingFormat format, std::string& error,
+                                                  ChoiceSettings settings) {
+  auto r = std::make_unique<RecordingFile>();
+  r->file.what = "recording";
+  r->format = format;
+  if (settings.view.scale == 0) settings.view.scale = DefaultRecordScale(format);
+  if (!OpenStreamedFile(r->file, path, error)) return nullptr;
+  if (format == RecordingFormat::Gif) {
+    StartGifRecording(r->gif, StreamedSink(r->file), settings);
+    return r;
+  }
+  if (r->file.toStdout) {
+    std::fprintf(stderr,
+                 "quolbrin: the %s recording to standard output is made in a temporary file and copied there when "
+                 "it is complete\n",
+                 FormatExtension(format) + 1);
+  }
+  r->picture = std::make_unique<PictureRecording>();
+  StartPictureRecording(*r->picture, format, StreamedSink(r->file), settings);
+  return r;
 }
 
-bool OfferGifFrame(GifFile& g, const MachineState& state, BlinkPhase blink, std::uint64_t ms) {
-  if (g.stopped) return false;
-  if (RecordGifFrame(g.rec, state, blink, ms)) return true;
-  Stop(g, "");
+bool OfferRecordingFrame(RecordingFile& r, const MachineState& state, BlinkPhase blink, std::uint64_t ms) {
+  if (r.stopped) return false;
+  if (r.full) return true;
+  if (r.picture ? RecordPictureFrame(*r.picture, state, blink, ms) : RecordGifFrame(r.gif, state, blink, ms)) {
+    if (r.picture && r.picture->full) {
+      r.full = true;
+      SayCannot("quolbrin", "record more into", StreamedFileName(r.file),
+                "a WebP is assembled in memory, and it holds the most it may (" + std::to_string(kLongestWebpFrames) +
+                    " frames, or " + std::to_string(kLargestWebpChange) +
+                    " pixels changed); it ends here and is written when the run ends");
+    }
+    return true;
+  }
+  Stop(r, "");
   return false;
 }
 
-bool FinishGifFile(GifFile& g, std::uint64_t endMs) {
-  if (g.stopped) return false;
+bool FinishRecordingFile(RecordingFile& r, std::uint64_t endMs) {
+  if (r.stopped) return false;
   std::string error;
-  if (!FinishGifRecording(g.rec, endMs) || !CloseStreamedFile(g.file, error)) {
-    Stop(g, error);
+  const bool made = r.picture ? FinishPictureRecording(*r.picture, endMs) : FinishGifRecording(r.gif, endMs);
+  if (!made || !CloseStreamedFile(r.file, error)) {
+    Stop(r, error);
     return false;
   }
-  g.stopped = true;
+  r.stopped = true;
   return true;
 }

@@ -7,6 +7,7 @@
 #include "services/observe/sink.h"
 #include "services/output/atomic_output.h"
 #include "services/record/gif_recorder.h"
+#include "services/record/picture_recording.h"
 
 // A file that a run writes, a recording, a trace, a screenshot or its keys:
 // through AtomicOutput, so that it appears whole when complete and never
@@ -47,24 +48,30 @@ OutputSink StreamedSink(StreamedFile& f);
 // False with the reason in `error` when the file is not complete.
 bool CloseStreamedFile(StreamedFile& f, std::string& error);
 
-// An animated GIF streamed into a file. On the first failure it reports
-// the error on stderr once, removes the file and stops recording; the run
-// goes on.
-struct GifFile {
+// A recording in a file: an animated GIF streamed into it, or a WebP, MP4
+// or WebM written whole at the end. On the first failure it reports the
+// error on stderr once, removes the file and stops recording; the run goes
+// on.
+struct RecordingFile {
   StreamedFile file;
-  GifRecording rec;
-  bool stopped = false;  // failed, or finished
+  RecordingFormat format = RecordingFormat::Gif;
+  GifRecording gif;
+  std::unique_ptr<PictureRecording> picture;  // the other formats'
+  bool stopped = false;                       // failed, or finished
+  bool full = false;                          // the format's limit was reached and said
 };
 
-// Creates the file and prepares the recording; nothing when it cannot be
-// created, with the reason in `error`.
-std::unique_ptr<GifFile> StartGifFile(const std::string& path, std::string& error,
-                                      ChoiceSettings settings = ProgramRecording());
+// Creates the file and prepares the recording in `format` (a name's
+// extension says it: FormatOfName); nothing when it cannot be created, with
+// the reason in `error`. A view's scale of 0 is the format's default.
+std::unique_ptr<RecordingFile> StartRecordingFile(const std::string& path, RecordingFormat format, std::string& error,
+                                                  ChoiceSettings settings = ProgramRecording());
 
-// Offers the screen at `ms` (RecordGifFrame). False once the recording has
-// failed (reported then).
-bool OfferGifFrame(GifFile& g, const MachineState& state, BlinkPhase blink, std::uint64_t ms);
+// Offers the screen at `ms`. False once the recording has failed (reported
+// then); past the format's limit (said once) it takes nothing more, and
+// the file keeps the frames so far for the end.
+bool OfferRecordingFrame(RecordingFile& r, const MachineState& state, BlinkPhase blink, std::uint64_t ms);
 
 // Ends the recording at `endMs` and commits the file. False when the file
 // is not complete (a failure reported during the run, or now).
-bool FinishGifFile(GifFile& g, std::uint64_t endMs);
+bool FinishRecordingFile(RecordingFile& r, std::uint64_t endMs);

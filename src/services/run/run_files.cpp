@@ -15,7 +15,7 @@ namespace {
 bool HeadlessFrame(void* user, const MachineState& state, std::uint64_t polls) {
   auto& files = *static_cast<RunFiles*>(user);
   const std::uint64_t ms = HeadlessFrameMilliseconds(polls);
-  return OfferGifFrame(*files.recording, state, BlinkPhaseAt(ms), ms);
+  return OfferRecordingFrame(*files.recording, state, BlinkPhaseAt(ms), ms);
 }
 
 // Begins `path` as `file`; false, having said why in one line, when it
@@ -35,8 +35,14 @@ ChoiceSettings RecordingChoice(const Options& o) {
   s.speed = o.recordSpeed;
   s.quietCs = o.recordQuietCs;
   s.view.crop = o.recordCrop;
-  s.view.scale = o.recordScale != 0 ? o.recordScale : 1;
+  s.view.scale = o.recordScale;  // 0: the format's own
   return s;
+}
+
+RecordingFormat RecordingFormatOf(const Options& o, const std::string& path) {
+  RecordingFormat format = o.recordFormat;
+  if (path != "-") FormatOfName(path.c_str(), format);
+  return format;
 }
 
 bool OpenRunFiles(const Options& o, RunFiles& files, MachineSettings& settings, std::optional<PollRecording> headless) {
@@ -46,7 +52,7 @@ bool OpenRunFiles(const Options& o, RunFiles& files, MachineSettings& settings, 
   if (o.saveKeys && !files.saving) return false;
   if (o.record) {
     std::string error;
-    files.recording = StartGifFile(*o.record, error, RecordingChoice(o));
+    files.recording = StartRecordingFile(*o.record, RecordingFormatOf(o, *o.record), error, RecordingChoice(o));
     if (!files.recording) {
       SayCannot("quolbrin", "create", FileNamed("recording", *o.record), error);
       return false;
@@ -78,9 +84,9 @@ bool CloseRunFiles(RunFiles& files, const MachineState& state) {
   if (files.recording && files.recordEvery) {
     // The last frame as the screenshot shows it, its blinking text shown.
     const std::uint64_t ms = HeadlessFrameMilliseconds(state.schedule.polls);
-    OfferGifFrame(*files.recording, state, BlinkPhase::Shown, ms);
+    OfferRecordingFrame(*files.recording, state, BlinkPhase::Shown, ms);
     // It plays until the run's end, not an interval past it.
-    ok = FinishGifFile(*files.recording, ms) && ok;
+    ok = FinishRecordingFile(*files.recording, ms) && ok;
   }
   if (files.tracing) {
     files.tracing = false;

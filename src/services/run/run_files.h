@@ -12,7 +12,7 @@
 // The files that a run of the headless or the window front end writes, every
 // one created before the run starts.
 struct RunFiles {
-  std::unique_ptr<GifFile> recording;  // headless --record; the window takes it over
+  std::unique_ptr<RecordingFile> recording;  // headless --record; the window takes it over
   std::uint64_t recordEvery = 0;
   StreamedFile trace;
   TraceCsv csv;
@@ -25,6 +25,10 @@ struct RunFiles {
 // How the options ask a recording's frames to be played (--record-speed,
 // --record-quiet), as the program records them.
 ChoiceSettings RecordingChoice(const Options& o);
+
+// The format of a recording into `path`: its extension's, and for
+// standard output --record-format's.
+RecordingFormat RecordingFormatOf(const Options& o, const std::string& path);
 
 // A headless run's recording by polls: a frame every `every` polls, the
 // first at poll `from` (--record-every, --record-from).

@@ -53,3 +53,45 @@ bool ParseScreenCrop(const char* text, ScreenCrop& crop) {
   }
   return false;
 }
+
+namespace {
+
+const char* const kFormatNames[] = {"gif", "webp", "mp4", "webm"};
+
+}  // namespace
+
+bool ParseRecordingFormat(const char* text, RecordingFormat& format) {
+  for (int i = 0; i < 4; ++i)
+    if (std::strcmp(text, kFormatNames[i]) == 0) {
+      format = static_cast<RecordingFormat>(i);
+      return true;
+    }
+  return false;
+}
+
+bool FormatOfName(const char* name, RecordingFormat& format) {
+  const char* dot = std::strrchr(name, '.');
+  if (dot == nullptr || std::strchr(dot, '/') != nullptr) return false;
+  char lower[8] = {};
+  const std::size_t length = std::strlen(dot + 1);
+  if (length == 0 || length >= sizeof lower) return false;
+  for (std::size_t i = 0; i < length; ++i) {
+    const char c = dot[1 + i];
+    lower[i] = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+  }
+  return ParseRecordingFormat(lower, format);
+}
+
+const char* FormatExtension(RecordingFormat format) {
+  switch (format) {
+    case RecordingFormat::Webp: return ".webp";
+    case RecordingFormat::Mp4: return ".mp4";
+    case RecordingFormat::Webm: return ".webm";
+    case RecordingFormat::Gif: break;
+  }
+  return ".gif";
+}
+
+int DefaultRecordScale(RecordingFormat format) {
+  return format == RecordingFormat::Mp4 || format == RecordingFormat::Webm ? 2 : 1;
+}

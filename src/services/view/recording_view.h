@@ -42,3 +42,21 @@ void ScalePixels(const std::uint8_t* in, int width, int height, int scale, std::
 
 // "board" or "screen" as the crop; false for anything else.
 bool ParseScreenCrop(const char* text, ScreenCrop& crop);
+
+// What a recording is written as: an animated GIF, an animated lossless
+// WebP, H.264 in MP4 or VP9 in WebM.
+enum class RecordingFormat { Gif, Webp, Mp4, Webm };
+
+// The format that a name's extension says, case aside (".gif", ".webp",
+// ".mp4", ".webm"); false for any other name.
+bool FormatOfName(const char* name, RecordingFormat& format);
+
+// "gif", "webp", "mp4" or "webm" as the format; false for anything else.
+bool ParseRecordingFormat(const char* text, RecordingFormat& format);
+
+// The format's extension, with its dot: ".gif".
+const char* FormatExtension(RecordingFormat format);
+
+// The scale a recording has when none is asked: 1, but 2 for the videos,
+// so that 4:2:0 chroma never smears one pixel into the next.
+int DefaultRecordScale(RecordingFormat format);

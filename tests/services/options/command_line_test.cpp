@@ -99,7 +99,14 @@ const UsageCase kUsageCases[] = {
     {{"--trace-every", "x"}, "--trace-every"},
     {{"--trace", ""}, "--trace"},
     {{"--record="}, "--record"},
-    {{"--record", "run.png"}, "GIF only (FILE.gif, or - for standard output), not 'run.png'"},
+    {{"--record", "run.png"}, "FILE.gif, FILE.webp, FILE.mp4 or FILE.webm (or - for standard output), not 'run.png'"},
+    {{"--record", "run.mkv"}, "--record: records FILE.gif, FILE.webp, FILE.mp4 or FILE.webm"},
+    {{"--record", "run.webm.part"}, "'run.webm.part'"},
+    {{"--record-format", "mkv"}, "--record-format: not gif, webp, mp4 or webm: 'mkv'"},
+    {{"--record-format", "MP4"}, "--record-format: not gif, webp, mp4 or webm: 'MP4'"},
+    // Headless, no F9: the format comes from --record's name, but for -.
+    {{"--headless", "--record-format", "mp4"}, "option '--record-format' names the format of F9's recordings"},
+    {{"--headless", "--record", "r.gif", "--record-format", "mp4"}, "option '--record-format'"},
     {{"--record", "dir/.gif"}, "'dir/.gif'"},
     {{"--record-speed", "0"}, "--record-speed"},
     {{"--record-speed", "1.2.3"}, "'1.2.3'"},
@@ -206,6 +213,10 @@ TEST(CommandLine, RecordingOptionsWithinTheirBounds) {
       {"--headless", "--record", "r.gif", "--record-crop", "board", "--record-scale", "8"},
       {"--headless", "--record", "r.gif", "--record-crop", "screen", "--record-scale", "1"},
       {"--headless", "--screenshot", "s.png", "--screenshot-crop", "board"},
+      {"--headless", "--record", "-", "--record-format", "webm"},
+      {"--headless", "--record", "R.WEBP"},
+      {"--headless", "--record", "r.mp4", "--record-scale", "1"},
+      {"--record-format", "mp4", "--record", "r.gif"},
       {"--record-crop", "board", "--record-scale", "2", "--screenshot-crop", "screen"},
   };
   for (const std::vector<std::string>& arguments : allowed) {
