@@ -26,6 +26,9 @@
   // link's record-speed asks, real time without one.
   const lapseChoice = document.getElementById('lapse-choice');
   const lapse = document.getElementById('lapse');
+  // What F9 records: GIF, or MP4 or WebM where the browser has WebCodecs.
+  const formatChoice = document.getElementById('format-choice');
+  const recordAs = document.getElementById('record-as');
   const keysButton = document.getElementById('show-keys');
   const keysPad = document.getElementById('keys');
   const announcer = document.getElementById('announce');
@@ -190,7 +193,7 @@
     restartButton.hidden = true;
     linkButton.hidden = true;
     shotButton.hidden = true;
-    lapseChoice.hidden = true;
+    lapseChoice.hidden = formatChoice.hidden = true;
     shareLine.hidden = true;
     page.message(0, 'quolbrin: the program stopped: ' + error);
     setState('error');
@@ -310,7 +313,7 @@
     restartButton.hidden = true;
     linkButton.hidden = false;
     shotButton.hidden = false;
-    lapseChoice.hidden = false;
+    lapseChoice.hidden = formatChoice.hidden = false;
     shareLine.hidden = true;
     endedScreen = null;
     textBox.replaceChildren();
@@ -332,7 +335,7 @@
           if (stats.state !== 'ended') {
             linkButton.hidden = true;
             shotButton.hidden = true;
-            lapseChoice.hidden = true;
+            lapseChoice.hidden = formatChoice.hidden = true;
           }
         },
         stop);
@@ -353,9 +356,17 @@
     return screenshotName().replace(/\.png$/, (suffix || '') + '.gif');
   }
 
-  // A recording as a download; nothing when it held no frame.
-  function offer(name, made) {
-    if (!made) return;
+  // A recording as a download, named for its format; nothing when it held
+  // no frame. A video is finished by the browser's encoder a little later.
+  function offer(gifName, taken) {
+    Promise.resolve(taken).then(function (made) {
+      if (made) download(gifName.replace(/\.gif$/, made.extension), made);
+    }, function (error) {
+      page.message(0, 'quolbrin: cannot record: ' + error);
+    });
+  }
+
+  function download(name, made) {
     stats.recordings.push({ name: name, frames: made.frames, bytes: made.blob.size });
     const link = document.createElement('a');
     link.href = URL.createObjectURL(made.blob);
@@ -389,7 +400,7 @@
     loadRecorder().then(function () {
       if (keyRecording !== starting || stopped) return;
       starting.started = true;
-      recorder.start(Number(lapse.value));
+      recorder.start(Number(lapse.value), Number(recordAs.value));
     }, function (error) {
       if (keyRecording === starting) {
         keyRecording = null;

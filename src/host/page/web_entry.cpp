@@ -22,8 +22,9 @@ namespace {
 WebMachine* running = nullptr;
 // The last run's link and key file, kept once it has ended.
 std::string endedLink, endedKeyFile;
-// The query's record-speed, for F9's recordings.
+// The query's record-speed and record-scale, for F9's recordings.
 double recordSpeed = 1;
+int recordScale = 0;  // 0: the format's own
 // What quolbrin_web_link and quolbrin_web_key_file last returned.
 std::string returned;
 
@@ -60,6 +61,13 @@ int RunPage(const char* query, const OptionTable& options, PageParse parse) {
   }
   quolbrin_page_options(page.scale, o.stats ? 1 : 0);
   recordSpeed = o.recordSpeed;
+  recordScale = o.recordScale;
+  // The page encodes GIF itself and video through the browser's WebCodecs;
+  // lossless animated WebP it has no encoder for.
+  if (o.recordFormat == RecordingFormat::Webp) {
+    Fail("record-format: the page records gif, mp4 or webm, not webp");
+    return 2;
+  }
   MachineSettings settings = RunSettings(o);
   settings.speed = page.speed;
   settings.fastUntil = page.fastUntil;
@@ -67,7 +75,8 @@ int RunPage(const char* query, const OptionTable& options, PageParse parse) {
   // the headless machine would, for a download when it ends.
   bool pollRecording = false;
   for (const OptionRow* row : parsed.given) pollRecording = pollRecording || std::string(row->name) == "--record-every";
-  if (pollRecording) settings.observe.frames = StartPagePollRecording(o.recordSpeed, page.recordEvery, page.recordFrom);
+  if (pollRecording) settings.observe.frames = StartPagePollRecording(o.recordSpeed, page.recordEvery, page.recordFrom, o.recordFormat,
+                                                    RecordingView{ScreenCrop::Whole, o.recordScale});
   // The status line tells when the board has settled, whatever the options.
   settings.observe.checks = true;
   WebMachine web(std::move(settings));
@@ -101,9 +110,11 @@ extern "C" EMSCRIPTEN_KEEPALIVE int quolbrin_web_key(const char* key, int modifi
 }
 
 // F9's recording, played `speed` times as fast as the page runs (0: as the
-// query's record-speed asks): the screen as it is now is its first frame.
-extern "C" EMSCRIPTEN_KEEPALIVE void quolbrin_web_record_start(double speed) {
-  StartPageRecording(speed > 0 ? speed : recordSpeed);
+// query's record-speed asks), as `format` (a RecordingFormat): the screen as
+// it is now is its first frame.
+extern "C" EMSCRIPTEN_KEEPALIVE void quolbrin_web_record_start(double speed, int format) {
+  StartPageRecording(speed > 0 ? speed : recordSpeed, static_cast<RecordingFormat>(format),
+                     RecordingView{ScreenCrop::Whole, recordScale});
   const double now = quolbrin_page_now();
   if (running) OfferPageRecordingFrame(running->state, BlinkPhaseAt(static_cast<std::uint64_t>(now)), now);
 }

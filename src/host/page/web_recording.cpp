@@ -4,8 +4,9 @@
 
 extern "C" {
 // The page's encoder (web/quolbrin_library.js hands them to web/recorder.js);
-// `which` is a PageRecording.
-void quolbrin_page_record_begin(int which, const std::uint32_t* global);
+// `which` is a PageRecording, `format` a RecordingFormat, and the pictures
+// are `width` x `height`. Begin answers 0 when the page cannot encode it.
+int quolbrin_page_record_begin(int which, const std::uint32_t* global, int format, int width, int height);
 void quolbrin_page_record_frame(int which, int left, int top, int width, int height, const std::uint8_t* indices,
                                 int transparent, const std::uint32_t* local, int delayCs);
 }
@@ -18,6 +19,8 @@ struct Recording {
   // every recording after it.
   FrameChooser* chooser = nullptr;
   bool on = false;
+  RecordingFormat format = RecordingFormat::Gif;
+  RecordingView view;
 };
 
 Recording key{PageRecording::Key};
@@ -25,8 +28,9 @@ Recording key{PageRecording::Key};
 Recording run{PageRecording::Run};
 
 bool Begin(void* user, const std::uint32_t* global) {
-  quolbrin_page_record_begin(static_cast<int>(static_cast<Recording*>(user)->which), global);
-  return true;
+  const Recording& r = *static_cast<Recording*>(user);
+  return quolbrin_page_record_begin(static_cast<int>(r.which), global, static_cast<int>(r.format), ViewWidth(r.view),
+                                    ViewHeight(r.view)) != 0;
 }
 
 bool Frame(void* user, const ChosenFrame& f) {
@@ -35,10 +39,14 @@ bool Frame(void* user, const ChosenFrame& f) {
   return true;
 }
 
-void Start(Recording& r, double speed) {
+void Start(Recording& r, double speed, RecordingFormat format, RecordingView view) {
   if (r.chooser == nullptr) r.chooser = new FrameChooser;
+  if (view.scale == 0) view.scale = DefaultRecordScale(format);
+  r.format = format;
+  r.view = view;
   ChoiceSettings settings = ProgramRecording();
   settings.speed = speed > 0 ? speed : 1;
+  settings.view = view;
   StartChoosing(*r.chooser, FrameEncoder{&r, Begin, Frame}, settings);
   r.on = true;
 }
@@ -58,12 +66,13 @@ bool PollFrame(void*, const MachineState& state, std::uint64_t polls) {
 
 }  // namespace
 
-void StartPageRecording(double speed) { Start(key, speed); }
+void StartPageRecording(double speed, RecordingFormat format, RecordingView view) { Start(key, speed, format, view); }
 
 bool StopPageRecording(double ms) { return Finish(key, static_cast<std::uint64_t>(ms)); }
 
-PollFrames StartPagePollRecording(double speed, std::uint64_t interval, std::uint64_t first) {
-  Start(run, speed);
+PollFrames StartPagePollRecording(double speed, std::uint64_t interval, std::uint64_t first, RecordingFormat format,
+                                  RecordingView view) {
+  Start(run, speed, format, view);
   return PollFrames{PollFrame, nullptr, interval, first};
 }
 
