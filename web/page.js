@@ -569,6 +569,11 @@
   };
 
   showKeys();
+  import('./video_recorder.js').then(function (video) {
+    return video.offerFormats(recordAs, document.getElementById('no-video'), location.search);
+  }).catch(function (error) {
+    console.error('quolbrin: GIF only: ' + error);
+  });
 
   // The site cached for offline use (sw.js); a page opened from a file or
   // an insecure origin has no service worker and runs without.

@@ -417,6 +417,7 @@ const cases = [
         ['?keys=0,,up', ['--keys=0,,up']],
         ['?speed=fast', ['--speed=fast']],
         ['?colour', ['--colour']],
+        ['?record-scale=9', ['--record-scale=9']],
         // A speed so slow that a frame's delay would overflow, with the
         // whole run recorded: refused as the command line refuses it, not
         // left to fill the tab's memory.
@@ -790,6 +791,89 @@ const cases = [
               throw new Error(`${name}: frame ${i}: the pixels differ from headless`);
           }
         }
+      } finally {
+        rmSync(folder, { recursive: true, force: true });
+      }
+    },
+  },
+  {
+    name: 'the page records MP4 or WebM through WebCodecs, as long as its GIF and twice its size; GIF only without',
+    async run(browser) {
+      const folder = mkdtempSync(join(tmpdir(), 'quolbrin-web-'));
+      const run = 'clock=12:34:56.78&keys=0&polls=6000&record-every=40&speed=max';
+      // Listened for before the page loads: a fast run ends at once.
+      async function record(query, setUp) {
+        const page = await browser.newPage({ viewport: { width: 1400, height: 1000 } });
+        page.problems = [];
+        page.on('pageerror', (error) => page.problems.push(error.message));
+        if (setUp) await page.addInitScript(setUp);
+        page.downloads = [];
+        page.on('download', (d) => page.downloads.push(d));
+        await page.goto(server.url + '?' + query);
+        return page;
+      }
+      function probe(file) {
+        const out = execFileSync(onPath('ffprobe'), ['-v', 'error', '-select_streams', 'v:0', '-show_entries',
+          'stream=codec_name,width,height:format=duration', '-of', 'json', file]).toString();
+        const json = JSON.parse(out);
+        return { codec: json.streams[0].codec_name, width: json.streams[0].width, height: json.streams[0].height,
+          seconds: Number(json.format.duration) };
+      }
+      try {
+        const first = await browser.newPage();
+        await first.goto(server.url + '?help');
+        const can = await first.evaluate(() => import('./video_recorder.js').then((v) => v.videoFormats()));
+        await first.close();
+        const formats = [['mp4', 'h264', can.mp4], ['webm', 'vp9', can.webm]].filter((f) => f[2]);
+        if (!formats.length) throw new Error('this Chromium encodes neither H.264 nor VP9 through WebCodecs');
+        const files = {};
+        for (const [name, query] of [
+          ['gif', run],
+          ...formats.map(([f]) => [f, run + '&record-format=' + f]),
+          [formats[0][0] + ' scale 1', run + '&record-format=' + formats[0][0] + '&record-scale=1'],
+        ]) {
+          const page = await record(query);
+          const ended = await waitFor(page, (s) => s.recordings.length === 1, `${name}: the run's recording`, 120000);
+          const extension = name.split(' ')[0];
+          if (!new RegExp(`^quolbrin-\\d{8}-\\d{6}-run\\.${extension}$`).test(ended.recordings[0].name))
+            throw new Error(`${name}: the recording is called ${ended.recordings[0].name}`);
+          while (!page.downloads.length) await page.waitForTimeout(50);
+          files[name] = join(folder, name.replace(' ', '-') + '.' + extension);
+          await page.downloads[0].saveAs(files[name]);
+          if (page.problems.length) throw new Error(`${name}: ${page.problems.join('; ')}`);
+          await page.close();
+        }
+        const gif = new omggif.GifReader(readFileSync(files.gif));
+        let cs = 0;
+        for (let i = 0; i < gif.numFrames(); ++i) cs += gif.frameInfo(i).delay;
+        if (gif.numFrames() < 20) throw new Error(`the GIF has only ${gif.numFrames()} frames`);
+        for (const [name, codec, width] of [
+          ...formats.map(([f, c]) => [f, c, 1280]),
+          [formats[0][0] + ' scale 1', formats[0][1], 640],
+        ]) {
+          const got = probe(files[name]);
+          if (got.codec !== codec || got.width !== width || got.height !== width * 400 / 640)
+            throw new Error(`${name}: ${got.codec} ${got.width} x ${got.height}, not ${codec} ${width} wide`);
+          if (Math.abs(got.seconds - cs / 100) > cs / 100 / 100)
+            throw new Error(`${name}: plays for ${got.seconds} s, the GIF for ${cs / 100} s`);
+        }
+        // Without WebCodecs: said, GIF only, and a video asked for is refused.
+        const page = await record(run + '&record-format=' + formats[0][0], () => {
+          delete window.VideoEncoder;
+        });
+        await waitFor(page, (s) => s.state === 'ended', 'the run without WebCodecs', 120000);
+        await page.waitForSelector('#no-video', { state: 'visible', timeout: 10000 });
+        const offered = await page.$$eval('#record-as option', (os) => os.filter((o) => !o.disabled).map((o) => o.textContent));
+        if (offered.join() !== 'GIF') throw new Error(`without WebCodecs F9 offers ${offered}`);
+        await page.waitForFunction(() => /cannot record: .*WebCodecs/.test(document.getElementById('text').textContent), null,
+          { timeout: 10000 });
+        await page.close();
+        // WebP has no encoder in the page.
+        const webp = await open(browser, '?record-format=webp');
+        await waitFor(webp, (s) => s.state === 'error', 'record-format=webp');
+        const said = (await webp.textContent('#text')).trim();
+        if (!/webp/.test(said)) throw new Error(`record-format=webp: the page says "${said}"`);
+        await webp.close();
       } finally {
         rmSync(folder, { recursive: true, force: true });
       }

@@ -23,9 +23,9 @@ struct Recording {
   RecordingView view;
 };
 
-Recording key{PageRecording::Key};
+Recording key{PageRecording::Key, nullptr, false, RecordingFormat::Gif, {}};
 // The whole run's: its frames as the observer offers them.
-Recording run{PageRecording::Run};
+Recording run{PageRecording::Run, nullptr, false, RecordingFormat::Gif, {}};
 
 bool Begin(void* user, const std::uint32_t* global) {
   const Recording& r = *static_cast<Recording*>(user);
