@@ -857,6 +857,42 @@ const cases = [
           if (Math.abs(got.seconds - cs / 100) > cs / 100 / 100)
             throw new Error(`${name}: plays for ${got.seconds} s, the GIF for ${cs / 100} s`);
         }
+        // Decoded, each video is the GIF at scale 2 but for what 4:2:0 costs.
+        for (const [name] of formats) {
+          const stats = join(folder, name + '.psnr');
+          execFileSync(onPath('ffmpeg'), ['-v', 'error', '-i', files[name], '-i', files.gif, '-lavfi',
+            `[1:v]scale=iw*2:ih*2:flags=neighbor,format=rgb24[g];[0:v]format=rgb24[v];[v][g]psnr=stats_file=${stats}`,
+            '-f', 'null', '-']);
+          const db = readFileSync(stats, 'utf8').trim().split('\n').map((line) => {
+            const value = /psnr_avg:(\S+)/.exec(line)[1];
+            return value === 'inf' ? Infinity : Number(value);
+          });
+          const mean = db.reduce((a, b) => a + b, 0) / db.length;
+          if (db.length !== gif.numFrames() || db.some(Number.isNaN) || mean < 40 || Math.min(...db) < 35)
+            throw new Error(`${name}: ${db.length} frames, ${mean.toFixed(1)} dB on average, ${Math.min(...db)} at the worst`);
+        }
+        // F9 records as the page's choice says.
+        {
+          const [format, codec] = formats[formats.length - 1];
+          const page = await record('clock=12:34:56.78&keys=0');
+          await waitFor(page, (s) => s.polls > 500, 'the run under way');
+          await page.selectOption('#record-as', { label: format === 'mp4' ? 'MP4' : 'WebM' });
+          await page.focus('#screen');
+          await page.keyboard.press('F9');
+          await page.waitForSelector('#recording', { state: 'visible', timeout: 10000 });
+          await page.waitForTimeout(1000);
+          await page.keyboard.press('F9');
+          const stats = await waitFor(page, (s) => s.recordings.length === 1, `F9's ${format}`);
+          if (!new RegExp(`^quolbrin-\\d{8}-\\d{6}\\.${format}$`).test(stats.recordings[0].name))
+            throw new Error(`F9 recorded ${stats.recordings[0].name}`);
+          while (!page.downloads.length) await page.waitForTimeout(50);
+          const file = join(folder, 'key.' + format);
+          await page.downloads[0].saveAs(file);
+          await page.close();
+          const got = probe(file);
+          if (got.codec !== codec || got.width !== 1280 || got.height !== 800 || !(got.seconds >= 0.5 && got.seconds < 5))
+            throw new Error(`F9's ${format}: ${got.codec} ${got.width} x ${got.height}, ${got.seconds} s`);
+        }
         // Without WebCodecs: said, GIF only, and a video asked for is refused.
         const page = await record(run + '&record-format=' + formats[0][0], () => {
           delete window.VideoEncoder;
