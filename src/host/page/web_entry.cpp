@@ -75,8 +75,9 @@ int RunPage(const char* query, const OptionTable& options, PageParse parse) {
   // the headless machine would, for a download when it ends.
   bool pollRecording = false;
   for (const OptionRow* row : parsed.given) pollRecording = pollRecording || std::string(row->name) == "--record-every";
-  if (pollRecording) settings.observe.frames = StartPagePollRecording(o.recordSpeed, page.recordEvery, page.recordFrom, o.recordFormat,
-                                                    RecordingView{ScreenCrop::Whole, o.recordScale});
+  if (pollRecording)
+    settings.observe.frames = StartPagePollRecording(o.recordSpeed, page.recordEvery, page.recordFrom, o.recordFormat,
+                                                     RecordingView{ScreenCrop::Whole, o.recordScale});
   // The status line tells when the board has settled, whatever the options.
   settings.observe.checks = true;
   WebMachine web(std::move(settings));
