@@ -361,6 +361,7 @@
   function offer(gifName, taken) {
     Promise.resolve(taken).then(function (made) {
       if (made) download(gifName.replace(/\.gif$/, made.extension), made);
+      if (made && made.cut) page.message(0, 'quolbrin: ' + made.cut);
     }, function (error) {
       page.message(0, 'quolbrin: cannot record: ' + error);
     });

@@ -96,7 +96,8 @@ export function createRecorder(module) {
     if (file.video) {
       const video = file.video;
       return video.end().then(function (blob) {
-        return ok && blob ? { blob: blob, frames: video.frames, extension: EXTENSIONS[file.format] } : null;
+        if (!ok || !blob) return null;
+        return { blob: blob, frames: video.frames, extension: EXTENSIONS[file.format], cut: video.cut };
       });
     }
     if (!ok || !file.writer) return null;

@@ -8,6 +8,10 @@
 const TRANSPARENT = 24;
 // Every few seconds a key frame, so that a player can seek.
 const KEY_EVERY_US = 5000000;
+// The pictures waiting for the encoder, at most: past it the browser cannot
+// keep up, and the recording ends there, with every frame before it kept,
+// rather than fill the tab's memory.
+const MOST_WAITING_BYTES = 256 * 1024 * 1024;
 
 // The program's RecordingFormat numbers of the two videos.
 export const MP4 = 2, WEBM = 3;
@@ -84,6 +88,8 @@ export function createVideoFile(muxer, format, width, height, colours) {
   let failure = null;
   let frames = 0, atUs = 0, lastKeyUs = -Infinity;
   let waiting = [];
+  let cut = '';  // why the recording ended before the run, if it did
+  const mostWaiting = Math.max(2, Math.floor(MOST_WAITING_BYTES / picture.length));
 
   const target = new muxer.BufferTarget();
   const output = new muxer.Output({
@@ -146,7 +152,12 @@ export function createVideoFile(muxer, format, width, height, colours) {
 
   return {
     frame: function (left, top, w, h, indices, transparent, local, delayCs) {
-      if (failure) return;
+      if (failure || cut) return;
+      if ((waiting ? waiting.length : encoder.encodeQueueSize) >= mostWaiting) {
+        cut = 'the browser\'s encoder fell ' + mostWaiting + ' frames behind: the recording ends at ' +
+            (atUs / 1e6).toFixed(2) + ' s';
+        return;
+      }
       paint(left, top, w, h, indices, transparent, local);
       const durationUs = delayCs * 10000;
       // VideoFrame copies the picture.
@@ -162,6 +173,9 @@ export function createVideoFile(muxer, format, width, height, colours) {
     },
     get frames() {
       return frames;
+    },
+    get cut() {
+      return cut;
     },
     end: function () {
       return configured.then(function () {
