@@ -30,6 +30,9 @@
   const keysPad = document.getElementById('keys');
   const announcer = document.getElementById('announce');
 
+  // Where the program is, as it tells the page: what a gesture means.
+  const PHASES = ['title', 'board', 'prompt', 'ended'];
+  let programPhase = 'title';
   let fixedScale = 0;
   let showStats = false;
   let frameDue = false;
@@ -48,7 +51,7 @@
   function stateText() {
     if (stats.state === 'ended') return endedLine.textContent;
     if (stats.state !== 'running') return '';
-    return 'Running' + (stats.settled ? ', settled: move the window' : '') + (keyRecording || runRecording ? ', recording' : '');
+    return 'Running' + (settledNote.hidden ? '' : settledNote.textContent) + (keyRecording || runRecording ? ', recording' : '');
   }
   function announce() {
     if (announceTimer) return;
@@ -66,6 +69,16 @@
     announcedAt = performance.now();
     announcer.textContent = text;
     stats.announced.push({ text: text, time: announcedAt });
+  }
+
+  // What the fate means for the user, in the window title's words. Every
+  // rule window needs a live neighbour to make a cell live, so an empty
+  // board stays empty; a settled one that still has cells may come to life
+  // again when the arrows move the window of counts.
+  function sayFate() {
+    const died = /, died$/.test(boardNote.textContent);
+    settledNote.textContent = died ? ': no rule window brings it back' : ', settled: moving the rule window may change it';
+    settledNote.hidden = !died && !stats.settled;
   }
 
   function setState(state) {
@@ -144,14 +157,25 @@
     wake();
   }
 
+  // The stats line: the last second's rates while the run goes on, and the
+  // whole run's once it has ended (a run shorter than a second has no last
+  // second, and one that has ended makes no more frames).
   let statsFrom = { time: performance.now(), frames: 0, polls: 0 };
-  setInterval(function () {
-    if (!showStats) return;
-    const now = performance.now();
-    const seconds = (now - statsFrom.time) / 1000;
-    const fps = (stats.frames - statsFrom.frames) / seconds;
-    const pps = (stats.polls - statsFrom.polls) / seconds;
+  let runFrom = statsFrom;
+  function showRates(from, now) {
+    const seconds = Math.max(now - from.time, 1) / 1000;
+    const fps = (stats.frames - from.frames) / seconds;
+    const pps = (stats.polls - from.polls) / seconds;
     statsLine.textContent = ', ' + fps.toFixed(0) + ' fps, ' + Math.round(pps) + ' polls/s';
+  }
+  function startRates() {
+    statsFrom = runFrom = { time: performance.now(), frames: stats.frames, polls: 0 };
+    statsLine.textContent = '';
+  }
+  setInterval(function () {
+    if (!showStats || stats.state !== 'running') return;
+    const now = performance.now();
+    showRates(statsFrom, now);
     statsFrom = { time: now, frames: stats.frames, polls: stats.polls };
   }, 1000);
 
@@ -248,6 +272,7 @@
     },
     ended: function (how, shown, hidden, polls) {
       stats.polls = polls;
+      if (showStats) showRates(runFrom, performance.now());
       endedScreen = shown;
       draw(shown);
       stopBlinking();
@@ -281,17 +306,22 @@
     },
     board: function (text) {
       boardNote.textContent = text ? ', ' + text : '';
+      sayFate();
     },
     settled: function (settled) {
       stats.settled = settled;
       stats.settledChanges += 1;
-      settledNote.hidden = !settled;
+      sayFate();
       announce();
+    },
+    phase: function (phase) {
+      programPhase = PHASES[phase] || 'title';
+      document.body.dataset.phase = programPhase;
     },
     options: function (scale, withStats) {
       fixedScale = scale;
       showStats = withStats;
-      statsLine.textContent = '';
+      startRates();
       layout();
     },
   };
@@ -315,6 +345,7 @@
     endedScreen = null;
     textBox.replaceChildren();
     stats.runs += 1;
+    stats.polls = 0;
     setState('running');
     // The query on the heap, not on the stack where ccall puts a string:
     // a long link overran it.

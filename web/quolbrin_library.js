@@ -68,4 +68,7 @@ mergeInto(LibraryManager.library, {
   quolbrin_page_board: function (text) {
     Module.page.board(UTF8ToString(text));
   },
+  quolbrin_page_phase: function (phase) {
+    Module.page.phase(phase);
+  },
 });

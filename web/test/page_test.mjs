@@ -487,7 +487,7 @@ const cases = [
         await waitFor(page, (s) => s.settled, 'the board to settle', 60000);
         if (!(await page.isVisible('#settled'))) throw new Error('the status line does not say settled');
         const status = await page.textContent('#status');
-        if (!/settled: move the window/.test(status)) throw new Error(`the status line says "${status}"`);
+        if (!/settled: moving the rule window may change it/.test(status)) throw new Error(`the status line says "${status}"`);
         // Besides, the rule window, the polls and the live cells, a few times a second.
         await page.waitForFunction(
           () => /, \[1, 2\], [\d,]+ polls, 1,271 live, settled/.test(document.getElementById('status').textContent),
@@ -549,6 +549,35 @@ const cases = [
         await page.close();
       } finally {
         rmSync(folder, { recursive: true, force: true });
+      }
+    },
+  },
+
+  {
+    name: 'the status line at the end of a fast run names its last polls, live cells and fate; stats, the run\'s own rates',
+    async run(browser) {
+      for (const [query, want] of [
+        // Ends as the board settles, long before the status's next look.
+        ['clock=12:34:56.78&keys=0&until-fate&speed=max&stats',
+          ', [1, 2], 228,000 polls, 1,271 live, settled: moving the rule window may change it'],
+        ['clock=12:34:56.78&keys=0&polls=300000&speed=max&stats', ', [1, 2], 300,000 polls, 1,271 live, settled'],
+      ]) {
+        const page = await open(browser, '?' + query);
+        await waitFor(page, (s) => s.state === 'ended', `${query}: the end`, 60000);
+        const status = await page.innerText('#status');
+        if (!status.includes(want)) throw new Error(`${query}: the status line says "${status}"`);
+        // The whole run's rates, which stay once it has ended.
+        const rates = async () => {
+          const stats = /, (\d+) fps, (\d+) polls\/s/.exec(await page.textContent('#stats'));
+          return stats && { fps: Number(stats[1]), pps: Number(stats[2]) };
+        };
+        const first = await rates();
+        if (!first || first.pps === 0) throw new Error(`${query}: stats "${await page.textContent('#stats')}"`);
+        await page.waitForTimeout(1500);
+        const later = await rates();
+        if (!later || later.fps !== first.fps || later.pps !== first.pps)
+          throw new Error(`${query}: the stats went from ${JSON.stringify(first)} to ${JSON.stringify(later)}`);
+        await page.close();
       }
     },
   },

@@ -25,9 +25,14 @@ void quolbrin_page_options(int scale, int stats);
 void quolbrin_page_settled(int settled);
 // BoardStatus: the rule window, polls, live cells and fate ("" before the board).
 void quolbrin_page_board(const char* text);
+// Where the program is (PagePhase), whenever that changes: the page's
+// gestures mean a key only where the program reads one.
+void quolbrin_page_phase(int phase);
 }
 
 // quolbrin_page_ended's `how`.
 enum class PageEnd { Ended = 0, Break = 1, PoweredOff = 2 };
+// quolbrin_page_phase's `phase`, as ProgramPhase has them.
+enum class PagePhase { Title = 0, Board = 1, QuitPrompt = 2, Ended = 3 };
 // quolbrin_page_message's `kind`.
 enum class PageMessage { Error = 0, Help = 1 };
