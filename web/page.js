@@ -29,6 +29,7 @@
   const keysButton = document.getElementById('show-keys');
   const keysPad = document.getElementById('keys');
   const announcer = document.getElementById('announce');
+  const promptKeys = document.getElementById('prompt-keys');
 
   // Where the program is, as it tells the page: what a gesture means.
   const PHASES = ['title', 'board', 'prompt', 'ended'];
@@ -40,7 +41,7 @@
   let blinkTimer = 0;
   // What the tests and the stats line read.
   const stats = {
-    frames: 0, polls: 0, state: 'loading', runs: 0, settled: false, settledChanges: 0, recordings: [], announced: [],
+    frames: 0, polls: 0, state: 'loading', phase: 'title', runs: 0, settled: false, settledChanges: 0, recordings: [], announced: [],
   };
 
   // What the aria-live region says: only a change of state, and at most one
@@ -216,6 +217,7 @@
     shotButton.hidden = true;
     lapseChoice.hidden = true;
     shareLine.hidden = true;
+    promptKeys.hidden = true;
     page.message(0, 'quolbrin: the program stopped: ' + error);
     setState('error');
   }
@@ -317,6 +319,8 @@
     phase: function (phase) {
       programPhase = PHASES[phase] || 'title';
       document.body.dataset.phase = programPhase;
+      stats.phase = programPhase;
+      promptKeys.hidden = programPhase !== 'prompt';
     },
     options: function (scale, withStats) {
       fixedScale = scale;
@@ -564,6 +568,62 @@
     saveScreenshot();
     if (event.detail !== 0) canvas.focus({ preventScroll: true });
   });
+  // Gestures on the screen, for a finger or a pen (a mouse clicks, which
+  // gives the screen the keyboard): at the title a touch is a key, the
+  // small board as "Any key" is; on the board a swipe is an arrow and a long
+  // press Esc, which also answers the quit prompt. Each types through
+  // typeKey, so that it is part of the run's keys as a touch key is.
+  const SWIPE = 30;         // CSS pixels: a shorter move is a tap
+  const STILL = 12;         // CSS pixels a long press may wander
+  const LONG_PRESS = 500;   // milliseconds
+  let gesture = null;
+  function endGesture() {
+    if (gesture) clearTimeout(gesture.timer);
+    gesture = null;
+  }
+  canvas.addEventListener('pointerdown', function (event) {
+    if (event.pointerType === 'mouse' || !event.isPrimary) return;
+    endGesture();
+    const started = { id: event.pointerId, x: event.clientX, y: event.clientY, timer: 0, pressed: false };
+    gesture = started;
+    if (programPhase === 'board' || programPhase === 'prompt') {
+      started.timer = setTimeout(function () {
+        started.pressed = true;
+        typeKey('Escape', 0, false);
+      }, LONG_PRESS);
+    }
+  });
+  canvas.addEventListener('pointermove', function (event) {
+    if (!gesture || event.pointerId !== gesture.id) return;
+    if (Math.hypot(event.clientX - gesture.x, event.clientY - gesture.y) > STILL) clearTimeout(gesture.timer);
+  });
+  canvas.addEventListener('pointerup', function (event) {
+    if (!gesture || event.pointerId !== gesture.id) return;
+    const done = gesture;
+    endGesture();
+    if (done.pressed) return;
+    const dx = event.clientX - done.x, dy = event.clientY - done.y;
+    if (programPhase === 'title') {
+      typeKey(' ', 0, false);
+    } else if (programPhase === 'board' && Math.max(Math.abs(dx), Math.abs(dy)) >= SWIPE) {
+      if (Math.abs(dx) > Math.abs(dy)) typeKey(dx > 0 ? 'ArrowRight' : 'ArrowLeft', 0, false);
+      else typeKey(dy < 0 ? 'ArrowUp' : 'ArrowDown', 0, false);
+    }
+  });
+  canvas.addEventListener('pointercancel', endGesture);
+  // A long press is Esc, not the browser's menu for the picture.
+  canvas.addEventListener('contextmenu', function (event) {
+    event.preventDefault();
+  });
+
+  // The quit prompt's answers as buttons over the screen.
+  promptKeys.addEventListener('click', function (event) {
+    const button = event.target.closest('button');
+    if (!button) return;
+    typeKey(button.dataset.key, 0, false);
+    if (event.detail !== 0) canvas.focus({ preventScroll: true });
+  });
+
   canvas.addEventListener('mousedown', function () {
     canvas.focus();
   });

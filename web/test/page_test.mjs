@@ -124,6 +124,23 @@ async function openPhone(browser, query, viewport = { width: 400, height: 800 })
   return page;
 }
 
+// A finger on the screen, through the DevTools protocol: from the middle of
+// the canvas, moved by (dx, dy) CSS pixels in steps, held `hold` ms before
+// it lifts.
+async function touch(page, dx, dy, hold = 0) {
+  const cdp = page.cdp || (page.cdp = await page.context().newCDPSession(page));
+  const b = await box(page, '#screen');
+  const x = b.left + b.width / 2, y = b.top + b.height / 2;
+  const at = (i, n) => [{ x: x + (dx * i) / n, y: y + (dy * i) / n }];
+  await cdp.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: at(0, 1) });
+  for (let i = 1; i <= 5 && (dx || dy); ++i) {
+    await cdp.send('Input.dispatchTouchEvent', { type: 'touchMove', touchPoints: at(i, 5) });
+    await page.waitForTimeout(16);
+  }
+  if (hold) await page.waitForTimeout(hold);
+  await cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
+}
+
 // Where an element lies, in CSS pixels of the viewport.
 function box(page, selector) {
   return page.evaluate((s) => {
@@ -663,6 +680,49 @@ const cases = [
       } finally {
         rmSync(folder, { recursive: true, force: true });
       }
+    },
+  },
+  {
+    name: 'gestures on a phone: a tap leaves the title, swipes move the window, a long press asks to quit; the link replays them',
+    async run(browser) {
+      const page = await openPhone(browser, '?clock=12:00:00&speed=max', { width: 360, height: 740 });
+      await waitFor(page, (s) => s.state === 'running' && s.frames > 0, 'the title');
+      await touch(page, 0, 0);
+      await waitFor(page, (s) => s.phase === 'board', 'the board after a tap');
+      const rules = async () => /\[\d, \d\]/.exec(await page.textContent('#board'))?.[0];
+      // [1, 2] as the board starts; each swipe as its arrow key, a short
+      // one not at all.
+      for (const [dx, dy, want] of [[0, 0, '[1, 2]'], [8, 3, '[1, 2]'], [120, 10, '[2, 3]'], [-10, -120, '[2, 4]'],
+        [-120, 0, '[1, 3]'], [5, 90, '[1, 2]']]) {
+        await touch(page, dx, dy);
+        await page.waitForFunction((w) => document.getElementById('board').textContent.includes(w), want, { timeout: 5000 })
+          .catch(async () => { throw new Error(`a touch by (${dx}, ${dy}): the window is ${await rules()}, not ${want}`); });
+      }
+      // A long press opens the quit prompt, whose buttons answer it.
+      await touch(page, 0, 0, 800);
+      await waitFor(page, (s) => s.phase === 'prompt', 'the quit prompt after a long press');
+      if (!(await page.isVisible('#prompt-keys'))) throw new Error('no buttons at the quit prompt');
+      await page.tap('#prompt-keys button[aria-label="Esc, back to the board"]');
+      await waitFor(page, (s) => s.phase === 'board', 'the board after Esc');
+      if (await page.isVisible('#prompt-keys')) throw new Error('the prompt\'s buttons stay on the board');
+      await touch(page, 0, 0, 800);
+      await waitFor(page, (s) => s.phase === 'prompt', 'the quit prompt again');
+      await page.tap('#prompt-keys button[aria-label="Enter, quit"]');
+      await waitFor(page, (s) => s.state === 'ended', 'the end after Enter');
+      await page.tap('#keys button[aria-label="Link to this run"]');
+      const link = await page.textContent('#share-link');
+      const script = new URL(link).searchParams.get('keys');
+      if (!/^@\d+,[^,@]+,@\d+,right,@\d+,up,@\d+,left,@\d+,down,@\d+,esc,@\d+,esc,@\d+,esc,@\d+,enter$/.test(script))
+        throw new Error(`the gestures were recorded as ${script}`);
+      const want = (await canvasPixels(page)).rgba;
+      const replay = await browser.newPage({ viewport: { width: 1400, height: 1000 } });
+      replay.problems = [];
+      replay.on('pageerror', (error) => replay.problems.push(error.message));
+      await replay.goto(link);
+      await waitFor(replay, (s) => s.state === 'ended', 'the end of the replay', 60000);
+      await expectEndedScreen(replay, want, 'the replay of the gestures');
+      await replay.close();
+      await page.context().close();
     },
   },
   {
