@@ -22,8 +22,8 @@
   const shareLink = document.getElementById('share-link');
   const textBox = document.getElementById('text');
   const shotButton = document.getElementById('shot');
-  // How many times as fast as the run F9's recordings play; off: as the
-  // link's record-speed asks, real time without one.
+  // How many times as fast as the run F9's recordings play: the query's
+  // record-speed until another is chosen.
   const lapseChoice = document.getElementById('lapse-choice');
   const lapse = document.getElementById('lapse');
   const keysButton = document.getElementById('show-keys');
@@ -89,6 +89,23 @@
   }
   setState('loading');
 
+  // The speed, and the controls that change it on this device: the touch
+  // keys' names where they are shown, the keyboard's otherwise.
+  let speedText = '';
+  function saySpeed() {
+    if (!speedText) return;
+    const keys = document.body.classList.contains('keys-on') ? ' (Faster, Slower)' : ' (PageUp, PageDown)';
+    speedLine.textContent = 'speed ' + (speedText === 'max' ? 'max' : speedText + ' polls/s') + keys;
+  }
+
+  // Link and Screenshot under the screen, unless the touch keys have them.
+  let runButtons = false;
+  function showRunButtons(on) {
+    runButtons = on;
+    const keysOn = document.body.classList.contains('keys-on');
+    linkButton.hidden = shotButton.hidden = !on || keysOn;
+  }
+
   // The touch keys: on a touch screen, and elsewhere when asked for.
   const coarse = window.matchMedia('(pointer: coarse)');
   let keysAsked = null;  // null: as the pointer has it
@@ -96,6 +113,8 @@
     const on = keysAsked === null ? coarse.matches : keysAsked;
     document.body.classList.toggle('keys-on', on);
     keysButton.setAttribute('aria-pressed', on ? 'true' : 'false');
+    saySpeed();
+    showRunButtons(runButtons);
     layout();
   }
   coarse.addEventListener('change', showKeys);
@@ -116,9 +135,27 @@
     const stage = document.getElementById('stage');
     const beside = document.body.classList.contains('keys-on') && window.innerWidth > window.innerHeight;
     const width = Math.max(1, (beside ? window.innerWidth - keysPad.offsetWidth - 24 : document.documentElement.clientWidth) - 8);
+    // The lines under the screen wrap in the stage's width: set first, measured after.
+    stage.style.maxWidth = beside ? width + 'px' : '';
+    // The touch keys under the screen, in portrait, stay in view too.
+    const below = document.body.classList.contains('keys-on') && !beside ? keysPad.offsetHeight + 8 : 0;
     const room = document.querySelector('header').offsetHeight + document.getElementById('status').offsetHeight +
-        document.getElementById('message').offsetHeight - textBox.offsetHeight + 24;
-    const height = Math.max(1, window.innerHeight - room);
+        document.getElementById('message').offsetHeight - textBox.offsetHeight + below + 24;
+    size(width, Math.max(1, window.innerHeight - room));
+    // What the sums missed (a line that wrapped once the screen changed
+    // size) comes off the screen's height: the controls stay in view.
+    for (let tries = 0; tries < 3; ++tries) {
+      const lowest = Math.max(document.getElementById('message').getBoundingClientRect().bottom - textBox.offsetHeight,
+                              below ? keysPad.getBoundingClientRect().bottom : 0) + window.scrollY;
+      const over = lowest + 8 - window.innerHeight;
+      if (over <= 0.5 || fixedScale) break;
+      size(width, Math.max(1, canvas.getBoundingClientRect().height - over));
+    }
+  }
+
+  // The canvas as large as `width` by `height` CSS pixels take.
+  function size(width, height) {
+    const ratio = window.devicePixelRatio || 1;
     // A phone's several device pixels to a CSS pixel would make whole
     // numbers of them leave much of a narrow screen empty: below one CSS
     // pixel per screen pixel the screen fills the width instead.
@@ -131,9 +168,22 @@
     canvas.dataset.scale = whole ? 'whole' : 'fraction';
     canvas.style.width = cssWidth + 'px';
     canvas.style.height = (cssWidth * HEIGHT) / WIDTH + 'px';
-    stage.style.maxWidth = beside ? width + 'px' : '';
   }
-  window.addEventListener('resize', layout);
+  // Again a frame later: a phone's browser may zoom out while the old,
+  // wider layout still overflows, and report that viewport at the event.
+  window.addEventListener('resize', function () {
+    layout();
+    requestAnimationFrame(layout);
+  });
+  // And whenever a line under the screen changes height, as the status
+  // line's polls grow a digit or a note comes: at no moment of a run may
+  // it push a control off the screen.
+  if (window.ResizeObserver) {
+    const watch = new ResizeObserver(function () {
+      layout();
+    });
+    for (const id of ['status', 'message', 'keys']) watch.observe(document.getElementById(id));
+  }
 
   // A frame is asked for after each present and whenever the program asks
   // whether one is due, not in an endless loop, which would wake the page
@@ -213,8 +263,7 @@
     recordingNote.hidden = runRecordingNote.hidden = true;
     endedLine.hidden = true;
     restartButton.hidden = true;
-    linkButton.hidden = true;
-    shotButton.hidden = true;
+    showRunButtons(false);
     lapseChoice.hidden = true;
     shareLine.hidden = true;
     promptKeys.hidden = true;
@@ -270,7 +319,8 @@
       stats.polls = polls;
     },
     speed: function (text) {
-      speedLine.textContent = 'speed ' + (text === 'max' ? 'max' : text + ' polls/s') + ' (PageUp, PageDown)';
+      speedText = text;
+      saySpeed();
     },
     ended: function (how, shown, hidden, polls) {
       stats.polls = polls;
@@ -287,6 +337,7 @@
         how === 2 ? 'The program has ended: the machine powered off after ' + polls + ' polls.' : 'The program has ended.';
       endedLine.hidden = false;
       restartButton.hidden = false;
+      page.phase(PHASES.indexOf('ended'));
       // Both recordings end with the run, F9's first.
       if (keyRecording) stopKeyRecording();
       if (runRecording) {
@@ -300,6 +351,10 @@
     },
     message: function (kind, text) {
       textBox.replaceChildren();
+      if (kind === 2) {
+        showHelp(text);
+        return;
+      }
       const box = document.createElement(kind === 0 ? 'div' : 'pre');
       if (kind === 0) box.className = 'error';
       box.textContent = text;
@@ -322,13 +377,51 @@
       stats.phase = programPhase;
       promptKeys.hidden = programPhase !== 'prompt';
     },
-    options: function (scale, withStats) {
+    options: function (scale, withStats, recordSpeed) {
       fixedScale = scale;
       showStats = withStats;
+      chooseLapse(recordSpeed);
       startRates();
       layout();
     },
   };
+
+  // ?help: the keys and gestures, and the query's parameters from the
+  // program's own table, one "name<TAB>VALUE<TAB>help" a line.
+  function showHelp(rows) {
+    const help = document.getElementById('help-page').content.cloneNode(true);
+    const list = help.querySelector('.parameters');
+    for (const row of rows.split('\n')) {
+      if (!row) continue;
+      const [name, value, words] = row.split('\t');
+      const term = document.createElement('dt');
+      const code = document.createElement('code');
+      code.textContent = value ? name + '=' + value : name;
+      term.appendChild(code);
+      const meaning = document.createElement('dd');
+      meaning.textContent = words;
+      list.append(term, meaning);
+    }
+    textBox.appendChild(help);
+    layout();
+  }
+
+  // The time-lapse menu shows the query's record-speed, in force until
+  // another is chosen; one that the menu lacks gets an entry of its own.
+  function chooseLapse(speed) {
+    const value = String(speed);
+    let entry = Array.from(lapse.options).find(function (o) {
+      return o.value === value;
+    });
+    if (!entry) {
+      entry = new Option(value + '\u00d7', value);
+      const after = Array.from(lapse.options).find(function (o) {
+        return Number(o.value) > speed;
+      });
+      lapse.add(entry, after || null);
+    }
+    lapse.value = value;
+  }
 
   function run() {
     // record-every in the query: the whole run is recorded by polls, as
@@ -342,8 +435,7 @@
     stopBlinking();
     endedLine.hidden = true;
     restartButton.hidden = true;
-    linkButton.hidden = false;
-    shotButton.hidden = false;
+    showRunButtons(true);
     lapseChoice.hidden = false;
     shareLine.hidden = true;
     endedScreen = null;
@@ -365,9 +457,9 @@
           if (status !== 0) setState('error');
           else if (stats.state === 'running') setState('help');  // help or version: nothing ran
           if (stats.state !== 'ended') {
-            linkButton.hidden = true;
-            shotButton.hidden = true;
+            showRunButtons(false);
             lapseChoice.hidden = true;
+            layout();
           }
         },
         stop);
@@ -558,7 +650,7 @@
     const button = event.target.closest('button');
     if (!button) return;
     if (button.dataset.action === 'link') {
-      if (!linkButton.hidden) shareRun();
+      if (runButtons) shareRun();
     } else {
       typeKey(button.dataset.key, button.hasAttribute('data-ctrl') ? 1 : 0, false);
     }

@@ -765,7 +765,8 @@ const cases = [
       // The share link appearing moves nothing above it.
       await resize(page, 400, 800);
       const before = await box(page, '#screen');
-      await page.click('#link');
+      // The touch keys' Link, which stands for the one under the screen.
+      await page.click('#keys button[data-action="link"]');
       const after = await box(page, '#screen');
       if (JSON.stringify(before) !== JSON.stringify(after))
         throw new Error(`the screen moved from ${JSON.stringify(before)} to ${JSON.stringify(after)}`);
@@ -787,6 +788,78 @@ const cases = [
       const missed = buttons.filter((b) => !reached.has(b));
       if (missed.length) throw new Error(`Tab does not reach ${missed.join(', ')}`);
       await page.close();
+    },
+  },
+  {
+    name: 'no control leaves the viewport at any moment of a run, at every size, with the touch keys or without; labels stay whole',
+    async run(browser) {
+      const sizes = [[360, 640], [360, 740], [400, 800], [800, 600], [1366, 768], [1920, 1080]];
+      const outside = (page) => page.evaluate(() => Array.from(document.querySelectorAll('button, select, label, canvas'))
+        .filter((e) => e.offsetParent).map((e) => {
+          const r = e.getBoundingClientRect();
+          // A word of a label over two lines: its characters in two boxes.
+          let broken = '';
+          const walker = document.createTreeWalker(e, NodeFilter.SHOW_TEXT);
+          for (let text = walker.nextNode(); text; text = walker.nextNode())
+            for (const word of text.data.matchAll(/\S+/g)) {
+              const range = document.createRange();
+              range.setStart(text, word.index);
+              range.setEnd(text, word.index + word[0].length);
+              if (new Set(Array.from(range.getClientRects()).map((b) => Math.round(b.top))).size > 1) broken = ` broke "${word[0]}"`;
+            }
+          return { name: e.getAttribute('aria-label') || e.id || e.textContent.trim(), r, broken };
+        }).filter(({ r, broken }) => broken || r.left < 0 || r.top < 0 || r.right > innerWidth + 0.5 || r.bottom > innerHeight + 0.5)
+        .map(({ name, r, broken }) => `${name} at ${Math.round(r.left)},${Math.round(r.top)}-${Math.round(r.right)},${Math.round(r.bottom)}${broken}`));
+      for (const phone of [false, true]) {
+        // The board, the quit prompt and the end, each at every size.
+        const page = phone ? await openPhone(browser, '?clock=12:00:00&speed=max') : await open(browser, '?clock=12:00:00&speed=max');
+        for (const [key, moment] of [['0', 'board'], ['Escape', 'prompt'], ['Enter', 'ended']]) {
+          await page.focus('#screen');
+          await page.keyboard.press(key);
+          await waitFor(page, (s) => s.phase === moment, moment);
+          if (moment === 'board') {
+            await settle(page);
+            // The longest status line there is.
+            await page.evaluate(() => {
+              for (const id of ['recording', 'recording-run']) document.getElementById(id).hidden = false;
+              document.getElementById('stats').textContent = ', 60 fps, 123456 polls/s';
+            });
+          }
+          for (const [w, h] of sizes.flatMap(([a, b]) => [[a, b], [b, a]])) {
+            await resize(page, w, h);
+            // The page lays itself out at the resize event, which an
+            // emulated phone may see a frame or two late.
+            let off = await outside(page);
+            for (let look = 0; look < 10 && off.length; ++look) {
+              await page.waitForTimeout(100);
+              off = await outside(page);
+            }
+            if (off.length) throw new Error(`${phone ? 'a phone' : 'a desktop'} ${w}x${h}, ${moment}: ${off.join('; ')}`);
+          }
+        }
+        await page.context().close().catch(() => {});
+        if (!phone) await page.close().catch(() => {});
+      }
+    },
+  },
+  {
+    name: 'each menu shows what is in force: the query\'s record-speed in the time-lapse; the status names the device\'s controls',
+    async run(browser) {
+      for (const [query, want] of [['', '1'], ['&record-speed=5', '5'], ['&record-speed=4', '4']]) {
+        const page = await open(browser, '?clock=12:00:00&keys=0' + query);
+        await settle(page);
+        const shown = await page.$eval('#lapse', (s) => ({ value: s.value, text: s.selectedOptions[0].textContent }));
+        if (shown.value !== want || shown.text !== want + '\u00d7')
+          throw new Error(`${query}: the time-lapse shows ${JSON.stringify(shown)}`);
+        await page.close();
+      }
+      for (const [phone, words] of [[false, '(PageUp, PageDown)'], [true, '(Faster, Slower)']]) {
+        const page = phone ? await openPhone(browser, '?keys=0') : await open(browser, '?keys=0');
+        await settle(page);
+        const speed = await page.textContent('#speed');
+        if (!speed.endsWith(words)) throw new Error(`${phone ? 'a phone' : 'a desktop'}: "${speed}"`);
+        await (phone ? page.context().close() : page.close());
+      }
     },
   },
   {
@@ -988,11 +1061,25 @@ const cases = [
       for (const refused of ['headless', 'screenshot', 'keys-file', 'save-keys', 'record', 'record-quiet', 'trace', 'aspect'])
         if (new RegExp(`^ {6}${refused}[ =\n]`, 'm').test(text)) throw new Error(`the help lists ${refused}`);
       if (text.includes('--')) throw new Error('the help names command-line options');
+      // A page of its own, readable on a narrow phone: no line wider than
+      // the screen, no small print, the gestures beside the keys.
+      await resize(page, 360, 740);
+      const read = await page.evaluate(() => ({
+        wide: document.documentElement.scrollWidth,
+        smallest: Math.min(...Array.from(document.querySelectorAll('#text dd, #text dt, #text p'))
+          .map((e) => parseFloat(getComputedStyle(e).fontSize))),
+        monospace: document.querySelectorAll('#text pre').length,
+      }));
+      if (read.wide > 360 || read.smallest < 13 || read.monospace) throw new Error(`the help at 360 px: ${JSON.stringify(read)}`);
+      for (const want of ['Swipe', 'Long press', 'Tap', 'record-speed=X'])
+        if (!text.includes(want)) throw new Error(`the help lacks ${want}`);
+      for (const refused of ['stderr', 'exit', 'headless'])
+        if (text.includes(refused)) throw new Error(`the help mentions ${refused}`);
       const help = await box(page, '#text');
       if (help.top < 0) throw new Error(`the help begins ${-help.top} px above the page`);
       await page.evaluate(() => window.scrollTo(0, document.documentElement.scrollHeight));
       const end = await box(page, '#text');
-      if (end.bottom > 800 + 1 || end.top >= help.top) throw new Error(`the help does not scroll: ${JSON.stringify(end)}`);
+      if (end.bottom > 740 + 1 || end.top >= help.top) throw new Error(`the help does not scroll: ${JSON.stringify(end)}`);
       await page.context().close();
 
       const stats = await open(browser, '?clock=12:00:00&keys=0&stats');

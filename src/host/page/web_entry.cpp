@@ -43,7 +43,7 @@ int RunPage(const char* query, const OptionTable& options, PageParse parse) {
   switch (parsed.action) {
     case ParsedCommandLine::Action::UsageError: Fail(parsed.error); return 2;
     case ParsedCommandLine::Action::Help:
-      quolbrin_page_message(static_cast<int>(PageMessage::Help), PageHelpText(options).c_str());
+      quolbrin_page_message(static_cast<int>(PageMessage::Parameters), PageHelpText(options).c_str());
       return 0;
     case ParsedCommandLine::Action::Version:
       quolbrin_page_message(static_cast<int>(PageMessage::Help), VersionText());
@@ -58,7 +58,7 @@ int RunPage(const char* query, const OptionTable& options, PageParse parse) {
     Fail("option '" + std::string(foreign->name) + "' is not for the web page");
     return 2;
   }
-  quolbrin_page_options(page.scale, o.stats ? 1 : 0);
+  quolbrin_page_options(page.scale, o.stats ? 1 : 0, o.recordSpeed);
   recordSpeed = o.recordSpeed;
   MachineSettings settings = RunSettings(o);
   settings.speed = page.speed;

@@ -20,7 +20,8 @@ void quolbrin_page_local_time(std::int32_t* fields);  // hour, minute, second, h
 // blinks.
 void quolbrin_page_ended(int how, const std::uint32_t* shown, const std::uint32_t* hidden, double polls);
 void quolbrin_page_message(int kind, const char* text);
-void quolbrin_page_options(int scale, int stats);
+// `recordSpeed`: the query's record-speed, which F9's recordings play at.
+void quolbrin_page_options(int scale, int stats, double recordSpeed);
 // 1 while the board is settled (the observer's last check), 0 otherwise.
 void quolbrin_page_settled(int settled);
 // BoardStatus: the rule window, polls, live cells and fate ("" before the board).
@@ -35,4 +36,6 @@ enum class PageEnd { Ended = 0, Break = 1, PoweredOff = 2 };
 // quolbrin_page_phase's `phase`, as ProgramPhase has them.
 enum class PagePhase { Title = 0, Board = 1, QuitPrompt = 2, Ended = 3 };
 // quolbrin_page_message's `kind`.
-enum class PageMessage { Error = 0, Help = 1 };
+// Help is text as it is; Parameters the query's, as PageHelpText gives them,
+// for the page's help.
+enum class PageMessage { Error = 0, Help = 1, Parameters = 2 };

@@ -165,9 +165,7 @@ TEST(MapDomKey, AsTheWindowMapsItsKeys) {
 TEST(PageHelpText, ListsOnlyWhatThePageTakes) {
   const std::string help = PageHelpText(QuolbrinOptions());
   const auto listed = [&help](const std::string& name) {
-    for (const char after : {'=', ' '})
-      if (help.find("\n      " + name + after) != std::string::npos) return true;
-    return false;
+    return ("\n" + help).find("\n" + name + '\t') != std::string::npos;
   };
   for (const auto& [name, value] : std::vector<std::pair<std::string, std::string>>{{"clock", "=12:00:00"},
                                                                                     {"keys", "=0"},
@@ -191,9 +189,12 @@ TEST(PageHelpText, ListsOnlyWhatThePageTakes) {
     ASSERT_EQ(parsed.given.size(), 1u) << name << ": " << parsed.error;
     EXPECT_EQ(listed(name), FirstOptionNotFor(parsed, kPageHost) == nullptr) << name << " in\n" << help;
   }
-  EXPECT_NE(help.find("\n      clock=HH:MM:SS[.cc]"), std::string::npos) << help;
-  EXPECT_NE(help.find("\n      until-settled  "), std::string::npos) << help;
+  EXPECT_NE(help.find("\nclock\tHH:MM:SS[.cc]\tthe time of day"), std::string::npos) << help;
+  EXPECT_NE(help.find("\nuntil-settled\t\tpower off at"), std::string::npos) << help;
   EXPECT_EQ(help.find("--"), std::string::npos) << help;
+  // Nothing of the command line's own: no exit status, stream or machine.
+  for (const char* other : {"exit", "stderr", "headless", "display"})
+    EXPECT_EQ(help.find(other), std::string::npos) << other << " in\n" << help;
 }
 
 TEST(WebPace, PacedRunsUntilAheadThenWaitsForAFrame) {
