@@ -991,6 +991,29 @@ const cases = [
         if (installabilityErrors.length) throw new Error(`not installable: ${JSON.stringify(installabilityErrors)}`);
         const { errors } = await cdp.send('Page.getAppManifest');
         if (errors.length) throw new Error(`the manifest: ${JSON.stringify(errors)}`);
+        // What Android's installer looks for, each icon as the manifest says.
+        const { icons } = JSON.parse(readFileSync(join(folder, 'manifest.webmanifest'), 'utf8'));
+        for (const [sizes, purpose] of [['192x192', 'any'], ['512x512', 'any'], ['512x512', 'maskable']]) {
+          const icon = icons.find((i) => i.sizes === sizes && (i.purpose || 'any') === purpose);
+          if (!icon) throw new Error(`no ${purpose} icon of ${sizes}`);
+          const png = readPng(readFileSync(join(folder, icon.src)));
+          if (`${png.width}x${png.height}` !== sizes) throw new Error(`${icon.src} is ${png.width}x${png.height}`);
+          // Drawn by whole pixels: only the screen's own colours. The
+          // maskable one's hexagon, its white frame, within the safe circle.
+          if (png.width > 256) {
+            const colours = new Set();
+            let farthest = 0;
+            for (let i = 0; i < png.rgba.length; i += 4) {
+              const rgb = (png.rgba[i] << 16) | (png.rgba[i + 1] << 8) | png.rgba[i + 2];
+              colours.add(rgb);
+              const x = (i / 4) % png.width - png.width / 2 + 0.5, y = Math.floor(i / 4 / png.width) - png.width / 2 + 0.5;
+              if (rgb === 0xffffff) farthest = Math.max(farthest, Math.hypot(x, y));
+            }
+            if (colours.size > 16) throw new Error(`${icon.src} has ${colours.size} colours: smoothed`);
+            if (purpose === 'maskable' && farthest > 0.4 * png.width)
+              throw new Error(`${icon.src}: the hexagon reaches ${farthest} px from the middle`);
+          }
+        }
 
         // A new build: files changed, the service worker stamped again as
         // the build stamps it. Its recorder.js would not load beside the
