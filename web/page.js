@@ -30,6 +30,8 @@
   const keysPad = document.getElementById('keys');
   const announcer = document.getElementById('announce');
   const promptKeys = document.getElementById('prompt-keys');
+  const viewButton = document.getElementById('view');
+  const viewKey = document.querySelector('#keys button[data-action="view"]');
 
   // Where the program is, as it tells the page: what a gesture means.
   const PHASES = ['title', 'board', 'prompt', 'ended'];
@@ -104,6 +106,7 @@
     runButtons = on;
     const keysOn = document.body.classList.contains('keys-on');
     linkButton.hidden = shotButton.hidden = !on || keysOn;
+    viewButton.hidden = !boardViewable || !on || keysOn;
   }
 
   // The touch keys: on a touch screen, and elsewhere when asked for.
@@ -131,10 +134,13 @@
   // below (the share link, messages) are not counted, so the screen does
   // not jump when they appear.
   function layout() {
-    const ratio = window.devicePixelRatio || 1;
+    chooseView();
     const stage = document.getElementById('stage');
     const beside = document.body.classList.contains('keys-on') && window.innerWidth > window.innerHeight;
-    const width = Math.max(1, (beside ? window.innerWidth - keysPad.offsetWidth - 24 : document.documentElement.clientWidth) - 8);
+    // The board view's crop has black beside the board: it may take the
+    // page's margins too.
+    const width = Math.max(1, (beside ? window.innerWidth - keysPad.offsetWidth - 24 : document.documentElement.clientWidth) -
+                                  (boardShown && !beside ? 0 : 8));
     // The lines under the screen wrap in the stage's width: set first, measured after.
     stage.style.maxWidth = beside ? width + 'px' : '';
     // The touch keys under the screen, in portrait, stay in view too.
@@ -159,15 +165,50 @@
     // A phone's several device pixels to a CSS pixel would make whole
     // numbers of them leave much of a narrow screen empty: below one CSS
     // pixel per screen pixel the screen fills the width instead.
-    const css = Math.min(width / WIDTH, height / HEIGHT);
+    const shown = boardShown ? BOARD.width : WIDTH;
+    const css = Math.min(width / shown, height / HEIGHT);
     const whole = fixedScale > 0 || css >= 1;
     let cssWidth;
-    if (fixedScale) cssWidth = (WIDTH * fixedScale) / ratio;
-    else if (whole) cssWidth = (WIDTH * Math.max(1, Math.floor(css * ratio))) / ratio;
-    else cssWidth = Math.floor(WIDTH * css);
+    if (fixedScale) cssWidth = (shown * fixedScale) / ratio;
+    else if (whole) cssWidth = (shown * Math.max(1, Math.floor(css * ratio))) / ratio;
+    else cssWidth = Math.floor(shown * css);
     canvas.dataset.scale = whole ? 'whole' : 'fraction';
     canvas.style.width = cssWidth + 'px';
-    canvas.style.height = (cssWidth * HEIGHT) / WIDTH + 'px';
+    canvas.style.height = (cssWidth * HEIGHT) / shown + 'px';
+  }
+
+  // The board view: the board's columns of the screen alone, at its whole
+  // height, where the browser can show part of a canvas (object-view-box);
+  // the canvas itself keeps the whole screen. On a narrow portrait touch
+  // screen unless the query or the View control chose.
+  const BOARD = { left: 120, width: 372 };
+  const boardViewable = window.CSS && CSS.supports('object-view-box', 'inset(0px)');
+  let viewAsked = 0;  // PageView: 0 as the screen suits, 1 the board, 2 the screen
+  let boardShown = false;
+  function chooseView() {
+    const narrow = coarse.matches && window.innerWidth <= 600 && window.innerHeight > window.innerWidth;
+    boardShown = boardViewable && (viewAsked === 1 || (viewAsked === 0 && narrow));
+    canvas.classList.toggle('board', boardShown);
+    stats.view = boardShown ? 'board' : 'screen';
+    for (const control of [viewButton, viewKey]) {
+      control.setAttribute('aria-pressed', boardShown ? 'true' : 'false');
+      control.hidden = !boardViewable;
+    }
+    viewButton.hidden = !boardViewable || !runButtons || document.body.classList.contains('keys-on');
+  }
+  function toggleView() {
+    viewAsked = boardShown ? 2 : 1;
+    layout();
+  }
+
+  // The RGBA bytes of the whole screen as the view shows them: the board's
+  // columns alone in the board view.
+  function viewed(bytes) {
+    if (!boardShown) return { bytes: bytes, width: WIDTH };
+    const crop = new Uint8ClampedArray(BOARD.width * HEIGHT * 4);
+    for (let y = 0; y < HEIGHT; ++y)
+      crop.set(bytes.subarray((y * WIDTH + BOARD.left) * 4, (y * WIDTH + BOARD.left + BOARD.width) * 4), y * BOARD.width * 4);
+    return { bytes: crop, width: BOARD.width };
   }
   // Again a frame later: a phone's browser may zoom out while the old,
   // wider layout still overflows, and report that viewport at the event.
@@ -377,8 +418,9 @@
       stats.phase = programPhase;
       promptKeys.hidden = programPhase !== 'prompt';
     },
-    options: function (scale, withStats, recordSpeed) {
+    options: function (scale, withStats, recordSpeed, view) {
       fixedScale = scale;
+      viewAsked = view;
       showStats = withStats;
       chooseLapse(recordSpeed);
       startRates();
@@ -429,7 +471,7 @@
     if (/[?&]record-every=/.test(location.search)) {
       if (!recorder) return loadRecorder().then(run, stop);
       runRecording = { name: recordingName('-run') };
-      recorder.expect();
+      recorder.expect(boardShown ? BOARD : null);
       runRecordingNote.hidden = false;
     }
     stopBlinking();
@@ -516,7 +558,7 @@
     loadRecorder().then(function () {
       if (keyRecording !== starting || stopped) return;
       starting.started = true;
-      recorder.start(Number(lapse.value));
+      recorder.start(Number(lapse.value), boardShown ? BOARD : null);
     }, function (error) {
       if (keyRecording === starting) {
         keyRecording = null;
@@ -563,10 +605,11 @@
     const pointer = Module._quolbrin_web_screenshot();
     const bytes = pointer ? new Uint8ClampedArray(Module.HEAPU8.buffer, pointer, WIDTH * HEIGHT * 4).slice()
         : endedScreen || context.getImageData(0, 0, WIDTH, HEIGHT).data;
+    const view = viewed(bytes);
     const picture = document.createElement('canvas');
-    picture.width = WIDTH;
+    picture.width = view.width;
     picture.height = HEIGHT;
-    picture.getContext('2d', { alpha: false }).putImageData(new ImageData(bytes, WIDTH, HEIGHT), 0, 0);
+    picture.getContext('2d', { alpha: false }).putImageData(new ImageData(view.bytes, view.width, HEIGHT), 0, 0);
     picture.toBlob(function (blob) {
       const link = document.createElement('a');
       link.href = URL.createObjectURL(blob);
@@ -651,9 +694,15 @@
     if (!button) return;
     if (button.dataset.action === 'link') {
       if (runButtons) shareRun();
+    } else if (button.dataset.action === 'view') {
+      toggleView();
     } else {
       typeKey(button.dataset.key, button.hasAttribute('data-ctrl') ? 1 : 0, false);
     }
+    if (event.detail !== 0) canvas.focus({ preventScroll: true });
+  });
+  viewButton.addEventListener('click', function (event) {
+    toggleView();
     if (event.detail !== 0) canvas.focus({ preventScroll: true });
   });
   shotButton.addEventListener('click', function (event) {

@@ -59,8 +59,8 @@ mergeInto(LibraryManager.library, {
   quolbrin_page_message: function (kind, text) {
     Module.page.message(kind, UTF8ToString(text));
   },
-  quolbrin_page_options: function (scale, stats, recordSpeed) {
-    Module.page.options(scale, stats !== 0, recordSpeed);
+  quolbrin_page_options: function (scale, stats, recordSpeed, view) {
+    Module.page.options(scale, stats !== 0, recordSpeed, view);
   },
   quolbrin_page_settled: function (settled) {
     Module.page.settled(settled !== 0);

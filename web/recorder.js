@@ -53,13 +53,32 @@ export function createRecorder(module) {
       // The largest frame: the whole screen, LZW at its worst, with its
       // extensions and a local table.
       file.buffer = new Uint8Array(WIDTH * HEIGHT * 2 + 4096);
-      file.writer = new omggif.GifWriter(file.buffer, WIDTH, HEIGHT, { palette: table(colours), loop: 0 });
+      const width = file.crop ? file.crop.width : WIDTH;
+      file.writer = new omggif.GifWriter(file.buffer, width, HEIGHT, { palette: table(colours), loop: 0 });
       file.chunks = [];
       file.frames = 0;
       flush(file);
     },
     frame: function (which, left, top, width, height, indices, transparent, local, delay) {
       const file = files[which];
+      // The board view's recordings: the frame's columns within the crop,
+      // or where it has none there a transparent pixel that keeps its delay.
+      if (file.crop) {
+        const from = Math.max(left, file.crop.left), to = Math.min(left + width, file.crop.left + file.crop.width);
+        if (from >= to) {
+          left = top = 0;
+          width = height = 1;
+          indices = new Uint8Array([TRANSPARENT]);
+          transparent = true;
+        } else {
+          const cut = new Uint8Array((to - from) * height);
+          for (let y = 0; y < height; ++y)
+            cut.set(indices.subarray(y * width + from - left, y * width + to - left), y * (to - from));
+          indices = cut;
+          left = from - file.crop.left;
+          width = to - from;
+        }
+      }
       const options = { delay: delay, disposal: 1 };
       if (transparent) options.transparent = TRANSPARENT;
       if (local) options.palette = table(local);
@@ -68,8 +87,9 @@ export function createRecorder(module) {
       flush(file);
     },
   };
-  function expect(which) {
-    files[which] = { writer: null, buffer: null, chunks: [], frames: 0 };
+  // `crop`: { left, width } of the screen's columns to keep, or null.
+  function expect(which, crop) {
+    files[which] = { writer: null, buffer: null, chunks: [], frames: 0, crop: crop || null };
   }
   function take(which, ok) {
     const file = files[which];
@@ -81,15 +101,15 @@ export function createRecorder(module) {
   }
   return {
     load: loadOmggif,
-    expect: function () {
-      expect(RUN);
+    expect: function (crop) {
+      expect(RUN, crop);
     },
     // The whole run's, once the program has ended it.
     take: function () {
       return take(RUN, true);
     },
-    start: function (speed) {
-      expect(KEY);
+    start: function (speed, crop) {
+      expect(KEY, crop);
       module._quolbrin_web_record_start(speed);
     },
     stop: function () {

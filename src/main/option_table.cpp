@@ -5,7 +5,8 @@
 #include "services/common/shared_options.h"
 
 const OptionTable& QuolbrinOptions() {
-  static const OptionTable table = JoinOptionRows({WindowOptionRows(), HeadlessOptionRows(), SharedOptionRows()});
+  static const OptionTable table =
+      JoinOptionRows({WindowOptionRows(), HeadlessOptionRows(), SharedOptionRows(), PageOptionRows()});
   return table;
 }
 
@@ -17,10 +18,13 @@ QuolbrinCommandLine ParseQuolbrinCommandLine(const std::vector<std::string>& arg
 }
 
 PageCommandLine ParsePageArguments(const std::vector<std::string>& arguments) {
-  QuolbrinCommandLine read = ParseQuolbrinCommandLine(arguments);
+  QuolbrinCommandLine read;
   PageCommandLine page;
-  page.parsed = std::move(read.parsed);
-  page.page = PageOptions{read.window.speed, read.window.fastUntil, read.window.scale, read.headless.recordEvery,
-                          read.headless.recordFrom};
+  page.parsed = ParseCommandLine(
+      QuolbrinOptions(), arguments,
+      {{WindowOptionRows(), &read.window}, {HeadlessOptionRows(), &read.headless}, {PageOptionRows(), &page.page}});
+  const PageView view = page.page.view;
+  page.page = PageOptions{read.window.speed,         read.window.fastUntil,    read.window.scale,
+                          read.headless.recordEvery, read.headless.recordFrom, view};
   return page;
 }

@@ -726,6 +726,68 @@ const cases = [
     },
   },
   {
+    name: 'the board view on a narrow phone: taller, switched by its control and the query; its screenshot and recording cropped',
+    async run(browser) {
+      const folder = mkdtempSync(join(tmpdir(), 'quolbrin-web-'));
+      try {
+        // The board's columns of the screen, as the board view shows them.
+        const crop = (rgba) => {
+          const out = Buffer.alloc(372 * 400 * 4);
+          for (let y = 0; y < 400; ++y) rgba.copy(out, y * 372 * 4, (y * 640 + 120) * 4, (y * 640 + 492) * 4);
+          return out;
+        };
+        const keys = '0,@20000,right,@30000,ctrl-s';
+        const page = await openPhone(browser, `?clock=12:00:00&speed=max&keys=${keys}`, { width: 360, height: 740 });
+        await waitFor(page, (s) => s.polls >= 30000, 'the hold');
+        const board = await box(page, '#screen');
+        const shown = await page.evaluate(() => window.quolbrin.stats().view);
+        if (shown !== 'board' || board.height < 380 || board.right > 360 || Math.abs(board.width * 400 - board.height * 372) > 400)
+          throw new Error(`the board view at 360x740: ${shown}, ${JSON.stringify(board)}`);
+        const [download] = await Promise.all([page.waitForEvent('download'), page.tap('#keys button[aria-label="Screenshot"]')]);
+        const png = readPng(readFileSync(await download.path()));
+        const want = crop(Buffer.from(nativeScreenshot(folder, 'held', ['--clock=12:00:00', '--keys=' + keys])));
+        if (png.width !== 372 || png.height !== 400 || differences(png.rgba, want))
+          throw new Error(`the board view's screenshot: ${png.width}x${png.height}, ${differences(png.rgba, want)}`);
+        // F9 records what the view shows.
+        await page.tap('#keys button[aria-label="Record, and stop recording"]');
+        await page.waitForSelector('#recording', { state: 'visible', timeout: 10000 });
+        await page.waitForTimeout(300);
+        const [gifDownload] = await Promise.all([page.waitForEvent('download'),
+          page.tap('#keys button[aria-label="Record, and stop recording"]')]);
+        const gif = new omggif.GifReader(readFileSync(await gifDownload.path()));
+        const last = new Uint8Array(372 * 400 * 4);
+        gif.decodeAndBlitFrameRGBA(gif.numFrames() - 1, last);
+        if (gif.width !== 372 || gif.height !== 400 || differences(Buffer.from(last.buffer), want))
+          throw new Error(`the board view's recording: ${gif.width}x${gif.height}, ${differences(Buffer.from(last.buffer), want)}`);
+        // The control switches to the whole screen and back.
+        for (const view of ['screen', 'board']) {
+          await page.tap('#keys button[aria-label="Board view"]');
+          await waitFor(page, (s) => s.view === view, `the ${view} view`);
+          const b = await box(page, '#screen');
+          const pressed = await page.getAttribute('#keys button[aria-label="Board view"]', 'aria-pressed');
+          if (Math.abs(b.width * 400 - b.height * (view === 'board' ? 372 : 640)) > 640 || pressed !== String(view === 'board'))
+            throw new Error(`the ${view} view: ${JSON.stringify(b)}, pressed ${pressed}`);
+        }
+        await page.context().close();
+        // The query chooses, here and on a desktop; a wrong value is one line.
+        for (const [query, phone, want] of [['view=screen', true, 'screen'], ['view=board', false, 'board'], ['', false, 'screen']]) {
+          const other = phone ? await openPhone(browser, `?keys=0&${query}`, { width: 360, height: 740 }) : await open(browser, `?keys=0&${query}`);
+          await settle(other);
+          const got = await other.evaluate(() => window.quolbrin.stats().view);
+          if (got !== want) throw new Error(`?${query} on a ${phone ? 'phone' : 'desktop'}: the ${got} view`);
+          await other.context().close();
+        }
+        const wrong = await open(browser, '?view=side');
+        await waitFor(wrong, (s) => s.state === 'error', 'the error for view=side');
+        const said = (await wrong.textContent('#text')).trim();
+        if (said !== "quolbrin: --view: not board or screen: 'side'") throw new Error(`?view=side: "${said}"`);
+        await wrong.close();
+      } finally {
+        rmSync(folder, { recursive: true, force: true });
+      }
+    },
+  },
+  {
     name: 'the screen and the status line fit every viewport, with and without the touch keys, Tab reaching each button',
     async run(browser) {
       const sizes = [[360, 640], [400, 800], [800, 600], [1366, 768], [1920, 1080]];

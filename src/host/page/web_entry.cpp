@@ -58,7 +58,7 @@ int RunPage(const char* query, const OptionTable& options, PageParse parse) {
     Fail("option '" + std::string(foreign->name) + "' is not for the web page");
     return 2;
   }
-  quolbrin_page_options(page.scale, o.stats ? 1 : 0, o.recordSpeed);
+  quolbrin_page_options(page.scale, o.stats ? 1 : 0, o.recordSpeed, static_cast<int>(page.view));
   recordSpeed = o.recordSpeed;
   MachineSettings settings = RunSettings(o);
   settings.speed = page.speed;

@@ -20,8 +20,9 @@ void quolbrin_page_local_time(std::int32_t* fields);  // hour, minute, second, h
 // blinks.
 void quolbrin_page_ended(int how, const std::uint32_t* shown, const std::uint32_t* hidden, double polls);
 void quolbrin_page_message(int kind, const char* text);
-// `recordSpeed`: the query's record-speed, which F9's recordings play at.
-void quolbrin_page_options(int scale, int stats, double recordSpeed);
+// `recordSpeed`: the query's record-speed, which F9's recordings play at;
+// `view`: PageView, the query's view.
+void quolbrin_page_options(int scale, int stats, double recordSpeed, int view);
 // 1 while the board is settled (the observer's last check), 0 otherwise.
 void quolbrin_page_settled(int settled);
 // BoardStatus: the rule window, polls, live cells and fate ("" before the board).
