@@ -167,7 +167,10 @@
     // pixel per screen pixel the screen fills the width instead.
     const shown = boardShown ? BOARD.width : WIDTH;
     const css = Math.min(width / shown, height / HEIGHT);
-    const whole = fixedScale > 0 || css >= 1;
+    // The board view is for a phone's narrow screen, which it fills: whole
+    // device pixels only where they cost it next to nothing.
+    const devicePixels = Math.floor(css * ratio);
+    const whole = fixedScale > 0 || (boardShown ? devicePixels >= 1 && devicePixels >= 0.97 * css * ratio : css >= 1);
     let cssWidth;
     if (fixedScale) cssWidth = (shown * fixedScale) / ratio;
     else if (whole) cssWidth = (shown * Math.max(1, Math.floor(css * ratio))) / ratio;

@@ -596,6 +596,14 @@ const cases = [
           throw new Error(`${query}: the stats went from ${JSON.stringify(first)} to ${JSON.stringify(later)}`);
         await page.close();
       }
+      // A hold soon after the last look: the status as the hold found it.
+      const held = await open(browser, '?clock=12:34:56.78&keys=0,@50000,right,up,@200000,ctrl-s&speed=max');
+      await waitFor(held, (s) => s.polls >= 200000, 'the hold', 60000);
+      await held.waitForFunction(() => /, \[2, 4\], 200,00\d polls/.test(document.getElementById('board').textContent), null,
+                                 { timeout: 2000 }).catch(async () => {
+        throw new Error(`during the hold the status line says "${await held.innerText('#status')}"`);
+      });
+      await held.close();
     },
   },
 

@@ -87,6 +87,11 @@ void WebMachine::noteBoard() {
 // the page, or by the script's last key, is waited out here, and the program
 // finds it released.
 void WebMachine::waitOutHold() {
+  if (!state.input.holdPending || holdOver() || scriptKeysLeft()) return;
+  // The status line as the hold found the board: it may have come less
+  // than a quarter of a second after the last look.
+  nextBoard_ = 0;
+  noteBoard();
   while (state.input.holdPending && !holdOver() && !scriptKeysLeft()) waitForFrame();
 }
 
