@@ -3,7 +3,7 @@
 #include <benchmark/benchmark.h>
 
 #include "app/main_flow.h"
-#include "services/common/key_script.h"
+#include "services/keys/key_script.h"
 #include "services/scripted/headless_machine.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "services/common/key_file.h"
+#include "services/keys/key_file.h"
 
 namespace {
 

@@ -4,12 +4,13 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "app/main_flow.h"
 #include "screen/failure.h"
 #include "screen/keyboard.h"
-#include "services/common/key_script.h"
+#include "services/keys/key_script.h"
 #include "services/observe/board_watch.h"
 #include "services/observe/run_observer.h"
 #include "services/observe/trace_csv.h"
@@ -95,7 +96,7 @@ class ObservedMachine final : public Machine {
     if (state.schedule.polls > polls_) throw ProgramEnd{ProgramEnd::Reason::PoweredOff};
     state.schedule.pollAttention = state.schedule.polls + 1000;
     if (what_ == 0) return;
-    const ProgramView program(*this);
+    const ProgramView& program = view;
     if (program.phase() != ProgramPhase::Board) return;
     if (watch_.pixelIndex.empty()) WatchBoard(watch_, program);
     const RuleWindow window = RuleWindowOf(program);
@@ -108,6 +109,7 @@ class ObservedMachine final : public Machine {
   void waitForKey() override { throw ProgramEnd{ProgramEnd::Reason::PoweredOff}; }
   TimeOfDay timeOfDay() override { return TimeOfDay{12, 34, 56, 78}; }
   std::uint64_t settled_ = 0;
+  ProgramView view;  // the program that runs on the machine, handed over by the run
 
  private:
   std::uint64_t polls_;
@@ -126,14 +128,44 @@ void ObservedRun(benchmark::State& bench) {
                                    return true;
                                  },
                                  nullptr, &bytes});
-    RunObserved(m);
+    Program program(m);
+    m.view = ProgramView(program);
+    RunProgram(program);
     benchmark::DoNotOptimize(m.settled_);
+  }
+  bench.SetItemsProcessed(bench.iterations() * static_cast<std::int64_t>(polls));
+}
+
+// The same through the run's own observing (RunObserver), as `quolbrin
+// --headless` has it: nothing (0), the settled check and the fate watch
+// that --stats asks for (1), and a trace row every 1000 polls besides (2).
+// Settled or not, what each costs is its run's time beside observer 0's.
+void ObservingRun(benchmark::State& bench) {
+  const auto polls = static_cast<std::uint64_t>(bench.range(1));
+  const std::string script = bench.range(2) ? "0,down" : "0";  // [1, 1] never settles
+  std::uint64_t bytes = 0;
+  for (auto _ : bench) {
+    TraceCsv csv{OutputSink{[](void* user, const void*, std::size_t size) {
+                              *static_cast<std::uint64_t*>(user) += size;
+                              return true;
+                            },
+                            nullptr, &bytes}};
+    MachineSettings settings{true, TimeOfDay{12, 34, 56, 78}, ParseKeyScript(script).keys, polls};
+    settings.observe.checks = bench.range(0) >= 1;
+    if (bench.range(0) == 2) settings.observe.trace = &csv;
+    HeadlessMachine m(std::move(settings));
+    RunObserved(m);
+    benchmark::DoNotOptimize(m.observer().settled);
   }
   bench.SetItemsProcessed(bench.iterations() * static_cast<std::int64_t>(polls));
 }
 
 }  // namespace
 
+BENCHMARK(ObservingRun)
+    ->ArgsProduct({{0, 1, 2}, {4'000'000}, {0, 1}})
+    ->ArgNames({"observer", "polls", "unsettled"})
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(SettledCheck)->Arg(20'000)->Arg(300'000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(TraceRowToCsv)->Arg(20'000)->Arg(300'000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(RecordedFrame)->Unit(benchmark::kMicrosecond);

@@ -11,7 +11,7 @@
 #include "check.h"
 #include "host/study/clock_list.h"
 #include "script_text.h"
-#include "services/common/key_record.h"
+#include "services/keys/key_record.h"
 
 namespace {
 

@@ -12,9 +12,9 @@
 #include "check.h"
 #include "main/option_table.h"
 #include "script_text.h"
-#include "services/common/command_line.h"
-#include "services/common/key_record.h"
-#include "services/common/speed.h"
+#include "services/keys/key_record.h"
+#include "services/options/command_line.h"
+#include "services/pace/speed.h"
 
 namespace {
 

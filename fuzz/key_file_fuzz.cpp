@@ -11,8 +11,8 @@
 
 #include "check.h"
 #include "script_text.h"
-#include "services/common/key_file.h"
-#include "services/common/key_record.h"
+#include "services/keys/key_file.h"
+#include "services/keys/key_record.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);

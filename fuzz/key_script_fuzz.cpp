@@ -7,7 +7,7 @@
 
 #include "check.h"
 #include "script_text.h"
-#include "services/common/key_script.h"
+#include "services/keys/key_script.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view script(reinterpret_cast<const char*>(data), size);

@@ -14,7 +14,7 @@
 #include "board/geometry.h"
 #include "check.h"
 #include "script_text.h"
-#include "services/common/key_script.h"
+#include "services/keys/key_script.h"
 #include "services/scripted/headless_machine.h"
 #include "support/user_model.h"
 

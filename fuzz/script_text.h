@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "services/common/key_script.h"
+#include "services/keys/key_script.h"
 
 namespace fuzz {
 

@@ -13,7 +13,7 @@
 #include "host/study/study_csv.h"
 #include "host/study/study_summary.h"
 #include "script_text.h"
-#include "services/common/key_record.h"
+#include "services/keys/key_record.h"
 #include "services/observe/fate.h"
 
 namespace {

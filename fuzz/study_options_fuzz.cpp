@@ -35,7 +35,17 @@ std::vector<std::string> WrittenBack(const StudyOptions& o) {
   if (o.clockList) arguments.push_back("--clock-list=" + *o.clockList);
   arguments.push_back("--polls-max=" + std::to_string(o.pollsMax));
   arguments.push_back("--jobs=" + std::to_string(o.jobs));
-  arguments.push_back("--shard=" + std::to_string(o.shard) + "/" + std::to_string(o.shards));
+  const std::string n = std::to_string(o.shard.shards);
+  switch (o.shard.from) {
+    case ShardSpec::From::Command: arguments.push_back("--shard=" + std::to_string(o.shard.shard) + "/" + n); break;
+    case ShardSpec::From::Slurm: arguments.push_back("--shard=slurm/" + n); break;
+    case ShardSpec::From::Index: arguments.push_back("--shard=index:" + std::to_string(o.shard.index) + "/" + n); break;
+  }
+  if (o.merge) {
+    arguments.push_back("--merge");
+    arguments.push_back("--");
+    arguments.insert(arguments.end(), o.mergeFiles.begin(), o.mergeFiles.end());
+  }
   return arguments;
 }
 
@@ -67,7 +77,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(o.clockList ? o.plan.clocks.empty() : !o.plan.clocks.empty() && o.plan.clocks.size() <= kMostClocks);
   }
   FUZZ_CHECK(o.pollsMax >= 1 && o.jobs >= 1 && o.jobs <= 4096);
-  FUZZ_CHECK(o.shard >= 1 && o.shard <= o.shards);
+  // slurm/N takes its shard from the environment when it runs.
+  const bool fromSlurm = o.shard.from == ShardSpec::From::Slurm;
+  FUZZ_CHECK(o.shard.shards >= 1 &&
+             (fromSlurm ? o.shard.shard == 0 : o.shard.shard >= 1 && o.shard.shard <= o.shard.shards));
+  FUZZ_CHECK(o.merge ? !o.mergeFiles.empty() : o.mergeFiles.empty(), "operands without --merge");
 
   const ParsedStudyOptions again = ParseStudyOptions(WrittenBack(o), kCores);
   FUZZ_CHECK(again.error.empty(), "written back: %s", again.error.c_str());
@@ -75,7 +89,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FUZZ_CHECK(p.quiet == o.quiet && p.plot == o.plot && p.plotClocks == o.plotClocks && p.plotFrom == o.plotFrom);
   if (o.plotFrom) return 0;
   FUZZ_CHECK(p.out == o.out && p.clockList == o.clockList && p.pollsMax == o.pollsMax && p.jobs == o.jobs &&
-             p.shard == o.shard && p.shards == o.shards);
+             p.shard.from == o.shard.from && p.shard.shard == o.shard.shard && p.shard.shards == o.shard.shards &&
+             p.merge == o.merge && p.mergeFiles == o.mergeFiles);
   FUZZ_CHECK(p.plan.radii == o.plan.radii && p.plan.windows == o.plan.windows);
   return 0;
 }

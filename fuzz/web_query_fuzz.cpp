@@ -14,8 +14,8 @@
 #include "host/page/web_query.h"
 #include "main/option_table.h"
 #include "script_text.h"
-#include "services/common/command_line.h"
-#include "services/common/key_record.h"
+#include "services/keys/key_record.h"
+#include "services/options/command_line.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view query(reinterpret_cast<const char*>(data), size);

@@ -181,10 +181,11 @@
   }
 
   // The board view: the board's columns of the screen alone, at its whole
-  // height, where the browser can show part of a canvas (object-view-box);
+  // height (the program's crop for recordings and screenshots, x 120 to
+  // 491), where the browser can show part of a canvas (object-view-box);
   // the canvas itself keeps the whole screen. On a narrow portrait touch
   // screen unless the query or the View control chose.
-  const BOARD = { left: 120, width: 372 };
+  const BOARD = { left: 120, width: 372 };  // kBoardCropLeft, kBoardCropWidth
   const boardViewable = window.CSS && CSS.supports('object-view-box', 'inset(0px)');
   let viewAsked = 0;  // PageView: 0 as the screen suits, 1 the board, 2 the screen
   let boardShown = false;
@@ -204,15 +205,7 @@
     layout();
   }
 
-  // The RGBA bytes of the whole screen as the view shows them: the board's
-  // columns alone in the board view.
-  function viewed(bytes) {
-    if (!boardShown) return { bytes: bytes, width: WIDTH };
-    const crop = new Uint8ClampedArray(BOARD.width * HEIGHT * 4);
-    for (let y = 0; y < HEIGHT; ++y)
-      crop.set(bytes.subarray((y * WIDTH + BOARD.left) * 4, (y * WIDTH + BOARD.left + BOARD.width) * 4), y * BOARD.width * 4);
-    return { bytes: crop, width: BOARD.width };
-  }
+
   // Again a frame later: a phone's browser may zoom out while the old,
   // wider layout still overflows, and report that viewport at the event.
   window.addEventListener('resize', function () {
@@ -281,9 +274,6 @@
     wakeOnMessage = null;
     wake();
   };
-
-  // The last picture of the run that ended, which its screenshot is.
-  let endedScreen = null;
 
   function draw(bytes) {
     context.putImageData(new ImageData(bytes, WIDTH, HEIGHT), 0, 0);
@@ -369,7 +359,6 @@
     ended: function (how, shown, hidden, polls) {
       stats.polls = polls;
       if (showStats) showRates(runFrom, performance.now());
-      endedScreen = shown;
       draw(shown);
       stopBlinking();
       if (hidden) {
@@ -415,6 +404,9 @@
       sayFate();
       announce();
     },
+    boardView: function () {
+      return boardShown;
+    },
     phase: function (phase) {
       programPhase = PHASES[phase] || 'title';
       document.body.dataset.phase = programPhase;
@@ -424,6 +416,7 @@
     options: function (scale, withStats, recordSpeed, view) {
       fixedScale = scale;
       viewAsked = view;
+      chooseView();
       showStats = withStats;
       chooseLapse(recordSpeed);
       startRates();
@@ -474,7 +467,7 @@
     if (/[?&]record-every=/.test(location.search)) {
       if (!recorder) return loadRecorder().then(run, stop);
       runRecording = { name: recordingName('-run') };
-      recorder.expect(boardShown ? BOARD : null);
+      recorder.expect();
       runRecordingNote.hidden = false;
     }
     stopBlinking();
@@ -483,7 +476,6 @@
     showRunButtons(true);
     lapseChoice.hidden = false;
     shareLine.hidden = true;
-    endedScreen = null;
     textBox.replaceChildren();
     stats.runs += 1;
     stats.polls = 0;
@@ -561,7 +553,7 @@
     loadRecorder().then(function () {
       if (keyRecording !== starting || stopped) return;
       starting.started = true;
-      recorder.start(Number(lapse.value), boardShown ? BOARD : null);
+      recorder.start(Number(lapse.value), boardShown);
     }, function (error) {
       if (keyRecording === starting) {
         keyRecording = null;
@@ -605,14 +597,16 @@
   // every pixel of an opaque image as it is (the page test compares it with
   // the native screenshot's).
   function saveScreenshot() {
-    const pointer = Module._quolbrin_web_screenshot();
-    const bytes = pointer ? new Uint8ClampedArray(Module.HEAPU8.buffer, pointer, WIDTH * HEIGHT * 4).slice()
-        : endedScreen || context.getImageData(0, 0, WIDTH, HEIGHT).data;
-    const view = viewed(bytes);
+    // Cropped by the program as --screenshot-crop crops, the board's
+    // columns in the board view.
+    const width = boardShown ? BOARD.width : WIDTH;
+    const pointer = Module._quolbrin_web_screenshot(boardShown ? 1 : 0);
+    if (!pointer) return;
+    const bytes = new Uint8ClampedArray(Module.HEAPU8.buffer, pointer, width * HEIGHT * 4).slice();
     const picture = document.createElement('canvas');
-    picture.width = view.width;
+    picture.width = width;
     picture.height = HEIGHT;
-    picture.getContext('2d', { alpha: false }).putImageData(new ImageData(view.bytes, view.width, HEIGHT), 0, 0);
+    picture.getContext('2d', { alpha: false }).putImageData(new ImageData(bytes, width, HEIGHT), 0, 0);
     picture.toBlob(function (blob) {
       const link = document.createElement('a');
       link.href = URL.createObjectURL(blob);

@@ -48,37 +48,20 @@ export function createRecorder(module) {
     file.writer.setOutputBufferPosition(0);
   }
   module.recorder = {
-    begin: function (which, colours) {
+    // `width` x `height`: the picture, the crop of the screen that the
+    // program's frame chooser keeps.
+    begin: function (which, colours, width, height) {
       const file = files[which];
       // The largest frame: the whole screen, LZW at its worst, with its
       // extensions and a local table.
       file.buffer = new Uint8Array(WIDTH * HEIGHT * 2 + 4096);
-      const width = file.crop ? file.crop.width : WIDTH;
-      file.writer = new omggif.GifWriter(file.buffer, width, HEIGHT, { palette: table(colours), loop: 0 });
+      file.writer = new omggif.GifWriter(file.buffer, width, height, { palette: table(colours), loop: 0 });
       file.chunks = [];
       file.frames = 0;
       flush(file);
     },
     frame: function (which, left, top, width, height, indices, transparent, local, delay) {
       const file = files[which];
-      // The board view's recordings: the frame's columns within the crop,
-      // or where it has none there a transparent pixel that keeps its delay.
-      if (file.crop) {
-        const from = Math.max(left, file.crop.left), to = Math.min(left + width, file.crop.left + file.crop.width);
-        if (from >= to) {
-          left = top = 0;
-          width = height = 1;
-          indices = new Uint8Array([TRANSPARENT]);
-          transparent = true;
-        } else {
-          const cut = new Uint8Array((to - from) * height);
-          for (let y = 0; y < height; ++y)
-            cut.set(indices.subarray(y * width + from - left, y * width + to - left), y * (to - from));
-          indices = cut;
-          left = from - file.crop.left;
-          width = to - from;
-        }
-      }
       const options = { delay: delay, disposal: 1 };
       if (transparent) options.transparent = TRANSPARENT;
       if (local) options.palette = table(local);
@@ -87,9 +70,8 @@ export function createRecorder(module) {
       flush(file);
     },
   };
-  // `crop`: { left, width } of the screen's columns to keep, or null.
-  function expect(which, crop) {
-    files[which] = { writer: null, buffer: null, chunks: [], frames: 0, crop: crop || null };
+  function expect(which) {
+    files[which] = { writer: null, buffer: null, chunks: [], frames: 0 };
   }
   function take(which, ok) {
     const file = files[which];
@@ -101,16 +83,17 @@ export function createRecorder(module) {
   }
   return {
     load: loadOmggif,
-    expect: function (crop) {
-      expect(RUN, crop);
+    expect: function () {
+      expect(RUN);
     },
     // The whole run's, once the program has ended it.
     take: function () {
       return take(RUN, true);
     },
-    start: function (speed, crop) {
-      expect(KEY, crop);
-      module._quolbrin_web_record_start(speed);
+    // `board`: the board's crop, as the board view shows it.
+    start: function (speed, board) {
+      expect(KEY);
+      module._quolbrin_web_record_start(speed, board ? 1 : 0);
     },
     stop: function () {
       return take(KEY, module._quolbrin_web_record_stop() !== 0);

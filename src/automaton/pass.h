@@ -11,11 +11,19 @@
 // The generator's next 24-bit state: x * 0xFD43FD + 0xC39EC3 mod 2^24.
 constexpr std::uint32_t NextRandomState(std::uint32_t state) { return (state * 0xFD43FDu + 0xC39EC3u) & 0xFFFFFFu; }
 
+// Two steps at once, for a pass that needs the second state before the
+// first is used: (x * a^2 + c * (a + 1)) mod 2^24.
+constexpr std::uint32_t NextRandomStateTwice(std::uint32_t state) {
+  return (state * (0xFD43FDu * 0xFD43FDu) + (0xC39EC3u * 0xFD43FDu + 0xC39EC3u)) & 0xFFFFFFu;
+}
+
 // The number a state stands for, state / 2^24, times the span 2N + 1 in
 // single precision, then its floor: the product is never negative, so
-// truncation is the floor.
+// truncation is the floor. state / 2^24 and span / 2^24 are both exact, so
+// the one rounding of state * (span / 2^24) is that of the product: one
+// multiplication instead of two.
 inline std::int16_t PickOf(std::uint32_t state, float span) {
-  return static_cast<std::int16_t>(static_cast<float>(state) / 16777216.0f * span);
+  return static_cast<std::int16_t>(static_cast<float>(state) * (span / 16777216.0f));
 }
 // The span of a board of radius n, as the loop multiplies by it.
 inline float PickSpan(std::int16_t n) { return static_cast<float>(static_cast<std::int16_t>(2 * n + 1)); }
@@ -23,20 +31,28 @@ inline float PickSpan(std::int16_t n) { return static_cast<float>(static_cast<st
 // A pick inside the square 0..2N lies on the hexagonal board.
 inline bool OnBoard(int n, int x, int y) { return x + y >= n && x + y <= 3 * n; }
 
-// The rule on the picked element `cell` of a grid whose x runs with
-// `stride`: its six live neighbours counted, in the order they are read,
-// the cell made live when the count lies in [low, high] and dead otherwise.
-// Returns the colour the cell is drawn in: the count when it lives, 0 when
-// it dies (low is at least 1, so a live cell never has colour 0).
+// The live neighbours of the element `cell` of a grid whose x runs with
+// `stride`, read in their order.
+inline int LiveNeighbours(const std::int16_t* cell, std::ptrdiff_t stride) {
+  return cell[-1] + cell[stride - 1] + cell[stride] + cell[1] + cell[1 - stride] + cell[-stride];
+}
+
+// The colour a picked cell with `count` live neighbours is drawn in: the
+// count when it lies in [low, high] (1 <= low <= high), where the cell
+// lives, and 0 otherwise, where it dies; so the cell lives exactly when its
+// colour is not 0. Without a branch: on a board that has settled, whether a
+// picked cell lives is close to a coin's toss.
+inline std::int16_t RuleColour(int count, int low, int high) {
+  const int live = static_cast<unsigned>(count - low) <= static_cast<unsigned>(high - low);
+  return static_cast<std::int16_t>(count & -live);
+}
+
+// The rule on the picked element `cell`: the cell made live or dead by its
+// neighbours. Returns its colour (RuleColour).
 inline std::int16_t ApplyRule(std::int16_t* cell, std::ptrdiff_t stride, int low, int high) {
-  const auto count = static_cast<std::int16_t>(cell[-1] + cell[stride - 1] + cell[stride] + cell[1] + cell[1 - stride] +
-                                               cell[-stride]);
-  if (low <= count && count <= high) {
-    *cell = 1;
-    return count;
-  }
-  *cell = 0;
-  return 0;
+  const std::int16_t colour = RuleColour(LiveNeighbours(cell, stride), low, high);
+  *cell = colour != 0;
+  return colour;
 }
 
 // A run as the replay sees it: the grid's elements laid out as cellGrid's
@@ -62,7 +78,7 @@ struct ReplayPick {
 };
 inline ReplayPick ReplayPass(ReplayState& r, float span) {
   const std::uint32_t s1 = NextRandomState(r.random);
-  r.random = NextRandomState(s1);
+  r.random = NextRandomStateTwice(r.random);
   const int x = PickOf(s1, span), y = PickOf(r.random, span);
   if (!OnBoard(r.radius, x, y)) return {};
   const std::ptrdiff_t stride = 2 * r.radius + 3;

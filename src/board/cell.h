@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <vector>
 
 #include "app/program.h"
 #include "screen/graphics.h"
@@ -32,3 +33,11 @@ inline void DrawCell(Program& p, const std::int16_t& x, const std::int16_t& y, c
   DrawCircle(p.machine, centre.x, centre.y, p.cellApothem - 1.0f, colour);
   FloodFill(p.machine, centre.x, centre.y, colour, colour);
 }
+
+// What DrawCell leaves unchanged in every board cell: shown[e], for the cell
+// of cellGrid's element e, is the colour its disc shows on the screen when
+// drawing the disc in that colour would change no pixel (SteadyDiscColour),
+// and kNoSteadyColour when the screen there is not such a disc or the
+// element lies off the board. Read from the screen alone.
+inline constexpr std::uint8_t kNoSteadyColour = 0xFF;
+void ReadCellColours(Program& p, std::vector<std::uint8_t>& shown);

@@ -10,13 +10,13 @@
 #include "host/study/study_main.h"
 #include "host/window/window_run.h"
 #include "main/option_table.h"
-#include "services/common/command_line.h"
-#include "services/common/key_file.h"
-#include "services/common/printable.h"
+#include "services/keys/key_file.h"
+#include "services/options/command_line.h"
 #include "services/output/same_file.h"
 #include "services/scripted/run_settings.h"
 #include "services/system/standard_descriptors.h"
 #include "services/system/start_up.h"
+#include "services/text/printable.h"
 
 namespace {
 

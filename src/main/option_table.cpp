@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "services/common/shared_options.h"
+#include "services/options/shared_options.h"
 
 const OptionTable& QuolbrinOptions() {
   static const OptionTable table =
@@ -14,6 +14,11 @@ QuolbrinCommandLine ParseQuolbrinCommandLine(const std::vector<std::string>& arg
   QuolbrinCommandLine read;
   read.parsed = ParseCommandLine(QuolbrinOptions(), arguments,
                                  {{WindowOptionRows(), &read.window}, {HeadlessOptionRows(), &read.headless}});
+  if (read.parsed.action != ParsedCommandLine::Action::Run) return read;
+  if (std::string error = RecordingOptionsError(read.parsed, read.headless); !error.empty()) {
+    read.parsed.action = ParsedCommandLine::Action::UsageError;
+    read.parsed.error = std::move(error);
+  }
   return read;
 }
 

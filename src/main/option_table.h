@@ -5,7 +5,7 @@
 #include "host/headless/headless_options.h"
 #include "host/page/page_options.h"
 #include "host/window/window_options.h"
-#include "services/common/command_line.h"
+#include "services/options/command_line.h"
 
 // The one table of the program's options, derived from every front end's
 // rows and the shared ones: the window's, the headless front end's, then

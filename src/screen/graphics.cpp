@@ -325,6 +325,17 @@ void DrawLine(Machine& m, float x1, float y1, float x2, float y2, std::int16_t c
   ++s.display.changes;
 }
 
+std::int16_t SteadyDiscColour(Machine& m, std::int32_t cx, std::int32_t cy, float radius) {
+  if (!(radius >= 0.0f) || !(radius <= static_cast<float>(kShapeRadiusLimit))) return -1;
+  const std::int32_t r = RoundNearToPixel(radius);
+  if (cx - r < 0 || cx + r >= kScreenWidth || cy - r < 0 || cy + r >= kScreenHeight) return -1;
+  const CircleShape& shape = ShapeOf(m, r);
+  const std::uint8_t* centre = m.state.plane() + cy * kScreenWidth + cx;
+  for (std::int32_t i = 0; i < shape.outlineCount; ++i)
+    if (centre[shape.outline[i]] != *centre) return -1;
+  return *centre;
+}
+
 void DrawCircleAt(Machine& m, std::int32_t cx, std::int32_t cy, float radius, std::int16_t colour) {
   if (MachineDue(m)) return ServicedCircle(m, cx, cy, radius, colour);
   Circle(m, cx, cy, radius, colour);

@@ -57,6 +57,14 @@ inline void DrawCircle(Machine& m, std::int16_t cx, std::int16_t cy, float radiu
   DrawCircleAt(m, cx, cy, radius, colour);
 }
 
+// The colour c for which the disc of DrawCircle at (cx, cy) of `radius` in c,
+// then FloodFill from its centre in c bounded by c, would change no pixel:
+// the one colour of that circle's outline and its centre, read from the
+// page drawn on. -1 when they differ, or the circle is not wholly on the
+// screen or not of a radius up to kShapeRadiusLimit. Not a step of the
+// program: the break keys do not act.
+std::int16_t SteadyDiscColour(Machine& m, std::int32_t cx, std::int32_t cy, float radius);
+
 // Paints the 4-connected region around the seed that is bounded by pixels of
 // the border colour (-1: the fill colour) with the fill colour. A seed that
 // has the border colour or lies off the screen changes nothing. Always

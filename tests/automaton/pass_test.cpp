@@ -60,4 +60,23 @@ TEST(ReplayPass, EndsWhereTheProgramsOwnPassesEnd) {
   }
 }
 
+// The generator's two steps at once, and the pick's one multiplication, are
+// the step twice and the quotient times the span, for every state; and no
+// pick leaves 0..2N, the board's square inside the grid's ring.
+TEST(PassPieces, TwoStepsAndThePickAreThePlainOnes) {
+  std::uint32_t twice = 0, picks = 0, outside = 0;
+  for (std::uint32_t s = 0; s < (1u << 24); ++s) {
+    twice += NextRandomStateTwice(s) != NextRandomState(NextRandomState(s));
+    for (const std::int16_t n : {std::int16_t{18}, std::int16_t{30}}) {
+      const float span = PickSpan(n);
+      const std::int16_t pick = PickOf(s, span);
+      picks += pick != static_cast<std::int16_t>(static_cast<float>(s) / 16777216.0f * span);
+      outside += pick < 0 || pick > 2 * n;
+    }
+  }
+  EXPECT_EQ(twice, 0u);
+  EXPECT_EQ(picks, 0u);
+  EXPECT_EQ(outside, 0u);
+}
+
 }  // namespace

@@ -18,7 +18,7 @@
 
 #include "host/study/study_plan.h"
 #include "host/study/study_run.h"
-#include "services/common/key_record.h"
+#include "services/keys/key_record.h"
 #include "services/observe/fate.h"
 #include "services/record/frame_chooser.h"
 #include "services/record/gif_reader.h"
@@ -82,9 +82,9 @@ struct RecordCase {
 // The recording ends on the run's screenshot, has a frame for each
 // --record-every polls at most, each delay a multiple of the frame's time,
 // and the delays add up to the run's length at 1000 polls a second (2 cs a
-// frame at the least).
+// frame at the least), not an interval more.
 TEST(Observe, RecordingFollowsRecordEveryAndEndsOnTheScreenshot) {
-  const RecordCase cases[] = {{3000, 40, 4}, {2500, 1000, 100}, {1000, 10, 1}, {30000, 400, 40}};
+  const RecordCase cases[] = {{3000, 40, 4}, {2500, 1000, 100}, {1000, 10, 1}, {30000, 400, 40}, {3000, 200, 20}};
   for (const RecordCase& c : cases) {
     SCOPED_TRACE(testing::Message() << c.polls << " polls, a frame every " << c.every);
     TempDir dir;
@@ -101,14 +101,37 @@ TEST(Observe, RecordingFollowsRecordEveryAndEndsOnTheScreenshot) {
     EXPECT_TRUE(gif.lastCanvas() == Pixels(shot)) << FirstDifference(gif.lastCanvas(), Pixels(shot));
     const std::uint64_t framesAtMost = c.polls / c.every + 1;
     EXPECT_LE(gif.frames.size(), framesAtMost);
-    // A run that ends between two frames holds its last one for a whole
-    // frame's time from there; under 2 cs frames merge, in real time still.
+    // A run that ends between two frames holds its last one until the end;
+    // under 2 cs frames merge, in real time still.
     if (c.polls % c.every == 0 && c.every >= 20) {
       for (const gif_test::Frame& f : gif.frames) EXPECT_EQ(f.delay % c.unitCs, 0) << f.delay;
     }
     for (const gif_test::Frame& f : gif.frames) EXPECT_GE(f.delay, 2);
     // Then the end is held two seconds before the loop starts again.
-    EXPECT_EQ(gif.totalDelay(), static_cast<long>((c.polls + c.every + 5) / 10 + kGifLastHoldCs));
+    EXPECT_EQ(gif.totalDelay(), static_cast<long>((c.polls + 5) / 10 + kGifLastHoldCs));
+  }
+}
+
+// A title left at once is no opening frame, however far apart the frames:
+// the recording opens on the board, shown for the whole first interval.
+TEST(Observe, RecordingOpensOnTheBoardTheRunWentTo) {
+  TempDir dir;
+  const support::Finished title =
+      RunQuolbrin(With(kLargeBoard, {"--polls", "0", "--screenshot", dir.file("title.png")}));
+  ASSERT_TRUE(title.exited && title.status == 0) << title.err;
+  const support::Image shot = support::ReadPng(dir.file("title.png"));
+  ASSERT_TRUE(shot.ok()) << shot.error;
+  for (const std::uint64_t every : {40, 200, 1000, 5000}) {
+    SCOPED_TRACE(testing::Message() << "a frame every " << every);
+    const std::string gifName = dir.file("run" + std::to_string(every) + ".gif");
+    const support::Finished run = RunQuolbrin(
+        With(kLargeBoard, {"--polls", "10000", "--record-every", std::to_string(every), "--record", gifName}));
+    ASSERT_TRUE(run.exited && run.status == 0) << run.err;
+    const gif_test::Gif gif = gif_test::Decode(ReadBytes(gifName));
+    ASSERT_TRUE(gif.ok) << gif.error;
+    ASSERT_GE(gif.frames.size(), 2u);
+    EXPECT_FALSE(gif.canvasAfter(0) == Pixels(shot));
+    EXPECT_EQ(gif.frames[0].delay % static_cast<long>(every / 10), 0) << gif.frames[0].delay;
   }
 }
 
@@ -172,11 +195,13 @@ TEST(Observe, RecordingPlaysForTheRunsTimeAsAsked) {
   const std::string gifsicle = FindGifsicle();
   if (gifsicle.empty()) GTEST_SKIP() << "needs gifsicle (scripts/install-deps installs it)";
   const PlaybackCase cases[] = {
-      {"every 10, real time", {"--polls", "20000", "--record-every", "10"}, 2001, 0},
+      {"every 10, real time", {"--polls", "20000", "--record-every", "10"}, 2000, 0},
       {"speed 20", {"--polls", "20000", "--record-speed", "20"}, 100, 0},
-      {"speed 0.5", {"--polls", "2000", "--record-speed", "0.5"}, 408, 0},
-      {"quiet 0.5 s", {"--polls", "20000", "--record-every", "1000", "--record-quiet", "0.5"}, 1000, 50},
-      {"from 10000", {"--polls", "20000", "--record-from", "10000"}, 1004, 0},
+      {"speed 0.5", {"--polls", "2000", "--record-speed", "0.5"}, 400, 0},
+      {"slow motion 0.001", {"--polls", "600", "--record-every", "200", "--record-speed", "0.001"}, 60000, 0},
+      // 19 intervals: the board at 3000 polls is the one at 2000, a hold cut.
+      {"quiet 0.5 s", {"--polls", "20000", "--record-every", "1000", "--record-quiet", "0.5"}, 950, 50},
+      {"from 10000", {"--polls", "20000", "--record-from", "10000"}, 1000, 0},
   };
   for (const PlaybackCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -195,7 +220,7 @@ TEST(Observe, RecordingPlaysForTheRunsTimeAsAsked) {
         EXPECT_LE(delays[i], c.longestCs) << "frame " << i;
       }
     }
-    EXPECT_GE(delays.back(), static_cast<long>(kGifLastHoldCs) + 2);
+    EXPECT_GE(delays.back(), static_cast<long>(kGifLastHoldCs));
     EXPECT_LE(std::labs(total - static_cast<long>(kGifLastHoldCs) - c.playsCs), 2) << total;
   }
 }

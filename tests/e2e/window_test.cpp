@@ -18,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+#include "services/record/frame_chooser.h"
 #include "services/record/gif_reader.h"
 #include "support/png_reader.h"
 #include "support/process.h"
@@ -422,8 +423,12 @@ TEST_F(WindowTest, UnderAWindowManagerEveryCloseEndsTheRun) {
   } cases[] = {
       {"windowclose", {"windowclose", "%w"}, 0},
       // The close button, at scale 1 the right end of the title bar above the 640 pixels.
-      {"the close button", {"mousemove", "--window", "%w", "630", "-10", "click", "1"}, 0},
-      {"Alt+F4", {"key", "alt+F4"}, 0},
+      // Both need the manager to have framed and focused the window, which a
+      // loaded machine may not have done yet.
+      {"the close button",
+       {"windowactivate", "--sync", "%w", "mousemove", "--window", "%w", "630", "-10", "click", "1"},
+       0},
+      {"Alt+F4", {"windowactivate", "--sync", "%w", "key", "alt+F4"}, 0},
       {"windowkill", {"windowkill", "%w"}, 1},
       {"SIGTERM", {}, 0},
   };
@@ -642,6 +647,57 @@ TEST_F(WindowTest, F9RecordsTheWindowAndTheTitleSaysWhenTheBoardHasSettled) {
   for (int y = 0; y < 400; ++y)
     for (int x = 0; x < 640; ++x) {
       if (y >= 384 && x >= 432) continue;
+      const support::Rgb c = end.at(x, y);
+      differ += last[static_cast<std::size_t>(y * 640 + x)] !=
+                (static_cast<std::uint32_t>(c.r) << 16 | static_cast<std::uint32_t>(c.g) << 8 |
+                 static_cast<std::uint32_t>(c.b));
+    }
+  EXPECT_EQ(differ, 0);
+}
+
+// --record and F9 are two recordings: F9 starts and stops its own, named on
+// stdout, while --record's goes on to the end of the run, never named there.
+TEST_F(WindowTest, F9RecordsBesideTheWholeRunsRecording) {
+  support::TempDir dir;
+  ASSERT_NO_FATAL_FAILURE(Start(
+      {"--clock", "12:34:56.78", "--keys", "0", "--record", dir.file("whole.gif"), "--screenshot", dir.file("end.png")},
+      dir.path));
+  std::this_thread::sleep_for(500ms);
+  ASSERT_NO_FATAL_FAILURE(Type({"F9"}));
+  std::this_thread::sleep_for(300ms);
+  ASSERT_NO_FATAL_FAILURE(Type({"F9"}));
+  std::this_thread::sleep_for(700ms);
+  // Still recording: --record's is under way.
+  EXPECT_NE(AwaitTitle(xdotool_, window_, "recording").find("recording"), std::string::npos);
+  ASSERT_NO_FATAL_FAILURE(Type({"Escape", "Return"}));
+  const support::Finished run = Finish();
+  ASSERT_TRUE(run.exited) << "signal " << run.signal << (run.timedOut ? ", timed out" : "") << "\n" << run.err;
+  EXPECT_EQ(run.status, 0) << run.err;
+
+  const std::size_t at = run.out.find("recording: ");
+  ASSERT_NE(at, std::string::npos) << run.out;
+  const std::string name = run.out.substr(at + 11, run.out.find('\n', at) - at - 11);
+  EXPECT_EQ(name.rfind("quolbrin-", 0), 0u) << name;
+  EXPECT_EQ(run.out, "recording: " + name + "\nrecorded: " + name + "\n");
+  auto read = [&](const std::string& file) {
+    std::ifstream in(dir.file(file), std::ios::binary);
+    return gif_test::Decode(std::vector<std::uint8_t>{std::istreambuf_iterator<char>(in), {}});
+  };
+  const gif_test::Gif keyed = read(name), whole = read("whole.gif");
+  ASSERT_TRUE(keyed.ok) << keyed.error;
+  ASSERT_TRUE(whole.ok) << whole.error;
+  // F9's: the 300 ms between its presses and the keys' 100 ms; --record's:
+  // the whole run, the 1.5 s of sleeps and more, and ending on its screen.
+  const long hold = static_cast<long>(kGifLastHoldCs);
+  EXPECT_GE(keyed.totalDelay() - hold, 30);
+  EXPECT_LT(keyed.totalDelay() - hold, 130);
+  EXPECT_GE(whole.totalDelay() - hold, 150);
+  const support::Image end = support::ReadPng(dir.file("end.png"));
+  ASSERT_TRUE(end.ok()) << end.error;
+  const std::vector<std::uint32_t> last = whole.lastCanvas();
+  int differ = 0;
+  for (int y = 0; y < 400; ++y)
+    for (int x = 0; x < 640; ++x) {
       const support::Rgb c = end.at(x, y);
       differ += last[static_cast<std::size_t>(y * 640 + x)] !=
                 (static_cast<std::uint32_t>(c.r) << 16 | static_cast<std::uint32_t>(c.g) << 8 |

@@ -10,7 +10,7 @@
 #include "host/headless/headless_options.h"
 #include "host/page/page_options.h"
 #include "host/window/window_options.h"
-#include "services/common/shared_options.h"
+#include "services/options/shared_options.h"
 
 namespace {
 
@@ -31,13 +31,14 @@ TEST(OptionTable, HoldsEveryFrontEndsRowsOnceInTheOrderOfHelp) {
   EXPECT_EQ(table.size(), rows);
   const std::vector<std::string> names = Names(table);
   EXPECT_EQ(std::set<std::string>(names.begin(), names.end()).size(), names.size());
-  EXPECT_EQ(names, (std::vector<std::string>{"--speed",         "--fast-until",   "--scale",        "--aspect",
-                                             "--fullscreen",    "--headless",     "--clock",        "--eight-colour",
-                                             "--keys",          "--keys-file",    "--save-keys",    "--polls",
-                                             "--screenshot",    "--record",       "--record-every", "--record-from",
-                                             "--record-speed",  "--record-quiet", "--trace",        "--trace-every",
-                                             "--until-settled", "--until-fate",   "--stats",        "--help",
-                                             "--version",       "--view"}));
+  EXPECT_EQ(
+      names,
+      (std::vector<std::string>{
+          "--speed",        "--fast-until",      "--scale",        "--aspect",       "--fullscreen",  "--headless",
+          "--clock",        "--eight-colour",    "--keys",         "--keys-file",    "--save-keys",   "--polls",
+          "--screenshot",   "--screenshot-crop", "--record",       "--record-every", "--record-from", "--record-crop",
+          "--record-scale", "--record-speed",    "--record-quiet", "--trace",        "--trace-every", "--until-settled",
+          "--until-fate",   "--stats",           "--help",         "--version",      "--view"}));
 }
 
 // A front end's own rows are ones it takes; the shared rows are taken by

@@ -18,7 +18,7 @@
 #include "board/geometry.h"
 #include "screen/keyboard.h"
 #include "screen/machine.h"
-#include "services/common/key_script.h"
+#include "services/keys/key_script.h"
 #include "services/scripted/headless_machine.h"
 
 namespace harness {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "screen/machine.h"
-#include "services/common/key_script.h"
+#include "services/keys/key_script.h"
 
 namespace harness {
 

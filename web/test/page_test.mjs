@@ -738,12 +738,6 @@ const cases = [
     async run(browser) {
       const folder = mkdtempSync(join(tmpdir(), 'quolbrin-web-'));
       try {
-        // The board's columns of the screen, as the board view shows them.
-        const crop = (rgba) => {
-          const out = Buffer.alloc(372 * 400 * 4);
-          for (let y = 0; y < 400; ++y) rgba.copy(out, y * 372 * 4, (y * 640 + 120) * 4, (y * 640 + 492) * 4);
-          return out;
-        };
         const keys = '0,@20000,right,@30000,ctrl-s';
         const page = await openPhone(browser, `?clock=12:00:00&speed=max&keys=${keys}`, { width: 360, height: 740 });
         await waitFor(page, (s) => s.polls >= 30000, 'the hold');
@@ -753,7 +747,8 @@ const cases = [
           throw new Error(`the board view at 360x740: ${shown}, ${JSON.stringify(board)}`);
         const [download] = await Promise.all([page.waitForEvent('download'), page.tap('#keys button[aria-label="Screenshot"]')]);
         const png = readPng(readFileSync(await download.path()));
-        const want = crop(Buffer.from(nativeScreenshot(folder, 'held', ['--clock=12:00:00', '--keys=' + keys])));
+        // The headless program's crop of the same screen.
+        const want = nativeScreenshot(folder, 'held', ['--clock=12:00:00', '--keys=' + keys, '--screenshot-crop=board']);
         if (png.width !== 372 || png.height !== 400 || differences(png.rgba, want))
           throw new Error(`the board view's screenshot: ${png.width}x${png.height}, ${differences(png.rgba, want)}`);
         // F9 records what the view shows.
@@ -976,6 +971,9 @@ const cases = [
           // recording of its own, and the whole run's still whole.
           ['every 20, F9 twice', 'clock=00:00:00.00&keys=1,@3000,right&polls=6000&record-every=20',
             ['--clock=00:00:00.00', '--keys=1,@3000,right', '--polls=6000', '--record-every=20'], true],
+          // The board view records the board's crop, as --record-crop does.
+          ['every 40, the board view', 'clock=12:34:56.78&keys=0&polls=6000&record-every=40&view=board',
+            ['--clock=12:34:56.78', '--keys=0', '--polls=6000', '--record-every=40', '--record-crop=board']],
         ]) {
           const file = join(folder, 'native.gif');
           execFileSync(native, ['--headless', ...args, '--record', file], { stdio: ['ignore', 'ignore', 'inherit'] });

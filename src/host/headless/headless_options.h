@@ -1,8 +1,9 @@
 #pragma once
 #include <cstdint>
 #include <span>
+#include <string>
 
-#include "services/common/command_line.h"
+#include "services/options/command_line.h"
 
 // What the headless front end's own rows write; the page, which records by
 // polls too, is handed the recording's two by the entry point (PageOptions).
@@ -16,3 +17,8 @@ struct HeadlessOptions {
 // which chooses it, and --record-every and --record-from, listed after
 // --record.
 std::span<const OptionRow> HeadlessOptionRows();
+
+// What is wrong with the recording's options as a whole, or "": each frame
+// within one GIF delay, and, headless, a recording for them to shape (the
+// window keeps them for F9, the page's query for its own recordings).
+std::string RecordingOptionsError(const ParsedCommandLine& parsed, const HeadlessOptions& headless);

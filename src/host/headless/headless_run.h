@@ -1,6 +1,6 @@
 #pragma once
 #include "host/headless/headless_options.h"
-#include "services/common/command_line.h"
+#include "services/options/command_line.h"
 #include "services/scripted/scripted_machine.h"
 
 // quolbrin --headless: the program on the headless machine with `settings`

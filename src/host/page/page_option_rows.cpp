@@ -1,6 +1,6 @@
 #include "host/page/page_options.h"
 
-#include "services/common/printable.h"
+#include "services/text/printable.h"
 
 namespace {
 

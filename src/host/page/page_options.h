@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "services/common/command_line.h"
-#include "services/common/speed.h"
+#include "services/options/command_line.h"
+#include "services/pace/speed.h"
 
 // What the page reads beyond the shared options: its own --view, the
 // window's --speed, --fast-until and --scale and the headless front end's

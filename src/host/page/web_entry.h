@@ -1,6 +1,6 @@
 #pragma once
 #include "host/page/page_options.h"
-#include "services/common/command_line.h"
+#include "services/options/command_line.h"
 
 // The run of the page's query string, parsed by `parse` with `options`, the
 // one table of every front end's rows: the page refuses those it does not

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "services/common/typed_text.h"
+#include "services/keys/typed_text.h"
 
 namespace {
 

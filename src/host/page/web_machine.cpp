@@ -165,7 +165,10 @@ void WebMachine::yieldToBrowser() {
   PaceResumed(pace_, quolbrin_page_now());
 }
 
-bool WebMachine::framePending(double now) { return FramePending(presenter_, state, BlinkMilliseconds(now)); }
+bool WebMachine::framePending(double now) {
+  return FramePending(presenter_, state, BlinkMilliseconds(now)) ||
+         (program().loaded() && program().randomDraws() != presentedDraws_);
+}
 
 // Only the tiles that look different go onto the canvas.
 void WebMachine::present(double now) {
@@ -179,6 +182,7 @@ void WebMachine::present(double now) {
     r[3] = area.bottom - area.top + 1;
   }
   quolbrin_page_present(canvas_.data(), static_cast<double>(state.schedule.polls), rects_.data(), count);
+  if (program().loaded()) presentedDraws_ = program().randomDraws();
   OfferPageRecordingFrame(state, presenter_.shownBlink, now);
 }
 

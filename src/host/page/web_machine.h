@@ -63,7 +63,11 @@ class WebMachine final : public ScriptedMachine {
   std::vector<std::uint32_t> canvas_, hidden_, screenshot_;
   std::vector<std::int32_t> rects_;  // the changed rectangles, as the page takes them
   bool shownSettled_ = false;        // as the status line shows it
-  std::string shownBoard_;           // BoardStatus, as the status line shows it
-  double nextBoard_ = 0;             // when the status line is to look at the board again
-  int shownPhase_ = -1;              // PagePhase, as the page was last told it
+  // The program's random numbers at the last frame: the board has run since
+  // when they differ, and a frame is due even if no disc changed colour, so
+  // that the page's polls and frames go on as the board runs.
+  std::uint64_t presentedDraws_ = UINT64_MAX;
+  std::string shownBoard_;  // BoardStatus, as the status line shows it
+  double nextBoard_ = 0;    // when the status line is to look at the board again
+  int shownPhase_ = -1;     // PagePhase, as the page was last told it
 };

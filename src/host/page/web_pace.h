@@ -1,7 +1,7 @@
 #pragma once
 #include <cstdint>
 
-#include "services/common/pacer.h"
+#include "services/pace/pacer.h"
 
 // How the page shares the browser's one thread with the program, which
 // never gives it back of its own accord. The machine looks in every

@@ -23,6 +23,9 @@ void quolbrin_page_message(int kind, const char* text);
 // `recordSpeed`: the query's record-speed, which F9's recordings play at;
 // `view`: PageView, the query's view.
 void quolbrin_page_options(int scale, int stats, double recordSpeed, int view);
+// 1 while the page shows the board view, whose crop its recordings and
+// screenshots show too; 0 for the whole screen.
+int quolbrin_page_board_view();
 // 1 while the board is settled (the observer's last check), 0 otherwise.
 void quolbrin_page_settled(int settled);
 // BoardStatus: the rule window, polls, live cells and fate ("" before the board).

@@ -1,7 +1,7 @@
 #include "host/page/web_query.h"
 
-#include "services/common/command_line.h"
-#include "services/common/hex.h"
+#include "services/options/command_line.h"
+#include "services/text/hex.h"
 
 namespace {
 

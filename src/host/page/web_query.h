@@ -4,8 +4,8 @@
 #include <string_view>
 #include <vector>
 
-#include "services/common/command_line.h"
-#include "services/common/key_record.h"
+#include "services/keys/key_record.h"
+#include "services/options/command_line.h"
 
 // The longest query string the page takes, without its '?'. Chromium opens
 // no address longer than 2 MiB, so a longer one can only come from another

@@ -2,9 +2,9 @@
 
 #include <optional>
 
-#include "services/common/command_line.h"
-#include "services/common/line_reader.h"
-#include "services/common/printable.h"
+#include "services/options/command_line.h"
+#include "services/text/line_reader.h"
+#include "services/text/printable.h"
 
 namespace {
 

@@ -4,11 +4,11 @@
 #include <charconv>
 #include <cstring>
 
-#include "services/common/command_line.h"
-#include "services/common/key_record.h"
-#include "services/common/line_reader.h"
-#include "services/common/printable.h"
+#include "services/keys/key_record.h"
 #include "services/observe/fate.h"
+#include "services/options/command_line.h"
+#include "services/text/line_reader.h"
+#include "services/text/printable.h"
 
 const char* StudyCsvHeader() {
   return "run,radius,low,high,clock,keys,settled,settled_at,polls,live,colour1,colour2,colour3,colour4,colour5,"

@@ -13,7 +13,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "services/common/key_record.h"
+#include "services/keys/key_record.h"
 
 namespace {
 

@@ -4,20 +4,22 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "host/study/clock_list.h"
 #include "host/study/study_csv.h"
+#include "host/study/study_merge.h"
 #include "host/study/study_options.h"
 #include "host/study/study_plot.h"
 #include "host/study/study_sweep.h"
-#include "services/common/file_message.h"
-#include "services/common/printable.h"
 #include "services/output/atomic_output.h"
 #include "services/output/same_file.h"
 #include "services/output/temporary_names.h"
 #include "services/screenshot/png_writer.h"
 #include "services/system/standard_descriptors.h"
+#include "services/text/file_message.h"
+#include "services/text/printable.h"
 
 namespace {
 
@@ -94,15 +96,55 @@ int PlotFrom(const StudyOptions& o) {
 // A standard stream that the options read or write and that was closed
 // when the study started: one line, true. Nothing would arrive, or be read.
 bool NeedsAClosedStream(const StudyOptions& o) {
-  std::vector<NamedFile> files;
-  if (o.clockList) files.push_back({"--clock-list", *o.clockList, false});
-  if (o.plotFrom) files.push_back({"--plot-from", *o.plotFrom, false});
-  if (o.out || !o.plotFrom) files.push_back({o.out ? "--out" : "the CSV (no --out)", o.out.value_or("-"), true});
-  if (o.plot) files.push_back({"--plot", *o.plot, true});
-  if (o.plotClocks) files.push_back({"--plot-clocks", *o.plotClocks, true});
-  const std::string closed = ClosedStreamError(files, StartedWithout(0), StartedWithout(1));
+  const std::string closed = ClosedStreamError(StudyFiles(o), StartedWithout(0), StartedWithout(1));
   if (!closed.empty()) std::fprintf(stderr, "quolbrin study: %s\n", Printable(closed).c_str());
   return !closed.empty();
+}
+
+// The exit status of a merge that found runs missing.
+constexpr int kRunsMissing = 3;
+
+// The shards that a merge found runs missing from, a line each, then what
+// to resubmit.
+void SayMissing(const std::vector<MissingShard>& missing, std::uint64_t shards, std::uint64_t runs) {
+  std::uint64_t total = 0;
+  for (const MissingShard& s : missing) total += s.missing;
+  std::fprintf(stderr, "quolbrin study: --merge: %llu of %llu runs missing, nothing written:\n",
+               static_cast<unsigned long long>(total), static_cast<unsigned long long>(runs));
+  for (const MissingShard& s : missing) {
+    std::string some;
+    for (const std::uint64_t index : s.some) some += (some.empty() ? "" : ", ") + std::to_string(index);
+    if (s.missing > s.some.size()) some += ", ...";
+    std::fprintf(stderr, "  shard %llu of %llu: %llu of its %llu runs missing (runs %s)\n",
+                 static_cast<unsigned long long>(s.shard), static_cast<unsigned long long>(shards),
+                 static_cast<unsigned long long>(s.missing), static_cast<unsigned long long>(s.runs), some.c_str());
+  }
+  std::fprintf(stderr,
+               "quolbrin study: resubmit them with the array's script and options, then merge again: "
+               "sbatch --array=%s ...\n",
+               ArrayOfShards(missing).c_str());
+}
+
+// --merge: the shards' CSVs as the whole sweep's, and its figures; the exit
+// status. The outputs are begun first, so that one that cannot be made fails
+// before a long read; nothing is written while a run is missing.
+int Merge(const StudyOptions& o) {
+  RemoveTemporariesOnStopSignals();
+  AtomicOutput csvOut, plotOut, clocksOut;
+  if (!Open(csvOut, o.out) || (o.plot && !Open(plotOut, o.plot)) || (o.plotClocks && !Open(clocksOut, o.plotClocks)))
+    return 1;
+  ShardMerge merge;
+  StartMerge(merge, o.plan, o.pollsMax);
+  std::string error;
+  for (const std::string& file : o.mergeFiles)
+    if (!MergeShardFile(merge, file, error)) return UsageError(error);
+  const std::vector<MissingShard> missing = MissingShards(merge, o.shard.shards);
+  if (!missing.empty()) {
+    SayMissing(missing, o.shard.shards, merge.outcomes.size());
+    return kRunsMissing;
+  }
+  if (!Finish(csvOut, o.out, MergedCsv(merge))) return 1;
+  return PlotAll(plotOut, clocksOut, MergedRows(merge), o) ? 0 : 1;
 }
 
 }  // namespace
@@ -125,13 +167,19 @@ int StudyMain(const std::vector<std::string>& arguments) {
   std::string error;
   if (o.clockList && !ReadClockList(*o.clockList, o.plan.clocks, error))
     return UsageError("--clock-list '" + *o.clockList + "': " + error);
+  if (o.merge) return Merge(o);
+  if (!ResolveShard(o.shard, std::getenv("SLURM_ARRAY_TASK_ID"), error)) return UsageError(error);
 
   // A file that cannot be made fails now, not after the sweep. The children
   // end with _exit, so they never flush or remove these.
   AtomicOutput csvOut, plotOut, clocksOut;
   if (!Open(csvOut, o.out) || (o.plot && !Open(plotOut, o.plot)) || (o.plotClocks && !Open(clocksOut, o.plotClocks)))
     return 1;
-  const std::vector<StudyRun> runs = PlanRuns(o.plan, o.shard, o.shards);
+  const std::vector<StudyRun> runs = PlanRuns(o.plan, o.shard.shard, o.shard.shards);
+  // A scheduler's task says which shard it took, for its log.
+  if (o.shard.from != ShardSpec::From::Command)
+    std::fprintf(stderr, "quolbrin study: %s: %zu of the sweep's %llu runs\n", ShardTaken(o.shard).c_str(), runs.size(),
+                 static_cast<unsigned long long>(RunCount(o.plan)));
   const SweepResult sweep = RunSweep(runs, SweepSettings{o.pollsMax, o.jobs, !o.quiet});
   // From here on a stop signal ends the study where it is, in the CSV or a
   // figure, and takes their unfinished files with it.

@@ -4,9 +4,9 @@
 
 #include "host/study/clock_list.h"
 #include "host/study/study_plot.h"
-#include "services/common/option_values.h"
-#include "services/common/printable.h"
+#include "services/options/option_values.h"
 #include "services/output/same_file.h"
+#include "services/text/printable.h"
 
 namespace {
 
@@ -96,26 +96,33 @@ const OptionRow kStudyRows[] = {
        Study(f).jobs = static_cast<unsigned>(*n);
        return "";
      }},
-    {"--shard", "I/N", kSweepHost, "only the runs whose index is I - 1 modulo N",
-     [](void* f, const std::string& v) -> std::string {
-       const std::size_t slash = v.find('/');
-       const auto index = slash == std::string::npos ? std::nullopt : ParseCount(v.substr(0, slash));
-       const auto count = slash == std::string::npos ? std::nullopt : ParseCount(v.substr(slash + 1));
-       if (!index || !count || *index < 1 || *index > *count) return "--shard: not I/N with 1 <= I <= N: " + Quoted(v);
-       Study(f).shard = *index;
-       Study(f).shards = *count;
-       return "";
+    {"--shard", "I/N|slurm/N|index:I/N", kSweepHost,
+     "only the runs whose index is I - 1 modulo N;\n"
+     "slurm/N: I is SLURM_ARRAY_TASK_ID (an array 1-N)\n"
+     "and N the command's, so that --array=3,7 runs\n"
+     "shards 3 and 7; index:I/N: I counted from 0 (an\n"
+     "array 0-(N-1), JOB_COMPLETION_INDEX, $(Process))",
+     [](void* f, const std::string& v) {
+       std::string error;
+       ParseShard(v, Study(f).shard, error);
+       return error;
      }},
+    {"--merge", nullptr, kSweepHost,
+     "merge the shards' CSVs FILE... (- reads standard\n"
+     "input) into the whole sweep's, given the sweep's\n"
+     "options and --shard's N; runs missing: they are\n"
+     "listed by shard, nothing is written, exit 3",
+     [](void* f, const std::string&) { return SetFlag(Study(f).merge); }},
     {"--out", "FILE", kSweepHost, "the CSV (default, and -: standard output)",
-     [](void* f, const std::string& v) { return SetFileName(Study(f).out, "--out", v); }},
+     [](void* f, const std::string& v) { return SetOutputName(Study(f).out, "--out", v); }},
     {"--plot", "FILE", kEither,
      "the figure of the results by window: FILE.png,\n"
      "FILE.svg or FILE.pdf (-: a PNG on standard output)",
-     [](void* f, const std::string& v) { return SetFileName(Study(f).plot, "--plot", v); }},
+     [](void* f, const std::string& v) { return SetOutputName(Study(f).plot, "--plot", v); }},
     {"--plot-clocks", "FILE", kEither,
      "the figure of every run, windows x clocks (past 800\n"
      "clocks, consecutive ones share a column)",
-     [](void* f, const std::string& v) { return SetFileName(Study(f).plotClocks, "--plot-clocks", v); }},
+     [](void* f, const std::string& v) { return SetOutputName(Study(f).plotClocks, "--plot-clocks", v); }},
     {"--plot-from", "FILE.csv", kEither,
      "draw the figures from a CSV of studies instead of\n"
      "running (at most 256 MiB, a row at most 4096\n"
@@ -134,15 +141,20 @@ const OptionTable& StudyOptionTable() {
 
 // The checks between options, once each has been read.
 std::string CheckStudyOptions(const ParsedCommandLine& parsed, StudyOptions& o) {
+  o.mergeFiles = parsed.operands;
+  if (!o.merge && !o.mergeFiles.empty()) return "unexpected argument " + Quoted(o.mergeFiles.front());
+  if (o.merge && o.mergeFiles.empty()) return "--merge: needs the shards' CSV files after the options";
   // Before the clock list is read or anything runs. Without --out the CSV
   // of a sweep goes to standard output.
-  std::vector<NamedFile> files;
-  if (o.clockList) files.push_back({"--clock-list", *o.clockList, false});
-  if (o.plotFrom) files.push_back({"--plot-from", *o.plotFrom, false});
-  if (o.out || !o.plotFrom) files.push_back({o.out ? "--out" : "the CSV (no --out)", o.out.value_or("-"), true});
-  if (o.plot) files.push_back({"--plot", *o.plot, true});
-  if (o.plotClocks) files.push_back({"--plot-clocks", *o.plotClocks, true});
+  const std::vector<NamedFile> files = StudyFiles(o);
   if (std::string clash = SameFileError(files); !clash.empty()) return clash;
+  // Standard input can be read once: by a shard's file or the clock list.
+  const NamedFile* stdinput = nullptr;
+  for (const NamedFile& f : files) {
+    if (!o.merge || f.writes || f.path != "-") continue;
+    if (stdinput) return stdinput->option + " and " + f.option + " both read standard input";
+    stdinput = &f;
+  }
   // Refused before any run: a figure whose bytes do not match its name.
   for (const auto& [option, path] : {std::pair{"--plot", o.plot}, std::pair{"--plot-clocks", o.plotClocks}})
     if (path && !FigureFormatOf(*path))
@@ -169,13 +181,25 @@ std::string CheckStudyOptions(const ParsedCommandLine& parsed, StudyOptions& o) 
 
 }  // namespace
 
+std::vector<NamedFile> StudyFiles(const StudyOptions& o) {
+  std::vector<NamedFile> files;
+  if (o.clockList) files.push_back({"--clock-list", *o.clockList, false});
+  if (o.plotFrom) files.push_back({"--plot-from", *o.plotFrom, false});
+  for (const std::string& shard : o.mergeFiles) files.push_back({"--merge", shard, false});
+  if (o.out || !o.plotFrom) files.push_back({o.out ? "--out" : "the CSV (no --out)", o.out.value_or("-"), true});
+  if (o.plot) files.push_back({"--plot", *o.plot, true});
+  if (o.plotClocks) files.push_back({"--plot-clocks", *o.plotClocks, true});
+  return files;
+}
+
 ParsedStudyOptions ParseStudyOptions(const std::vector<std::string>& arguments, unsigned cores) {
   ParsedStudyOptions result;
   StudyOptions& o = result.options;
   o.jobs = cores == 0 ? 1 : cores;
   o.plan.radii = {18, 30};
   o.plan.windows = AllWindows();
-  const ParsedCommandLine parsed = ParseCommandLine(StudyOptionTable(), arguments, {{kStudyRows, &o}});
+  const ParsedCommandLine parsed =
+      ParseCommandLine(StudyOptionTable(), arguments, {{kStudyRows, &o}}, CommandOperands::Taken);
   if (parsed.action == ParsedCommandLine::Action::UsageError)
     result.error = parsed.error;
   else if (!o.help)
@@ -185,6 +209,7 @@ ParsedStudyOptions ParseStudyOptions(const std::vector<std::string>& arguments, 
 
 std::string StudyHelpText() {
   return R"(Usage: quolbrin study [OPTION]...
+  or:  quolbrin study --merge [OPTION]... FILE...
 Runs the program headless once for each board, rule window and clock, until
 its fate is known (died, settled or cycling) or for --polls-max polls, and
 writes one CSV row a run.

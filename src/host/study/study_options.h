@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "host/study/study_plan.h"
+#include "host/study/study_shard.h"
+#include "services/output/same_file.h"
 
 // What the study's rows write (study_options.cpp), and the plan they make.
 struct StudyOptions {
@@ -12,9 +14,13 @@ struct StudyOptions {
   std::uint64_t clocks = 10, seed = 1;  // the plan's clocks, unless a clockList gives them
   std::uint64_t pollsMax = 100'000'000;
   unsigned jobs = 1;  // the number of cores unless given
-  std::uint64_t shard = 1, shards = 1;
+  ShardSpec shard;    // with --merge, only its N is read
   std::optional<std::string> out, plot, plotClocks, plotFrom;
   std::optional<std::string> clockList;  // the plan's clocks are read from it (ReadClockList)
+  // --merge: the shards' CSVs, the operands after the options, into the
+  // whole sweep's.
+  bool merge = false;
+  std::vector<std::string> mergeFiles;
   bool quiet = false;
   bool help = false;
 };
@@ -31,3 +37,7 @@ struct ParsedStudyOptions {
 ParsedStudyOptions ParseStudyOptions(const std::vector<std::string>& arguments, unsigned cores);
 
 std::string StudyHelpText();
+
+// The files the options name, inputs first, in the order the messages name
+// them; without --out, a sweep's CSV is standard output.
+std::vector<NamedFile> StudyFiles(const StudyOptions& o);

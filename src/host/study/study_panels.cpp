@@ -9,8 +9,8 @@
 #include "host/study/clock_columns.h"
 #include "host/study/study_drawing.h"
 #include "host/study/study_look.h"
-#include "services/common/grouped_number.h"
-#include "services/common/key_record.h"
+#include "services/keys/key_record.h"
+#include "services/text/grouped_number.h"
 
 namespace {
 

@@ -49,3 +49,13 @@ std::uint64_t WindowPolls(const StudyWindow& window) {
 }
 
 int BoardCells(int radius) { return 3 * radius * radius + 3 * radius + 1; }
+
+std::uint64_t RunCount(const StudyPlan& plan) {
+  return static_cast<std::uint64_t>(plan.radii.size()) * plan.windows.size() * plan.clocks.size();
+}
+
+StudyRun PlannedRun(const StudyPlan& plan, std::uint64_t index) {
+  const std::uint64_t clocks = plan.clocks.size(), windows = plan.windows.size();
+  return {index, plan.radii[index / clocks / windows], plan.windows[index / clocks % windows],
+          plan.clocks[index % clocks]};
+}

@@ -53,3 +53,10 @@ std::uint64_t WindowPolls(const StudyWindow& window);
 
 // The number of cells on a board of radius N: 3N^2 + 3N + 1.
 int BoardCells(int radius);
+
+// The number of runs of `plan`: boards x windows x clocks.
+std::uint64_t RunCount(const StudyPlan& plan);
+
+// Run `index` of the whole plan (index < RunCount), as PlanRuns lists it,
+// without listing the others.
+StudyRun PlannedRun(const StudyPlan& plan, std::uint64_t index);

@@ -13,7 +13,7 @@
 #include "host/study/study_legend.h"
 #include "host/study/study_panels.h"
 #include "host/study/study_summary.h"
-#include "services/common/grouped_number.h"
+#include "services/text/grouped_number.h"
 
 namespace {
 

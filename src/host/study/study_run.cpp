@@ -9,7 +9,7 @@
 
 #include "app/main_flow.h"
 #include "screen/failure.h"
-#include "services/common/key_script.h"
+#include "services/keys/key_script.h"
 #include "services/observe/board_watch.h"
 #include "services/scripted/headless_machine.h"
 #include "services/scripted/run_settings.h"

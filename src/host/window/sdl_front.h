@@ -11,6 +11,7 @@
 #include "host/window/window_link.h"
 #include "host/window/window_title.h"
 #include "screen/machine.h"
+#include "services/view/recording_view.h"
 
 union SDL_Event;
 struct SDL_KeyboardEvent;
@@ -20,8 +21,9 @@ struct FrontSettings {
   int scale = 0;  // 0: the largest whole number that fits the display, at most 2
   bool fourByThree = false;
   bool fullscreen = false;
-  bool sixteenColour = true;  // the machine's
-  std::uint64_t speed = 0;    // the machine's at the start
+  bool sixteenColour = true;                      // the machine's
+  std::uint64_t speed = 0;                        // the machine's at the start
+  ScreenCrop screenshotCrop = ScreenCrop::Whole;  // F12's
 };
 
 // The window, on the main thread, where every call of SDL's is made: it
@@ -96,6 +98,7 @@ class SdlFront {
   void takeScreenshot();
 
   WindowLink& link_;
+  ScreenCrop screenshotCrop_ = ScreenCrop::Whole;
   MachineState shown_;        // the screen as the window shows it: the newest snapshot taken
   std::int64_t shownAt_ = 0;  // when the program took the snapshot shown
   SdlWindow window_;

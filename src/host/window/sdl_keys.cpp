@@ -7,11 +7,11 @@
 #include "host/window/sdl_front.h"
 #include "host/window/sdl_window.h"
 #include "host/window/window_view.h"
-#include "services/common/file_message.h"
-#include "services/common/speed.h"
-#include "services/common/typed_text.h"
+#include "services/keys/typed_text.h"
+#include "services/pace/speed.h"
 #include "services/record/streamed_file.h"
 #include "services/screenshot/screenshot.h"
+#include "services/text/file_message.h"
 
 namespace {
 
@@ -160,7 +160,7 @@ void SdlFront::toggleFullscreen() {
 void SdlFront::takeScreenshot() {
   const std::string name = FreeDatedName(".png");
   std::string error;
-  if (WriteScreenshot(shown_, name, error)) {
+  if (WriteScreenshot(shown_, name, error, screenshotCrop_)) {
     std::fprintf(ProgramLines(), "%s\n", name.c_str());
     std::fflush(ProgramLines());
   } else {

@@ -12,7 +12,7 @@
 #include "host/window/sdl_x11.h"
 #include "host/window/window_title.h"
 #include "host/window/window_view.h"
-#include "services/common/printable.h"
+#include "services/text/printable.h"
 
 namespace {
 
@@ -232,7 +232,7 @@ std::unique_ptr<SdlFront> SdlFront::Open(const FrontSettings& settings, WindowLi
 }
 
 SdlFront::SdlFront(const FrontSettings& settings, WindowLink& link)
-    : link_(link), shown_(settings.sixteenColour), speed_(settings.speed) {
+    : link_(link), screenshotCrop_(settings.screenshotCrop), shown_(settings.sixteenColour), speed_(settings.speed) {
   window_.fourByThree = settings.fourByThree;
   window_.fullscreen = settings.fullscreen;
 }

@@ -15,7 +15,7 @@
 #include <unistd.h>
 
 #include "host/window/sdl_front.h"
-#include "services/common/printable.h"
+#include "services/text/printable.h"
 
 // Xlib's handlers are the process's, and there is one window.
 struct X11Watch {

@@ -5,8 +5,8 @@
 #include "host/window/window_clock.h"
 #include "host/window/window_machine.h"
 #include "host/window/window_view.h"
-#include "services/common/file_message.h"
 #include "services/record/streamed_file.h"
+#include "services/text/file_message.h"
 
 namespace {
 
@@ -79,7 +79,7 @@ void WindowMachine::snapshot(std::int64_t now, bool record) {
   s.taken = now;
   s.speed = speed_;
   s.speedsTaken = speedsTaken_;
-  s.recording = recording_.file != nullptr;
+  s.recording = recording();
   s.settled = title_.settled;
   s.board = title_.board;
   title_.changed = false;
@@ -88,7 +88,7 @@ void WindowMachine::snapshot(std::int64_t now, bool record) {
   frames_.shownBlink = blink;
   frames_.forced = false;
   if (pending) {
-    if (recording_.file && record) recordFrame(blink, now);
+    if (recording() && record) recordFrame(blink, now);
     nextFrame(now);
   }
   link_.post();
@@ -97,33 +97,50 @@ void WindowMachine::snapshot(std::int64_t now, bool record) {
 void WindowMachine::snapshotNow() { snapshot(Now(), false); }
 
 void WindowMachine::startRecording(std::unique_ptr<GifFile> recording) {
-  recording_.file = std::move(recording);
-  // The next frame is handed on, and recorded, whatever changed.
+  recording_.whole = std::move(recording);
+  forceFrame();
+}
+
+// The next frame is handed on, and recorded, whatever changed: a recording
+// that starts has its first frame at once.
+void WindowMachine::forceFrame() {
   frames_.shownChanges = UINT64_MAX;
   frames_.forced = true;
   title_.changed = true;
 }
 
-bool WindowMachine::stopRecording() {
-  if (!recording_.file) return true;
-  const bool ok = FinishGifFile(*recording_.file, BlinkMilliseconds(Now()));
-  if (ok && recording_.announced) {
-    std::fprintf(ProgramLines(), "recorded: %s\n", recording_.file->file.path.c_str());
+bool WindowMachine::stopKeyedRecording() {
+  if (!recording_.keyed) return true;
+  const bool ok = FinishGifFile(*recording_.keyed, BlinkMilliseconds(Now()));
+  if (ok) {
+    std::fprintf(ProgramLines(), "recorded: %s\n", recording_.keyed->file.path.c_str());
     std::fflush(ProgramLines());
   }
-  recording_.file.reset();
-  recording_.announced = false;
+  recording_.keyed.reset();
   title_.changed = true;
   return ok;
 }
 
-// A recording that fails is reported by its file and ends here; the run
-// goes on.
-void WindowMachine::recordFrame(BlinkPhase blink, std::int64_t now) {
-  if (OfferGifFrame(*recording_.file, state, blink, BlinkMilliseconds(now))) return;
-  recording_.file.reset();
-  recording_.announced = false;
+bool WindowMachine::stopRecording() {
+  // The last frame as the screenshot shows it, its blinking text shown,
+  // though the window may not have presented it yet.
+  if (recording()) recordFrame(BlinkPhase::Shown, Now());
+  bool ok = stopKeyedRecording();
+  if (!recording_.whole) return ok;
+  ok = FinishGifFile(*recording_.whole, BlinkMilliseconds(Now())) && ok;
+  recording_.whole.reset();
   title_.changed = true;
+  return ok;
+}
+
+// A recording that fails is reported by its file and ends here; the run,
+// and the other recording, go on.
+void WindowMachine::recordFrame(BlinkPhase blink, std::int64_t now) {
+  for (std::unique_ptr<GifFile>* file : {&recording_.whole, &recording_.keyed}) {
+    if (!*file || OfferGifFrame(**file, state, blink, BlinkMilliseconds(now))) continue;
+    file->reset();
+    title_.changed = true;
+  }
 }
 
 void WindowMachine::noteSettled() {

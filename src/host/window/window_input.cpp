@@ -2,9 +2,9 @@
 
 #include "host/window/window_machine.h"
 #include "host/window/window_view.h"
-#include "services/common/file_message.h"
 #include "services/output/save_keys.h"
 #include "services/record/streamed_file.h"
+#include "services/text/file_message.h"
 
 void WindowMachine::takeInput() {
   link_.takeInputs(inputs_);
@@ -34,12 +34,14 @@ void WindowMachine::setSpeed(std::uint64_t speed) {
   title_.changed = true;
 }
 
+// F9's own recording: --record's, if any, goes on untouched beside it.
 void WindowMachine::toggleRecording() {
-  if (recording_.file) {
-    stopRecording();
+  if (recording_.keyed) {
+    stopKeyedRecording();
     return;
   }
-  const std::string name = FreeDatedName(".gif");
+  // --record's file is not there until the run ends: its name is taken too.
+  const std::string name = FreeDatedName(".gif", recording_.whole ? recording_.whole->file.path : "");
   std::string error;
   std::unique_ptr<GifFile> recording = StartGifFile(name, error, recording_.choice);
   if (!recording) {
@@ -48,8 +50,8 @@ void WindowMachine::toggleRecording() {
   }
   std::fprintf(ProgramLines(), "recording: %s\n", name.c_str());
   std::fflush(ProgramLines());
-  startRecording(std::move(recording));
-  recording_.announced = true;
+  recording_.keyed = std::move(recording);
+  forceFrame();
 }
 
 void WindowMachine::saveKeysSoFar() {

@@ -9,7 +9,7 @@
 
 #include "screen/key_string.h"
 #include "screen/machine.h"
-#include "services/common/screen_damage.h"
+#include "services/pace/screen_damage.h"
 
 // The window's thread and the program's meet only here (WindowLink).
 //

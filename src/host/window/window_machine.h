@@ -45,12 +45,12 @@ class WindowMachine final : public ScriptedMachine {
   void snapshotNow();
 
   // Records the frames from now on into `recording` (--record), with their
-  // real delays.
+  // real delays, to the end of the run; F9's recordings are others, beside it.
   void startRecording(std::unique_ptr<GifFile> recording);
-  // Ends the recording, if any, and completes its file; false when the
-  // recording failed (said on stderr).
+  // Ends the recordings under way, --record's and F9's, and completes their
+  // files; false when one failed (said on stderr).
   bool stopRecording();
-  bool recording() const { return recording_.file != nullptr; }
+  bool recording() const { return recording_.whole != nullptr || recording_.keyed != nullptr; }
   // How F9's recordings play their frames.
   void chooseRecordingFrames(ChoiceSettings choice) { recording_.choice = choice; }
 
@@ -83,7 +83,10 @@ class WindowMachine final : public ScriptedMachine {
   bool looksAsPosted(const ScreenDamage& damage) const;
   void notePosted(const ScreenDamage& damage);
   void nextFrame(std::int64_t now);
+  void forceFrame();
   void recordFrame(BlinkPhase blink, std::int64_t now);
+  // Ends F9's recording, if any, and completes its file; false when it failed.
+  bool stopKeyedRecording();
   void noteSettled();
   void noteBoard(std::int64_t now);
 
@@ -106,10 +109,10 @@ class WindowMachine final : public ScriptedMachine {
     std::vector<std::uint8_t> page = std::vector<std::uint8_t>(kScreenWidth * kScreenHeight);  // the shown one
     ScreenLook look;
   } posted_;
-  // The recording (F9, --record).
+  // The recordings: --record's and F9's, each a file of its own.
   struct Recording {
-    std::unique_ptr<GifFile> file;
-    bool announced = false;                      // F9's: its name is said when it starts and ends
+    std::unique_ptr<GifFile> whole;              // --record's, the run to its end
+    std::unique_ptr<GifFile> keyed;              // F9's, its name said when it starts and ends
     ChoiceSettings choice = ProgramRecording();  // F9's: as --record-speed and --record-quiet ask
   } recording_;
   // What the title says of the run besides its speed and recording.

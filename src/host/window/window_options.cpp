@@ -3,9 +3,9 @@
 #include <cstdint>
 #include <optional>
 
-#include "services/common/option_values.h"
-#include "services/common/printable.h"
-#include "services/common/speed.h"
+#include "services/options/option_values.h"
+#include "services/pace/speed.h"
+#include "services/text/printable.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include <optional>
 #include <span>
 
-#include "services/common/command_line.h"
-#include "services/common/speed.h"
+#include "services/options/command_line.h"
+#include "services/pace/speed.h"
 
 // What the window's own rows write; the page, which takes the first three,
 // is handed them by the entry point (PageOptions).

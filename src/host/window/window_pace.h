@@ -1,7 +1,7 @@
 #pragma once
 #include <cstdint>
 
-#include "services/common/pacer.h"
+#include "services/pace/pacer.h"
 
 // The window's pacing: the run kept at its speed, looked in on every
 // pollsPerVisit polls.

@@ -115,7 +115,8 @@ int RunWindow(const Options& o, const WindowOptions& own, MachineSettings settin
   WindowMachine machine(std::move(settings), link);
   std::string error;
   const std::unique_ptr<SdlFront> front = SdlFront::Open(
-      FrontSettings{own.scale, own.fourByThree, own.fullscreen, sixteenColour, machine.speed()}, link, error);
+      FrontSettings{own.scale, own.fourByThree, own.fullscreen, sixteenColour, machine.speed(), o.screenshotCrop}, link,
+      error);
   if (!front) {
     std::fprintf(stderr, "quolbrin: cannot open a window: %s; --headless runs without one\n", error.c_str());
     return 1;

@@ -1,7 +1,7 @@
 #pragma once
 #include "host/window/window_options.h"
 #include "screen/failure.h"
-#include "services/common/command_line.h"
+#include "services/options/command_line.h"
 #include "services/scripted/scripted_machine.h"
 
 class SdlFront;

@@ -1,8 +1,8 @@
 #include "host/window/window_title.h"
 
-#include "services/common/grouped_number.h"
-#include "services/common/speed.h"
 #include "services/observe/fate.h"
+#include "services/pace/speed.h"
+#include "services/text/grouped_number.h"
 
 namespace {
 

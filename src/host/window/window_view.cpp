@@ -42,7 +42,7 @@ std::string ScreenshotName(const std::tm& local) {
   return name;
 }
 
-std::string FreeDatedName(const std::string& extension) {
+std::string FreeDatedName(const std::string& extension, const std::string& taken) {
   const std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
   std::tm local{};
   localtime_r(&now, &local);
@@ -50,6 +50,7 @@ std::string FreeDatedName(const std::string& extension) {
   const std::string base = png.substr(0, png.size() - 4);
   std::string name = base + extension;
   struct stat existing {};
-  for (int n = 2; stat(name.c_str(), &existing) == 0; ++n) name = base + "-" + std::to_string(n) + extension;
+  for (int n = 2; stat(name.c_str(), &existing) == 0 || name == taken; ++n)
+    name = base + "-" + std::to_string(n) + extension;
   return name;
 }

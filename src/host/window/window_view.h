@@ -31,5 +31,6 @@ std::string ScreenshotName(const std::tm& local);
 // The name of a file the window saves now in the current folder:
 // "quolbrin-YYYYMMDD-HHMMSS" and `extension` (".png", ".gif", ".keys"),
 // numbered "-2", "-3"... when that second has one already, so that a second
-// save in the same second never replaces the first.
-std::string FreeDatedName(const std::string& extension);
+// save in the same second never replaces the first, nor `taken`: a file
+// being written that is not there yet.
+std::string FreeDatedName(const std::string& extension, const std::string& taken = "");

@@ -15,27 +15,22 @@ std::int32_t CentrePixel(const ProgramView& program, std::int16_t x, std::int16_
 // The longest column, 2N + 1 cells for N = 30, rounded up.
 constexpr int kLongestColumn = 64;
 
-// Counts the cells of one column that a pick could still change. With
-// kRow it also brings the previous row's snapshot and its histogram up to
-// date, returning in `changed` the cells that differ from it. The first loop
-// is plain and branch-free over 16-bit lanes so that the compiler vectorises
-// it: live and dead cells mix too irregularly for branches to be predicted,
-// while changed cells are rare enough for the second loop's branch.
-template <bool kRow>
-int CountColumn(BoardWatch& watch, const BoardColumn& column, const std::int16_t* cells, const std::uint8_t* plane,
-                RuleWindow window, int* changed) {
+// Counts the cells of one column that a pick could still change. Plain and
+// branch-free over 16-bit lanes so that the compiler vectorises it: live
+// and dead cells mix too irregularly for branches to be predicted.
+int CountColumn(const BoardWatch& watch, const BoardColumn& column, const std::int16_t* cells,
+                const std::uint8_t* plane, RuleWindow window) {
   const int n = column.length;
-  std::int16_t shown[kLongestColumn], now[kLongestColumn];
+  std::int16_t shown[kLongestColumn];
   const std::int32_t* pixels = watch.pixelIndex.data() + column.firstCell;
   for (int k = 0; k < n; ++k) shown[k] = plane[pixels[k]];
   const std::int16_t* c = cells + column.gridStart;
-  std::int16_t* previous = watch.previous.data() + column.firstCell;
   const std::int32_t o0 = watch.neighbour[0], o1 = watch.neighbour[1], o2 = watch.neighbour[2], o3 = watch.neighbour[3],
                      o4 = watch.neighbour[4], o5 = watch.neighbour[5];
   const auto low = static_cast<std::int16_t>(window.low);
   const auto span = static_cast<std::uint16_t>(window.high - window.low);
   // 16-bit sums: a column has at most 61 cells.
-  std::int16_t changeable = 0, differ = 0;
+  std::int16_t changeable = 0;
   for (int k = 0; k < n; ++k) {
     const auto count = static_cast<std::int16_t>(c[k + o0] + c[k + o1] + c[k + o2] + c[k + o3] + c[k + o4] + c[k + o5]);
     const std::int16_t isLive = c[k];
@@ -44,22 +39,34 @@ int CountColumn(BoardWatch& watch, const BoardColumn& column, const std::int16_t
     const auto liveChanges = static_cast<std::int16_t>((inside ^ 1) | (count != sh));
     const auto deadChanges = static_cast<std::int16_t>(inside | (sh != 0));
     changeable = static_cast<std::int16_t>(changeable + ((isLive & liveChanges) | ((isLive ^ 1) & deadChanges)));
-    if constexpr (kRow) {
-      now[k] = static_cast<std::int16_t>((isLive << 7) | (sh & 0x7F));
-      differ = static_cast<std::int16_t>(differ + (now[k] != previous[k]));
-    }
-  }
-  if constexpr (kRow) {
-    if (differ != 0)
-      for (int k = 0; k < n; ++k)
-        if (now[k] != previous[k]) {
-          --watch.histogram[previous[k]];
-          ++watch.histogram[now[k]];
-          previous[k] = now[k];
-        }
-    *changed += differ;
   }
   return changeable;
+}
+
+// What one column adds to a trace row: its live cells, those showing each
+// colour, and the cells that differ from the previous row, whose snapshot
+// it brings up to date. Branch-free over 16-bit lanes but for the pixels'
+// gather, so that the compiler vectorises it: on a board that never
+// settles a row finds a hundred or more cells changed, too scattered for a
+// branch on each.
+void NoteColumn(BoardWatch& watch, const BoardColumn& column, const std::int16_t* cells, const std::uint8_t* plane,
+                TraceRow& row) {
+  const int n = column.length;
+  std::int16_t now[kLongestColumn];
+  const std::int32_t* pixels = watch.pixelIndex.data() + column.firstCell;
+  const std::int16_t* c = cells + column.gridStart;
+  std::int16_t* previous = watch.previous.data() + column.firstCell;
+  for (int k = 0; k < n; ++k) now[k] = static_cast<std::int16_t>((c[k] << 7) | (plane[pixels[k]] & 0x7F));
+  std::int16_t differ = 0, live = 0, colour[6] = {};
+  for (int k = 0; k < n; ++k) {
+    differ = static_cast<std::int16_t>(differ + (now[k] != previous[k]));
+    previous[k] = now[k];
+    live = static_cast<std::int16_t>(live + c[k]);
+    for (int v = 0; v < 6; ++v) colour[v] = static_cast<std::int16_t>(colour[v] + (now[k] == (kLiveBit | (v + 1))));
+  }
+  row.changed += differ;
+  row.live += live;
+  for (int v = 0; v < 6; ++v) row.colour[v] += colour[v];
 }
 
 }  // namespace
@@ -83,8 +90,6 @@ void WatchBoard(BoardWatch& watch, const ProgramView& program) {
     watch.columns.push_back(column);
   }
   watch.previous.assign(watch.pixelIndex.size(), 0);
-  for (auto& h : watch.histogram) h = 0;
-  watch.histogram[0] = static_cast<std::int32_t>(watch.pixelIndex.size());
   watch.firstChangeable = 0;
   // The grid is one array, so a neighbour lies at the same offset from every
   // cell; the centre cell tells which.
@@ -106,7 +111,7 @@ bool BoardSettled(BoardWatch& watch, const ProgramView& program, const MachineSt
   const std::size_t columns = watch.columns.size();
   for (std::size_t i = 0; i < columns; ++i) {
     const std::size_t at = (watch.firstChangeable + i) % columns;
-    if (CountColumn<false>(watch, watch.columns[at], cells, plane, window, nullptr) != 0) {
+    if (CountColumn(watch, watch.columns[at], cells, plane, window) != 0) {
       watch.firstChangeable = at;
       return false;
     }
@@ -121,11 +126,9 @@ TraceRow CountTraceRow(BoardWatch& watch, const ProgramView& program, const Mach
   row.window = window;
   const std::int16_t* cells = program.cellGrid().cells.data();
   const std::uint8_t* plane = state.shownPlane();
-  int changeable = 0;
-  for (const BoardColumn& column : watch.columns)
-    changeable += CountColumn<true>(watch, column, cells, plane, window, &row.changed);
-  for (int v = kLiveBit; v < 256; ++v) row.live += watch.histogram[v];
-  for (int k = 1; k <= 6; ++k) row.colour[k - 1] = watch.histogram[kLiveBit | k];
-  row.settled = changeable == 0;
+  // An unsettled board is told at its first changeable cell; only a
+  // settled one needs every cell's count.
+  row.settled = BoardSettled(watch, program, state, window);
+  for (const BoardColumn& column : watch.columns) NoteColumn(watch, column, cells, plane, row);
   return row;
 }

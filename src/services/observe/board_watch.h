@@ -27,7 +27,6 @@ struct BoardWatch {
   std::vector<BoardColumn> columns;
   std::vector<std::int32_t> pixelIndex;  // each cell's centre pixel on a page
   std::vector<std::int16_t> previous;    // kLiveBit | shown colour, at the last row
-  std::int32_t histogram[256] = {};      // how many cells have each value of `previous`
   std::size_t firstChangeable = 0;       // where the last settled check stopped
   std::int32_t neighbour[6] = {};        // element offsets of the six neighbours
 };

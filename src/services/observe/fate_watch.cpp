@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "automaton/pass.h"
-#include "services/common/grouped_number.h"
+#include "services/text/grouped_number.h"
 
 namespace {
 

@@ -1,12 +1,16 @@
 #include "services/observe/run_observer.h"
 
-#include "services/common/grouped_number.h"
+#include <algorithm>
+
 #include "services/observe/fate.h"
+#include "services/text/grouped_number.h"
 
 namespace {
 
 // The first multiple of `every` at or above `polls`, plus one.
 std::uint64_t PollAfterMultiple(std::uint64_t polls, std::uint64_t every) {
+  // No multiple is left below 2^64 (--record-from at the largest count).
+  if (polls > UINT64_MAX - (every - 1)) return UINT64_MAX;
   const std::uint64_t multiple = (polls + every - 1) / every * every;
   return multiple == UINT64_MAX ? UINT64_MAX : multiple + 1;
 }
@@ -19,7 +23,9 @@ bool Watching(RunObserver& o, const ProgramView& program) {
 }
 
 void TakeFrame(RunObserver& o, const MachineState& state, std::uint64_t polls) {
-  if (o.framesFailed || !o.settings.frames.frame || o.lastFrame == polls) return;
+  if (o.framesFailed || !o.settings.frames.frame || o.lastFrame == polls || polls < o.settings.frames.from) return;
+  o.watchingOpening = o.lastFrame == UINT64_MAX;
+  o.openingChanges = state.display.changes;
   o.lastFrame = polls;
   if (!o.settings.frames.frame(o.settings.frames.user, state, polls)) o.framesFailed = true;
 }
@@ -44,11 +50,20 @@ bool BoardRunning(const ProgramView& program) {
 void Check(RunObserver& o, const MachineState& state, const ProgramView& program, std::uint64_t polls, bool scheduled) {
   const RuleWindow window = RuleWindowOf(program);
   TraceRow row;
-  if (o.settings.trace) {
+  const bool stillSettled = o.settled && state.keysTyped == o.settledTyped;
+  if (stillSettled) {
+    row = o.settledRow;
+    row.polls = polls;
+    row.changed = 0;  // the board is the last row's
+  } else if (o.settings.trace) {
     row = CountTraceRow(o.watch, program, state, polls, window);
     o.settled = row.settled;
   } else {
     o.settled = BoardSettled(o.watch, program, state, window);
+  }
+  if (o.settled && !stillSettled) {
+    o.settledTyped = state.keysTyped;
+    o.settledRow = row;  // read only with a trace, whose rows it repeats
   }
   o.lastCheck = polls;
   if (scheduled) FateAtCheck(o.fate, o.watch, program, state, polls, o.settled);
@@ -70,7 +85,9 @@ std::uint64_t NextObservePoll(const RunObserver& o, std::uint64_t polls) {
   std::uint64_t at = UINT64_MAX;
   if (o.settings.checks && o.settings.checkEvery) at = PollAfterMultiple(polls, o.settings.checkEvery);
   if (o.settings.frames.frame && o.settings.frames.every && !o.framesFailed) {
-    const std::uint64_t frame = PollAfterMultiple(polls, o.settings.frames.every);
+    const std::uint64_t frame =
+        o.watchingOpening ? polls + 1
+                          : PollAfterMultiple(std::max(polls, o.settings.frames.from), o.settings.frames.every);
     if (frame < at) at = frame;
   }
   if (o.fate.nextBoundary < at - 1) at = o.fate.nextBoundary + 1;
@@ -80,7 +97,10 @@ std::uint64_t NextObservePoll(const RunObserver& o, std::uint64_t polls) {
 bool ObservePoll(RunObserver& o, const MachineState& state, const ProgramView& program) {
   if (state.schedule.polls == 0) return false;
   const std::uint64_t polls = state.schedule.polls - 1;
-  if (o.settings.frames.every && polls % o.settings.frames.every == 0) TakeFrame(o, state, polls);
+  // A frame after the first one ends the watch of the opening.
+  if ((o.settings.frames.every && polls % o.settings.frames.every == 0) ||
+      (o.watchingOpening && state.display.changes != o.openingChanges))
+    TakeFrame(o, state, polls);
   if (CheckDue(o, polls) && BoardRunning(program) && Watching(o, program)) {
     Check(o, state, program, polls, true);
     if (o.settled && o.settings.untilSettled) return true;

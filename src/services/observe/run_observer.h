@@ -13,11 +13,15 @@
 inline constexpr std::uint64_t kSettleCheckEvery = 1000;
 
 // A headless recording's frames: frame(user, state, polls) takes the screen
-// as it is after `polls` polls; false once the recording has failed.
+// as it is after `polls` polls; false once the recording has failed. After
+// the first frame, the first poll that changes the screen before the next
+// multiple is a frame too: a title left at once is then not held for a
+// whole interval, which the recording's opening rule could not tell.
 struct PollFrames {
   bool (*frame)(void* user, const MachineState& state, std::uint64_t polls) = nullptr;
   void* user = nullptr;
   std::uint64_t every = 0;  // a frame at each multiple of this; 0: none
+  std::uint64_t from = 0;   // none before this poll
 };
 
 // What a machine watches of its run besides the screen it shows.
@@ -37,12 +41,20 @@ struct ObserveSettings {
 struct RunObserver {
   ObserveSettings settings;
   BoardWatch watch;
-  bool settled = false;                    // as the last check found the board
+  bool settled = false;  // as the last check found the board
+  // Once a check finds the board settled it stays so, and every row is the
+  // last one, until a key comes: only the arrows move the window, and with
+  // it unchanged no pick changes the grid or the screen. The keys typed
+  // (MachineState::keysTyped) and the row at that check.
+  std::uint64_t settledTyped = 0;
+  TraceRow settledRow;
   std::optional<std::uint64_t> settledAt;  // the first check that found it settled
   FateWatch fate;                          // the fate, known at the checks and the random-cycle boundaries
   std::uint64_t lastCheck = UINT64_MAX;    // the polls of the last check (and row)
   std::uint64_t lastFrame = UINT64_MAX;    // the polls of the last frame taken
   bool framesFailed = false;
+  bool watchingOpening = false;      // for the first change after the first frame
+  std::uint64_t openingChanges = 0;  // MachineState::changes at the first frame
 };
 
 // The poll count at which ObservePoll is next due once `polls` polls have

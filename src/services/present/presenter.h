@@ -5,7 +5,7 @@
 
 #include "screen/compose.h"
 #include "screen/machine.h"
-#include "services/common/screen_damage.h"
+#include "services/pace/screen_damage.h"
 
 // What the last frame showed of the state: enough to tell whether the next
 // would show something new.

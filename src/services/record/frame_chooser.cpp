@@ -6,12 +6,15 @@
 #include <utility>
 
 #include "screen/palette.h"
+#include "services/options/recording_limits.h"
 
 namespace {
 
 constexpr std::size_t kScreenPixels = static_cast<std::size_t>(kScreenWidth) * kScreenHeight;
 // GIF delays are 16-bit centiseconds.
-constexpr std::uint64_t kLongestDelayCs = 65535;
+constexpr std::uint64_t kLongestDelayCs = kGifLongestDelayCs;
+// 2^53: every centisecond below it is a double of its own.
+constexpr double kLongestPlaybackCs = 9007199254740992.0;
 
 void TakeColours(const MachineState& state, std::uint32_t (&colours)[kGifScreenColours]) {
   for (int i = 0; i < 16; ++i) colours[i] = EntryRgb(state, i);
@@ -46,19 +49,20 @@ struct Rect {
   bool empty() const { return right < left; }
 };
 
-// The smallest rectangle outside which `a` and `b` agree.
-Rect Difference(const std::uint32_t* a, const std::uint32_t* b) {
+// The smallest rectangle outside which `a` and `b`, `width` pixels wide,
+// agree.
+Rect Difference(const std::uint32_t* a, const std::uint32_t* b, int width) {
   Rect r;
-  const std::size_t rowBytes = kScreenWidth * sizeof(std::uint32_t);
+  const std::size_t rowBytes = static_cast<std::size_t>(width) * sizeof(std::uint32_t);
   int top = 0;
-  while (top < kScreenHeight && std::memcmp(a + top * kScreenWidth, b + top * kScreenWidth, rowBytes) == 0) ++top;
+  while (top < kScreenHeight && std::memcmp(a + top * width, b + top * width, rowBytes) == 0) ++top;
   if (top == kScreenHeight) return r;
   int bottom = kScreenHeight - 1;
-  while (std::memcmp(a + bottom * kScreenWidth, b + bottom * kScreenWidth, rowBytes) == 0) --bottom;
-  int left = kScreenWidth, right = -1;
+  while (std::memcmp(a + bottom * width, b + bottom * width, rowBytes) == 0) --bottom;
+  int left = width, right = -1;
   for (int y = top; y <= bottom; ++y) {
-    const std::uint32_t* ra = a + y * kScreenWidth;
-    const std::uint32_t* rb = b + y * kScreenWidth;
+    const std::uint32_t* ra = a + y * width;
+    const std::uint32_t* rb = b + y * width;
     // Most rows agree outside the rectangle found so far; memcmp tells so
     // faster than a loop.
     if (left > 0 && std::memcmp(ra, rb, static_cast<std::size_t>(left) * sizeof *ra) != 0)
@@ -68,9 +72,8 @@ Rect Difference(const std::uint32_t* a, const std::uint32_t* b) {
           break;
         }
     const int after = right + 1;
-    if (after < kScreenWidth &&
-        std::memcmp(ra + after, rb + after, static_cast<std::size_t>(kScreenWidth - after) * sizeof *ra) != 0)
-      for (int x = kScreenWidth - 1; x > right; --x)
+    if (after < width && std::memcmp(ra + after, rb + after, static_cast<std::size_t>(width - after) * sizeof *ra) != 0)
+      for (int x = width - 1; x > right; --x)
         if (ra[x] != rb[x]) {
           right = x;
           break;
@@ -106,8 +109,9 @@ bool HandPending(FrameChooser& c, std::uint64_t delayCs, std::uint64_t extraCs =
   }
   delayCs += extraCs;
   const ChoiceScreen& s = c.pending;
-  const Rect r =
-      c.anyShown ? Difference(s.rgb.data(), c.shown.rgb.data()) : Rect{0, 0, kScreenWidth - 1, kScreenHeight - 1};
+  const int cropWidth = c.width;
+  const Rect r = c.anyShown ? Difference(s.rgb.data(), c.shown.rgb.data(), cropWidth)
+                            : Rect{0, 0, cropWidth - 1, kScreenHeight - 1};
   std::uint64_t first = std::min(delayCs, kLongestDelayCs);
   // Every piece of a split delay stays long enough to be shown as it is.
   if (delayCs - first > 0 && delayCs - first < kGifShortestDelayCs) first = delayCs - kGifShortestDelayCs;
@@ -119,14 +123,14 @@ bool HandPending(FrameChooser& c, std::uint64_t delayCs, std::uint64_t extraCs =
     std::uint8_t* out = c.indices.data();
     ColourIndex index{s.colours};
     for (int y = r.top; y <= r.bottom; ++y, out += width) {
-      const std::uint32_t* row = s.rgb.data() + y * kScreenWidth + r.left;
+      const std::uint32_t* row = s.rgb.data() + y * cropWidth + r.left;
       if (!c.anyShown) {
         for (int x = 0; x < width; ++x) out[x] = index(row[x]);
         continue;
       }
       // Few pixels of the rectangle change: mark them in a loop that the
       // compiler vectorises, then look up only those.
-      const std::uint32_t* before = c.shown.rgb.data() + y * kScreenWidth + r.left;
+      const std::uint32_t* before = c.shown.rgb.data() + y * cropWidth + r.left;
       for (int x = 0; x < width; ++x) out[x] = row[x] == before[x] ? kGifTransparentIndex : kUnmapped;
       const auto end = out + width;
       for (auto* p = static_cast<std::uint8_t*>(std::memchr(out, kUnmapped, static_cast<std::size_t>(width)));
@@ -134,12 +138,16 @@ bool HandPending(FrameChooser& c, std::uint64_t delayCs, std::uint64_t extraCs =
            p = static_cast<std::uint8_t*>(std::memchr(p + 1, kUnmapped, static_cast<std::size_t>(end - p - 1))))
         *p = index(row[p - out]);
     }
+    // Scaled last, so that the choice and the comparisons cost the same at
+    // every scale.
+    const int scale = c.settings.view.scale;
+    if (scale > 1) ScalePixels(c.indices.data(), width, height, scale, c.scaled.data());
     ChosenFrame f;
-    f.left = r.left;
-    f.top = r.top;
-    f.width = width;
-    f.height = height;
-    f.indices = c.indices.data();
+    f.left = r.left * scale;
+    f.top = r.top * scale;
+    f.width = width * scale;
+    f.height = height * scale;
+    f.indices = scale > 1 ? c.scaled.data() : c.indices.data();
     f.transparent = c.anyShown;
     f.local = std::memcmp(s.colours, c.global, sizeof c.global) != 0 ? s.colours : nullptr;
     f.delayCs = static_cast<std::uint32_t>(first);
@@ -158,7 +166,10 @@ bool HandPending(FrameChooser& c, std::uint64_t delayCs, std::uint64_t extraCs =
 // quiet stretches cut: the total that the delays up to `ms` must reach.
 std::uint64_t CentisecondsAt(const FrameChooser& c, std::uint64_t ms) {
   const double elapsed = static_cast<double>(std::max(ms, c.firstMs) - c.firstMs);
-  const auto cs = static_cast<std::uint64_t>(std::llround(elapsed / (10.0 * c.settings.speed)));
+  // Beyond what llround can hold, and long past any run a recording can
+  // follow: the clock stops there rather than wrap.
+  const double exact = std::min(elapsed / (10.0 * c.settings.speed), kLongestPlaybackCs);
+  const auto cs = static_cast<std::uint64_t>(std::llround(exact));
   return cs > c.cutCs ? cs - c.cutCs : 0;
 }
 
@@ -167,9 +178,18 @@ std::uint64_t CentisecondsAt(const FrameChooser& c, std::uint64_t ms) {
 void StartChoosing(FrameChooser& c, FrameEncoder encoder, ChoiceSettings settings) {
   c.encoder = encoder;
   c.settings = settings;
+  // Whoever asks (the page's own speed choice too), every frame's delay
+  // stays within the bounds that the options promise.
   if (!(c.settings.speed > 0)) c.settings.speed = 1;
-  for (ChoiceScreen* s : {&c.shown, &c.pending, &c.incoming}) s->rgb.assign(kScreenPixels, 0);
-  c.indices.assign(kScreenPixels, 0);
+  c.settings.speed = std::clamp(c.settings.speed, kSlowestRecordSpeed, kFastestRecordSpeed);
+  c.settings.view.scale = std::clamp(c.settings.view.scale, 1, kLargestRecordScale);
+  c.width = CropWidth(c.settings.view.crop);
+  const auto cropPixels = static_cast<std::size_t>(c.width) * kScreenHeight;
+  for (ChoiceScreen* s : {&c.shown, &c.pending, &c.incoming}) s->rgb.assign(cropPixels, 0);
+  c.composed.assign(c.settings.view.crop == ScreenCrop::Whole ? 0 : kScreenPixels, 0);
+  c.indices.assign(cropPixels, 0);
+  const auto scale = static_cast<std::size_t>(c.settings.view.scale);
+  c.scaled.assign(scale > 1 ? cropPixels * scale * scale : 0, 0);
   c.anyShown = c.anyPending = c.openingGone = false;
   c.firstMs = 0;
   c.writtenCs = c.cutCs = 0;
@@ -180,7 +200,12 @@ bool ChooseFrame(FrameChooser& c, const MachineState& state, BlinkPhase blink, s
   // Nothing shown has changed since the frame that is waiting.
   if (c.anyPending && state.display.changes == c.pending.changes && blink == c.pending.blink) return true;
   ChoiceScreen& in = c.incoming;
-  ComposeScreen(state, in.rgb.data(), blink);
+  if (c.composed.empty()) {
+    ComposeScreen(state, in.rgb.data(), blink);
+  } else {
+    ComposeScreen(state, c.composed.data(), blink);
+    CropScreen(c.composed.data(), c.settings.view.crop, in.rgb.data());
+  }
   TakeColours(state, in.colours);
   in.changes = state.display.changes;
   in.blink = blink;
@@ -216,7 +241,10 @@ bool ChooseFrame(FrameChooser& c, const MachineState& state, BlinkPhase blink, s
 bool FinishChoosing(FrameChooser& c, std::uint64_t endMs) {
   if (!c.anyPending) return false;
   const std::uint64_t due = CentisecondsAt(c, endMs);
-  const std::uint64_t delay = std::max<std::uint64_t>(due > c.writtenCs ? due - c.writtenCs : 0, kGifShortestDelayCs);
+  std::uint64_t delay = due > c.writtenCs ? due - c.writtenCs : 0;
+  // The hold counts towards the shortest delay a frame can be shown for, so
+  // that a last frame taken at the end plays no longer than the run did.
+  if (delay + c.settings.lastHoldCs < kGifShortestDelayCs) delay = kGifShortestDelayCs - c.settings.lastHoldCs;
   if (!HandPending(c, delay, c.settings.lastHoldCs)) return false;
   std::swap(c.shown, c.pending);
   c.anyShown = true;

@@ -4,6 +4,7 @@
 
 #include "screen/compose.h"
 #include "screen/machine.h"
+#include "services/view/recording_view.h"
 
 // The colours a composed screen can hold: the 16 palette entries, then the
 // eight text colours, as 0xRRGGBB.
@@ -14,6 +15,8 @@ inline constexpr int kGifTableSize = 32;
 inline constexpr int kGifTransparentIndex = kGifScreenColours;
 // Browsers stretch shorter delays, so no frame is shown for less than this.
 inline constexpr std::uint32_t kGifShortestDelayCs = 2;
+// GIF delays are 16-bit: a longer hold goes on in frames that change nothing.
+inline constexpr std::uint32_t kGifLongestDelayCs = 65535;
 // What a recording the program writes adds to its last frame, so that a
 // loop pauses on the end before it starts again.
 inline constexpr std::uint64_t kGifLastHoldCs = 200;
@@ -22,7 +25,7 @@ inline constexpr std::uint64_t kGifLastHoldCs = 200;
 inline constexpr std::uint64_t kGifOpeningCs = 20;
 
 // One frame as the file must hold it, whatever writes the file: the
-// rectangle of the screen that changed, `indices` row by row into the
+// rectangle of the recording's picture (its crop, scaled) that changed, `indices` row by row into the
 // colour table, the unchanged pixels transparent.
 struct ChosenFrame {
   int left = 0, top = 0, width = 0, height = 0;
@@ -44,9 +47,10 @@ struct FrameEncoder {
 // How the clock maps to playback: `speed` times as fast as the run; no
 // frame held longer than `quietCs` (0: as long as it lasted); the opening
 // frame dropped when shorter than `openingCs`; `lastHoldCs` added to the
-// last frame.
+// last frame; the frames show `view` of the screen.
 struct ChoiceSettings {
   double speed = 1;
+  RecordingView view;
   std::uint64_t quietCs = 0;
   std::uint64_t openingCs = 0;
   std::uint64_t lastHoldCs = 0;
@@ -62,14 +66,14 @@ inline ChoiceSettings ProgramRecording() {
 }
 
 struct ChoiceScreen {
-  std::vector<std::uint32_t> rgb;  // the composed screen, 0xRRGGBB
+  std::vector<std::uint32_t> rgb;  // the composed screen's crop, 0xRRGGBB
   std::uint32_t colours[kGifScreenColours] = {};
   std::uint64_t changes = 0;  // MachineState::changes when it was composed
   BlinkPhase blink = BlinkPhase::Shown;
 };
 
 // Chooses the frames of an animated GIF of the screen, for every host: it
-// holds three screens whatever the length (the picture written so far, the
+// holds three screens whatever the length (their crop, unscaled) (the picture written so far, the
 // frame whose delay is still growing, the one being offered) and one
 // rectangle of indices. A screen equal to the last one offered lengthens
 // that frame; one replacing a frame that would be shown under 2 cs takes its
@@ -79,6 +83,9 @@ struct FrameChooser {
   FrameEncoder encoder;
   ChoiceSettings settings;
   ChoiceScreen shown, pending, incoming;
+  std::vector<std::uint32_t> composed;  // the whole screen, cropped into incoming
+  int width = kScreenWidth;             // the crop's
+  std::vector<std::uint8_t> scaled;     // the rectangle's indices at the view's scale
   bool anyShown = false, anyPending = false, openingGone = false;
   std::uint32_t global[kGifScreenColours] = {};
   std::vector<std::uint8_t> indices;
@@ -95,10 +102,10 @@ void StartChoosing(FrameChooser& c, FrameEncoder encoder, ChoiceSettings setting
 // of the run (a steady clock, never going back). False once the encoder failed.
 bool ChooseFrame(FrameChooser& c, const MachineState& state, BlinkPhase blink, std::uint64_t ms);
 
-// Hands on the last frame, held until `endMs` (at least 2 cs) and then
-// settings.lastHoldCs more. False when it holds no frame or the encoder failed.
+// Hands on the last frame, held until `endMs` and then settings.lastHoldCs
+// more, at least 2 cs in all. False when it holds no frame or the encoder failed.
 bool FinishChoosing(FrameChooser& c, std::uint64_t endMs);
 
 // The clock of a headless recording: its polls as milliseconds at the
 // default pace of 1000 a second, whatever the frame interval.
-inline std::uint64_t HeadlessFrameMilliseconds(std::uint64_t polls) { return polls; }
+inline constexpr std::uint64_t HeadlessFrameMilliseconds(std::uint64_t polls) { return polls; }

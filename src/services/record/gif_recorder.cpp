@@ -56,7 +56,8 @@ bool StartFile(GifRecording& rec, const std::uint32_t* global) {
   }
   EGifSetGifVersion(rec.gif, true);
   ColourTable table(global);
-  if (!Check(rec, EGifPutScreenDesc(rec.gif, kScreenWidth, kScreenHeight, 8, 0, &table.map))) return false;
+  const RecordingView& view = rec.chooser.settings.view;
+  if (!Check(rec, EGifPutScreenDesc(rec.gif, ViewWidth(view), ViewHeight(view), 8, 0, &table.map))) return false;
   // Played in a loop, as shared animations are.
   static const GifByteType kLoopName[] = "NETSCAPE2.0";
   static const GifByteType kLoopForever[] = {1, 0, 0};

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "services/common/file_message.h"
+#include "services/text/file_message.h"
 
 namespace {
 

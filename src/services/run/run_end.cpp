@@ -4,9 +4,9 @@
 #include <string>
 
 #include "app/main_flow.h"
-#include "services/common/file_message.h"
-#include "services/common/key_record.h"
+#include "services/keys/key_record.h"
 #include "services/screenshot/screenshot.h"
+#include "services/text/file_message.h"
 
 namespace {
 
@@ -46,7 +46,7 @@ int ReportRun(const ScriptedMachine& on, const Options& o, RunFiles& files, std:
   if (files.shooting) {
     files.shooting = false;
     std::string png;
-    if (!EncodeScreenshot(on.state, png)) {
+    if (!EncodeScreenshot(on.state, png, o.screenshotCrop)) {
       SayCannot("quolbrin", "write", StreamedFileName(files.screenshot), "the PNG could not be encoded");
       AbortAtomicOutput(files.screenshot.out);
       status = 1;

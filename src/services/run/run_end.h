@@ -4,7 +4,7 @@
 #include <optional>
 
 #include "screen/failure.h"
-#include "services/common/command_line.h"
+#include "services/options/command_line.h"
 #include "services/run/run_files.h"
 #include "services/scripted/scripted_machine.h"
 

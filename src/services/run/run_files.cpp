@@ -2,7 +2,11 @@
 
 #include <string>
 
-#include "services/common/file_message.h"
+#include "services/options/recording_limits.h"
+#include "services/text/file_message.h"
+
+// The options' bound on --record-every is one GIF delay at the headless pace.
+static_assert(kLongestFramePolls == HeadlessFrameMilliseconds(kGifLongestDelayCs) * 10);
 
 namespace {
 
@@ -10,7 +14,6 @@ namespace {
 // phase of the recording's clock.
 bool HeadlessFrame(void* user, const MachineState& state, std::uint64_t polls) {
   auto& files = *static_cast<RunFiles*>(user);
-  if (polls < files.recordFrom) return true;
   const std::uint64_t ms = HeadlessFrameMilliseconds(polls);
   return OfferGifFrame(*files.recording, state, BlinkPhaseAt(ms), ms);
 }
@@ -31,6 +34,8 @@ ChoiceSettings RecordingChoice(const Options& o) {
   ChoiceSettings s = ProgramRecording();
   s.speed = o.recordSpeed;
   s.quietCs = o.recordQuietCs;
+  s.view.crop = o.recordCrop;
+  s.view.scale = o.recordScale != 0 ? o.recordScale : 1;
   return s;
 }
 
@@ -49,8 +54,7 @@ bool OpenRunFiles(const Options& o, RunFiles& files, MachineSettings& settings, 
     if (headless) {
       files.recording->file.readerGone = &files.readerGone;
       files.recordEvery = headless->every;
-      files.recordFrom = headless->from;
-      settings.observe.frames = PollFrames{HeadlessFrame, &files, headless->every};
+      settings.observe.frames = PollFrames{HeadlessFrame, &files, headless->every, headless->from};
     }
   }
   // The trace last: it writes its header at once, standard output too.
@@ -75,7 +79,8 @@ bool CloseRunFiles(RunFiles& files, const MachineState& state) {
     // The last frame as the screenshot shows it, its blinking text shown.
     const std::uint64_t ms = HeadlessFrameMilliseconds(state.schedule.polls);
     OfferGifFrame(*files.recording, state, BlinkPhase::Shown, ms);
-    ok = FinishGifFile(*files.recording, HeadlessFrameMilliseconds(state.schedule.polls + files.recordEvery)) && ok;
+    // It plays until the run's end, not an interval past it.
+    ok = FinishGifFile(*files.recording, ms) && ok;
   }
   if (files.tracing) {
     files.tracing = false;

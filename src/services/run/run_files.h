@@ -4,8 +4,8 @@
 #include <optional>
 
 #include "screen/machine.h"
-#include "services/common/command_line.h"
 #include "services/observe/trace_csv.h"
+#include "services/options/command_line.h"
 #include "services/record/streamed_file.h"
 #include "services/scripted/scripted_machine.h"
 
@@ -14,7 +14,6 @@
 struct RunFiles {
   std::unique_ptr<GifFile> recording;  // headless --record; the window takes it over
   std::uint64_t recordEvery = 0;
-  std::uint64_t recordFrom = 0;  // headless: no frame before this poll
   StreamedFile trace;
   TraceCsv csv;
   bool tracing = false;

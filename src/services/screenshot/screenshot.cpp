@@ -6,18 +6,20 @@
 #include "services/output/atomic_output.h"
 #include "services/screenshot/png_writer.h"
 
-bool EncodeScreenshot(const MachineState& state, std::string& png) {
+bool EncodeScreenshot(const MachineState& state, std::string& png, ScreenCrop crop) {
   Picture screen{kScreenWidth, kScreenHeight, std::vector<std::uint32_t>(kScreenWidth * kScreenHeight)};
   ComposeScreen(state, screen.rgb.data());
+  Picture shown{CropWidth(crop), kScreenHeight, std::vector<std::uint32_t>(CropWidth(crop) * kScreenHeight)};
+  CropScreen(screen.rgb.data(), crop, shown.rgb.data());
   png.clear();
-  return EncodePng(screen, png);
+  return EncodePng(shown, png);
 }
 
-bool WriteScreenshot(const MachineState& state, const std::string& path, std::string& error) {
+bool WriteScreenshot(const MachineState& state, const std::string& path, std::string& error, ScreenCrop crop) {
   AtomicOutput out;
   if (!BeginAtomicOutput(out, path, error)) return false;
   std::string png;
-  if (!EncodeScreenshot(state, png)) {
+  if (!EncodeScreenshot(state, png, crop)) {
     error = "the PNG could not be encoded";
     return false;
   }

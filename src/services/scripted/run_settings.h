@@ -1,6 +1,6 @@
 #pragma once
-#include "services/common/command_line.h"
-#include "services/common/key_script.h"
+#include "services/keys/key_script.h"
+#include "services/options/command_line.h"
 #include "services/scripted/scripted_machine.h"
 
 // The settings of a run, composed here alone for every front end: the

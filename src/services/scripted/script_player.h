@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "screen/machine.h"
-#include "services/common/key_script.h"
+#include "services/keys/key_script.h"
 
 // A --keys script and a --polls limit, played on a machine's keyboard as the
 // program's poll count reaches them. Plain data, so that any machine can

@@ -6,10 +6,10 @@
 #include "app/program.h"
 #include "screen/failure.h"
 #include "screen/machine.h"
-#include "services/common/key_record.h"
-#include "services/common/key_script.h"
-#include "services/common/speed.h"
+#include "services/keys/key_record.h"
+#include "services/keys/key_script.h"
 #include "services/observe/run_observer.h"
+#include "services/pace/speed.h"
 #include "services/scripted/idle_watch.h"
 #include "services/scripted/script_player.h"
 

@@ -11,7 +11,7 @@
 #include "host/page/web_pace.h"
 #include "host/page/web_query.h"
 #include "main/option_table.h"
-#include "services/common/command_line.h"
+#include "services/options/command_line.h"
 
 namespace {
 
@@ -53,8 +53,15 @@ TEST(QueryArguments, ParsedAsTheCommandLine) {
   EXPECT_EQ(read.page.speed, kUnlimitedSpeed);
   ASSERT_EQ(run.options.keys.size(), 2u);
   const QueryCase kWrong[] = {
-      {"?clock=25:00:00", {"--clock", "25:00:00"}}, {"?polls=x", {"--polls", "x"}},       {"?nonsense", {"--nonsense"}},
-      {"?eight-colour=1", {"--eight-colour=1"}},    {"?keys=0,,up", {"--keys", "0,,up"}},
+      {"?clock=25:00:00", {"--clock", "25:00:00"}},
+      {"?polls=x", {"--polls", "x"}},
+      {"?nonsense", {"--nonsense"}},
+      {"?eight-colour=1", {"--eight-colour=1"}},
+      {"?keys=0,,up", {"--keys", "0,,up"}},
+      // The recording's bounds hold for the page's query as for the command line.
+      {"?keys=0&speed=max&record-every=40&record-speed=0.000000000000000000000000000001",
+       {"--keys", "0", "--record-speed", "0.000000000000000000000000000001"}},
+      {"?record-every=1000000", {"--record-every", "1000000"}},
   };
   for (const QueryCase& c : kWrong) {
     SCOPED_TRACE(c.query);

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "host/study/clock_list.h"
-#include "services/common/key_record.h"
+#include "services/keys/key_record.h"
 
 namespace {
 

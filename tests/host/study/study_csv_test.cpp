@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "host/study/study_csv.h"
-#include "services/common/key_record.h"
+#include "services/keys/key_record.h"
 #include "services/observe/fate.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include "host/study/study_look.h"
 #include "host/study/study_plot.h"
 #include "host/study/study_summary.h"
-#include "services/common/key_record.h"
+#include "services/keys/key_record.h"
 #include "support/png_reader.h"
 #include "support/quolbrin.h"
 #include "support/run_expectations.h"

@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <thread>
 
@@ -201,9 +202,8 @@ TEST(Study, ShardsThroughGnuParallelMergeIntoTheWholeSweep) {
   const std::string options = " --windows 1-1,1-2,1-3,2-2,3-5 --clocks 3 --polls-max 30000 --quiet";
   const std::string binary = QUOLBRIN_BINARY;
   const std::string script = "cd '" + dir.path.string() + "' && parallel --halt now,fail=1 '" + binary +
-                             "' study --shard {}/4" + options +
-                             " --out shard{}.csv ::: 1 2 3 4 && { head -n 1 shard1.csv; tail -q -n +2 shard*.csv | "
-                             "sort -t, -k1,1n; } > merged.csv";
+                             "' study --shard {}/4" + options + " --out shard{}.csv ::: 1 2 3 4 && '" + binary +
+                             "' study --merge --shard 1/4" + options + " --out merged.csv shard*.csv";
   support::Child shell = support::Spawn({"/bin/sh", "-c", script});
   ASSERT_GT(shell.pid, 0) << shell.spawnError;
   const Finished merged = support::Wait(shell, support::kRunTimeout);
@@ -410,7 +410,7 @@ TEST(Study, HelpSaysEveryFateEndsARun) {
 
 struct BadOptions {
   std::vector<std::string> arguments;
-  const char* named;
+  std::string named;
 };
 
 TEST(Study, BadOptionsAreOneLineAndExitTwo) {
@@ -442,6 +442,16 @@ TEST(Study, BadOptionsAreOneLineAndExitTwo) {
       {{"--shard", "0/4"}, "0/4"},
       {{"--shard", "5/4"}, "5/4"},
       {{"--shard", "2"}, "--shard"},
+      {{"--shard", "index:8/8"}, "index:8/8"},
+      {{"--shard", "index:-1/8"}, "index:-1/8"},
+      {{"--shard", "slurm/0"}, "slurm/0"},
+      {{"--merge"}, "--merge: needs the shards' CSV files"},
+      {{"--merge", "--plot-from", dir.file("not-a-study.csv"), "--plot", png, dir.file("empty.txt")}, "--plot-from"},
+      {{"--merge", "--out", dir.file("empty.txt"), dir.file("empty.txt")}, "are the same file"},
+      {{"--merge", "-", "--", "-"}, "both read standard input"},
+      {{"--merge", dir.file("missing.csv")}, "--merge '" + dir.file("missing.csv") + "': No such file"},
+      {{"--merge", dir.file("empty.txt")}, "empty, not even the header of a study"},
+      {{"--merge", dir.file("not-a-study.csv")}, "not-a-study.csv': line 1: not the header"},
       {{"--jobs"}, "--jobs"},
       {{"--quiet=1"}, "--quiet"},
       {{"--clock-list", dir.file("bad-clocks.txt")}, "line 2"},
@@ -456,6 +466,10 @@ TEST(Study, BadOptionsAreOneLineAndExitTwo) {
       {{"--out", out, "--plot-clocks", dir.file("never")}, "--plot-clocks: not a .png, .svg or .pdf file"},
       {{"--out", out, "--plot", dir.file("never.png.txt")}, "--plot: not a .png, .svg or .pdf file"},
       {{"--plot-from", dir.file("not-a-study.csv"), "--plot", png, "--jobs", "2"}, "--jobs"},
+      // A name that is only an extension would be a hidden file.
+      {{"--out", out, "--plot", dir.file(".png")}, "--plot: needs a file name, not only an extension"},
+      {{"--out", out, "--plot-clocks", dir.file(".svg")}, "--plot-clocks: needs a file name, not only an extension"},
+      {{"--out", dir.file(".csv")}, "--out: needs a file name, not only an extension"},
       {{"--out", out, "--windows", "1-2", "--bo\ngus"}, "--bo\\x0agus"},
       {{"--windows", "1-6", "--polls-max", "4"}, "4 is below the 5 polls that the keys of the window [1, 6] need"},
       {{"--polls-max", "6", "--windows", "1-2,6-6,1-6"}, "the 7 polls that the keys of the window [6, 6]"},
@@ -476,6 +490,106 @@ TEST(Study, BadOptionsAreOneLineAndExitTwo) {
   }
   std::vector<std::string> left = dir.entries();
   EXPECT_EQ(left, std::vector<std::string>({"bad-clocks.txt", "empty.txt", "not-a-study.csv", "settled-at-0.csv"}));
+}
+
+// SLURM_ARRAY_TASK_ID for the programs that the test runs, as it was
+// again at the end.
+struct TaskId {
+  explicit TaskId(const char* value) {
+    if (const char* was = std::getenv("SLURM_ARRAY_TASK_ID")) saved = was;
+    if (value)
+      setenv("SLURM_ARRAY_TASK_ID", value, 1);
+    else
+      unsetenv("SLURM_ARRAY_TASK_ID");
+  }
+  ~TaskId() {
+    if (saved)
+      setenv("SLURM_ARRAY_TASK_ID", saved->c_str(), 1);
+    else
+      unsetenv("SLURM_ARRAY_TASK_ID");
+  }
+  std::optional<std::string> saved;
+};
+
+const std::vector<std::string> kSmallSweep = {"study",    "--radius", "18",          "--windows", "1-2,1-3,2-2",
+                                              "--clocks", "3",        "--polls-max", "20000",     "--quiet"};
+
+std::vector<std::string> With(std::vector<std::string> arguments, const std::vector<std::string>& more) {
+  arguments.insert(arguments.end(), more.begin(), more.end());
+  return arguments;
+}
+
+// A task of a resubmitted --array=3,7 (SLURM_ARRAY_TASK_COUNT 2) runs shard
+// 3 of the command's 8, and says so; without the task's variable, or with
+// one that is not a shard of 8, nothing runs.
+TEST(Study, SlurmShardIsTheTaskIdOfTheCommandsCount) {
+  setenv("SLURM_ARRAY_TASK_COUNT", "2", 1);
+  {
+    TaskId id("3");
+    const Finished r = RunQuolbrin(With(kSmallSweep, {"--shard", "slurm/8"}));
+    ASSERT_TRUE(r.exited && r.status == 0) << support::Describe(r);
+    EXPECT_EQ(r.err, "quolbrin study: shard 3 of 8 (SLURM_ARRAY_TASK_ID 3): 1 of the sweep's 9 runs\n");
+    const std::vector<std::string> lines = Lines(r.out);
+    ASSERT_EQ(lines.size(), 2u) << r.out;
+    EXPECT_EQ(Fields(lines[1])[0], "2");
+    const Finished index = RunQuolbrin(With(kSmallSweep, {"--shard", "index:2/8"}));
+    EXPECT_EQ(index.out, r.out);
+  }
+  unsetenv("SLURM_ARRAY_TASK_COUNT");
+  const struct {
+    const char* value;
+    const char* named;
+  } cases[] = {
+      {nullptr, "--shard slurm/8: SLURM_ARRAY_TASK_ID is not set"},
+      {"9", "--shard slurm/8: SLURM_ARRAY_TASK_ID 9 is not a shard from 1 to 8"},
+      {"0", "SLURM_ARRAY_TASK_ID 0 is not a shard from 1 to 8 (an array 1-8; one from 0 takes --shard index:"},
+      {"3x", "SLURM_ARRAY_TASK_ID is not a whole number: '3x'"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.value ? c.value : "unset");
+    TaskId id(c.value);
+    const Finished r = RunQuolbrin(With(kSmallSweep, {"--shard", "slurm/8"}));
+    ASSERT_TRUE(r.exited) << support::Describe(r);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.out, "");
+    const std::vector<std::string> lines = Lines(r.err);
+    ASSERT_EQ(lines.size(), 2u) << r.err;
+    EXPECT_NE(lines[0].find(c.named), std::string::npos) << lines[0];
+  }
+}
+
+// The merge of shards with one missing writes nothing and names it; with a
+// shard of another sweep it names that file's row.
+TEST(Study, MergeNamesMissingShardsAndRowsOfAnotherSweep) {
+  TempDir dir;
+  for (const std::string shard : {"1", "2", "4"}) {
+    const Finished r = RunQuolbrin(With(kSmallSweep, {"--shard", shard + "/4", "--out", dir.file(shard + ".csv")}));
+    ASSERT_TRUE(r.exited && r.status == 0) << support::Describe(r);
+  }
+  const std::string out = dir.file("merged.csv");
+  const std::vector<std::string> merge = With(kSmallSweep, {"--merge", "--shard", "slurm/4", "--out", out,
+                                                            dir.file("1.csv"), dir.file("2.csv"), dir.file("4.csv")});
+  const Finished missing = RunQuolbrin(merge);
+  ASSERT_TRUE(missing.exited) << support::Describe(missing);
+  EXPECT_EQ(missing.status, 3);
+  EXPECT_EQ(missing.out, "");
+  EXPECT_EQ(missing.err,
+            "quolbrin study: --merge: 2 of 9 runs missing, nothing written:\n"
+            "  shard 3 of 4: 2 of its 2 runs missing (runs 2, 6)\n"
+            "quolbrin study: resubmit them with the array's script and options, then merge again: sbatch "
+            "--array=3 ...\n");
+  EXPECT_FALSE(std::filesystem::exists(out));
+
+  // Shard 3 of the sweep with another seed.
+  const Finished other = RunQuolbrin(With(kSmallSweep, {"--seed", "2", "--shard", "3/4", "--out", dir.file("3.csv")}));
+  ASSERT_TRUE(other.exited && other.status == 0) << support::Describe(other);
+  const Finished foreign = RunQuolbrin(With(merge, {dir.file("3.csv")}));
+  ASSERT_TRUE(foreign.exited) << support::Describe(foreign);
+  EXPECT_EQ(foreign.status, 2);
+  EXPECT_EQ(Lines(foreign.err).size(), 2u) << foreign.err;
+  EXPECT_EQ(foreign.err.rfind("quolbrin study: --merge '" + dir.file("3.csv") + "': line 2: run 2 is board 18", 0), 0u)
+      << foreign.err;
+  EXPECT_FALSE(std::filesystem::exists(out));
 }
 
 // An output that cannot be made fails before the first run: these sweeps

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "main/option_table.h"
-#include "services/common/command_line.h"
-#include "services/common/speed.h"
+#include "services/options/command_line.h"
+#include "services/pace/speed.h"
 #include "support/arguments.h"
 
 namespace {

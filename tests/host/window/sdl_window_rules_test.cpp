@@ -7,7 +7,7 @@
 #include <string>
 
 #include "host/window/window_view.h"
-#include "services/common/speed.h"
+#include "services/pace/speed.h"
 
 namespace {
 

@@ -21,7 +21,7 @@
 #include "host/window/window_machine.h"
 #include "host/window/window_run.h"
 #include "screen/compose.h"
-#include "services/common/key_script.h"
+#include "services/keys/key_script.h"
 #include "support/quolbrin.h"
 #include "support/screenshot_name.h"
 

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "services/common/speed.h"
+#include "services/pace/speed.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 
 #include "app/main_flow.h"
 #include "screen/failure.h"
-#include "services/common/key_script.h"
+#include "services/keys/key_script.h"
 #include "services/observe/fate_watch.h"
 #include "services/scripted/headless_machine.h"
 #include "support/program_harness.h"

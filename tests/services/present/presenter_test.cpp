@@ -12,7 +12,7 @@
 
 #include "app/main_flow.h"
 #include "screen/compose.h"
-#include "services/common/key_script.h"
+#include "services/keys/key_script.h"
 #include "services/scripted/scripted_machine.h"
 
 namespace {

@@ -274,6 +274,24 @@ TEST(GifRecorder, ProgramRecordingsOpenWithoutAFlashAndHoldTheEnd) {
   }
 }
 
+// A last frame taken as the run ends is shown for the hold alone: the
+// recording plays the run's time and the hold, not 2 cs more.
+TEST(GifRecorder, ALastFrameTakenAtTheEndPlaysOnlyTheHold) {
+  MachineState s(true);
+  MemorySink out;
+  GifRecording rec;
+  StartGifRecording(rec, out.sink(), ProgramRecording());
+  ASSERT_TRUE(RecordGifFrame(rec, s, BlinkPhase::Shown, 0));
+  Paint(s, 3, 3, 2);
+  ASSERT_TRUE(RecordGifFrame(rec, s, BlinkPhase::Shown, 400));
+  ASSERT_TRUE(FinishGifRecording(rec, 400)) << rec.error;
+  const Gif gif = Decode(out.bytes);
+  ASSERT_TRUE(gif.ok) << gif.error;
+  ASSERT_EQ(gif.frames.size(), 2u);
+  EXPECT_EQ(gif.frames[0].delay, 40);
+  EXPECT_EQ(gif.frames[1].delay, static_cast<int>(kGifLastHoldCs));
+}
+
 // A time-lapse divides the playback time by its speed, frames under 2 cs
 // merged with the next and the rounding carried; a quiet limit cuts every
 // hold but the last to it, and the time cut is not owed later.
@@ -292,6 +310,10 @@ TEST(GifRecorder, SpeedAndQuietShapeThePlaybackTime) {
       {"speed 0.5: slower", 0.5, 0, {0, 40, 80}, 120, {8, 8, 8}},
       {"quiet 1 s", 1, 100, {0, 5000, 5040, 9000}, 9040, {100, 4, 100, 4}},
       {"quiet after speed", 10, 100, {0, 30000, 30400}, 30800, {100, 4, 4}},
+      // Slower than the slowest the options allow is the slowest: 40 ms
+      // play 40 s, not a clock beyond what a GIF can count.
+      {"speed near 0: the slowest", 1e-30, 0, {0, 40}, 80, {4000, 4000}},
+      {"speed beyond the fastest: the fastest", 1e30, 0, {0, 400000000}, 800000000, {400, 400}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

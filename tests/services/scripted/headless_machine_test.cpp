@@ -8,7 +8,7 @@
 
 #include "app/main_flow.h"
 #include "screen/keyboard.h"
-#include "services/common/key_record.h"
+#include "services/keys/key_record.h"
 #include "services/scripted/headless_machine.h"
 
 namespace {

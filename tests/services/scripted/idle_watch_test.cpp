@@ -6,7 +6,7 @@
 #include "automaton/random.h"
 #include "screen/program_run.h"
 #include "screen/screen_fixture.h"
-#include "services/common/key_script.h"
+#include "services/keys/key_script.h"
 #include "services/scripted/idle_watch.h"
 
 namespace {

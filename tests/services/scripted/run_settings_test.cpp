@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "main/option_table.h"
-#include "services/common/key_file.h"
+#include "services/keys/key_file.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <string>
 
 #include "app/main_flow.h"
-#include "services/common/key_record.h"
-#include "services/common/key_script.h"
+#include "services/keys/key_record.h"
+#include "services/keys/key_script.h"
 #include "services/scripted/front_end.h"
 #include "services/system/signals.h"
 
