@@ -216,8 +216,16 @@
   // line's polls grow a digit or a note comes: at no moment of a run may
   // it push a control off the screen.
   if (window.ResizeObserver) {
+    // At the next frame, not within the observer's delivery, where a change
+    // of size would be an error of the page's.
+    let due = false;
     const watch = new ResizeObserver(function () {
-      layout();
+      if (due) return;
+      due = true;
+      requestAnimationFrame(function () {
+        due = false;
+        layout();
+      });
     });
     for (const id of ['status', 'message', 'keys']) watch.observe(document.getElementById(id));
   }
