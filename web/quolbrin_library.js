@@ -31,8 +31,8 @@ mergeInto(LibraryManager.library, {
   },
   // The recordings: the frames the C++ FrameChooser picked, to
   // web/recorder.js; `which` tells F9's (0) from the whole run's (1).
-  quolbrin_page_record_begin: function (which, global) {
-    Module.recorder.begin(which, HEAPU32.subarray(global >> 2, (global >> 2) + 24));
+  quolbrin_page_record_begin: function (which, global, width, height) {
+    Module.recorder.begin(which, HEAPU32.subarray(global >> 2, (global >> 2) + 24), width, height);
   },
   quolbrin_page_record_frame: function (which, left, top, width, height, indices, transparent, local, delay) {
     Module.recorder.frame(which, left, top, width, height, HEAPU8.subarray(indices, indices + width * height),
@@ -59,13 +59,19 @@ mergeInto(LibraryManager.library, {
   quolbrin_page_message: function (kind, text) {
     Module.page.message(kind, UTF8ToString(text));
   },
-  quolbrin_page_options: function (scale, stats) {
-    Module.page.options(scale, stats !== 0);
+  quolbrin_page_options: function (scale, stats, recordSpeed, view) {
+    Module.page.options(scale, stats !== 0, recordSpeed, view);
+  },
+  quolbrin_page_board_view: function () {
+    return Module.page.boardView() ? 1 : 0;
   },
   quolbrin_page_settled: function (settled) {
     Module.page.settled(settled !== 0);
   },
   quolbrin_page_board: function (text) {
     Module.page.board(UTF8ToString(text));
+  },
+  quolbrin_page_phase: function (phase) {
+    Module.page.phase(phase);
   },
 });

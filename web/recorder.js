@@ -48,12 +48,14 @@ export function createRecorder(module) {
     file.writer.setOutputBufferPosition(0);
   }
   module.recorder = {
-    begin: function (which, colours) {
+    // `width` x `height`: the picture, the crop of the screen that the
+    // program's frame chooser keeps.
+    begin: function (which, colours, width, height) {
       const file = files[which];
       // The largest frame: the whole screen, LZW at its worst, with its
       // extensions and a local table.
       file.buffer = new Uint8Array(WIDTH * HEIGHT * 2 + 4096);
-      file.writer = new omggif.GifWriter(file.buffer, WIDTH, HEIGHT, { palette: table(colours), loop: 0 });
+      file.writer = new omggif.GifWriter(file.buffer, width, height, { palette: table(colours), loop: 0 });
       file.chunks = [];
       file.frames = 0;
       flush(file);
@@ -88,9 +90,10 @@ export function createRecorder(module) {
     take: function () {
       return take(RUN, true);
     },
-    start: function (speed) {
+    // `board`: the board's crop, as the board view shows it.
+    start: function (speed, board) {
       expect(KEY);
-      module._quolbrin_web_record_start(speed);
+      module._quolbrin_web_record_start(speed, board ? 1 : 0);
     },
     stop: function () {
       return take(KEY, module._quolbrin_web_record_stop() !== 0);

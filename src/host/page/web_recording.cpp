@@ -5,7 +5,8 @@
 extern "C" {
 // The page's encoder (web/quolbrin_library.js hands them to web/recorder.js);
 // `which` is a PageRecording.
-void quolbrin_page_record_begin(int which, const std::uint32_t* global);
+// `width` x `height`: the recording's picture, its crop of the screen.
+void quolbrin_page_record_begin(int which, const std::uint32_t* global, int width, int height);
 void quolbrin_page_record_frame(int which, int left, int top, int width, int height, const std::uint8_t* indices,
                                 int transparent, const std::uint32_t* local, int delayCs);
 }
@@ -18,14 +19,16 @@ struct Recording {
   // every recording after it.
   FrameChooser* chooser = nullptr;
   bool on = false;
+  RecordingView view;
 };
 
-Recording key{PageRecording::Key};
+Recording key{PageRecording::Key, nullptr, false, {}};
 // The whole run's: its frames as the observer offers them.
-Recording run{PageRecording::Run};
+Recording run{PageRecording::Run, nullptr, false, {}};
 
 bool Begin(void* user, const std::uint32_t* global) {
-  quolbrin_page_record_begin(static_cast<int>(static_cast<Recording*>(user)->which), global);
+  const Recording& r = *static_cast<Recording*>(user);
+  quolbrin_page_record_begin(static_cast<int>(r.which), global, ViewWidth(r.view), ViewHeight(r.view));
   return true;
 }
 
@@ -35,10 +38,12 @@ bool Frame(void* user, const ChosenFrame& f) {
   return true;
 }
 
-void Start(Recording& r, double speed) {
+void Start(Recording& r, double speed, ScreenCrop crop) {
   if (r.chooser == nullptr) r.chooser = new FrameChooser;
   ChoiceSettings settings = ProgramRecording();
   settings.speed = speed > 0 ? speed : 1;
+  settings.view.crop = crop;
+  r.view = settings.view;
   StartChoosing(*r.chooser, FrameEncoder{&r, Begin, Frame}, settings);
   r.on = true;
 }
@@ -58,12 +63,12 @@ bool PollFrame(void*, const MachineState& state, std::uint64_t polls) {
 
 }  // namespace
 
-void StartPageRecording(double speed) { Start(key, speed); }
+void StartPageRecording(double speed, ScreenCrop crop) { Start(key, speed, crop); }
 
 bool StopPageRecording(double ms) { return Finish(key, static_cast<std::uint64_t>(ms)); }
 
-PollFrames StartPagePollRecording(double speed, std::uint64_t interval, std::uint64_t first) {
-  Start(run, speed);
+PollFrames StartPagePollRecording(double speed, std::uint64_t interval, std::uint64_t first, ScreenCrop crop) {
+  Start(run, speed, crop);
   return PollFrames{PollFrame, nullptr, interval, first};
 }
 

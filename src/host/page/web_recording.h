@@ -4,6 +4,7 @@
 #include "screen/compose.h"
 #include "screen/machine.h"
 #include "services/observe/run_observer.h"
+#include "services/view/recording_view.h"
 
 // The page's recordings: F9's, and the whole run's that the query's
 // record-every asks for. Each has its own frames, chosen by the same
@@ -14,8 +15,9 @@
 // Which recording: the number the encoder knows it by.
 enum class PageRecording { Key = 0, Run = 1 };
 
-// Starts F9's recording, played `speed` times as fast as the page ran.
-void StartPageRecording(double speed);
+// Starts F9's recording, played `speed` times as fast as the page ran,
+// showing `crop` of the screen as headless recordings do.
+void StartPageRecording(double speed, ScreenCrop crop);
 
 // Ends F9's recording at `ms`, handing on its last frame; false when it
 // held none or none was under way.
@@ -25,7 +27,7 @@ bool StopPageRecording(double ms);
 // headless machine chooses them (the query's record-every and
 // record-from), so that the two recordings of one run are the same file;
 // returns the observer's frames to set.
-PollFrames StartPagePollRecording(double speed, std::uint64_t every, std::uint64_t from);
+PollFrames StartPagePollRecording(double speed, std::uint64_t every, std::uint64_t from, ScreenCrop crop);
 
 // Ends the whole run's recording with the screen at the run's end, as the
 // headless machine ends one.
