@@ -22,8 +22,8 @@
   const shareLink = document.getElementById('share-link');
   const textBox = document.getElementById('text');
   const shotButton = document.getElementById('shot');
-  // How many times as fast as the run F9's recordings play; off: as the
-  // link's record-speed asks, real time without one.
+  // How many times as fast as the run F9's recordings play: the query's
+  // record-speed until another is chosen.
   const lapseChoice = document.getElementById('lapse-choice');
   const lapse = document.getElementById('lapse');
   // What F9 records: GIF, or MP4 or WebM where the browser has WebCodecs.
@@ -32,7 +32,13 @@
   const keysButton = document.getElementById('show-keys');
   const keysPad = document.getElementById('keys');
   const announcer = document.getElementById('announce');
+  const promptKeys = document.getElementById('prompt-keys');
+  const viewButton = document.getElementById('view');
+  const viewKey = document.querySelector('#keys button[data-action="view"]');
 
+  // Where the program is, as it tells the page: what a gesture means.
+  const PHASES = ['title', 'board', 'prompt', 'ended'];
+  let programPhase = 'title';
   let fixedScale = 0;
   let showStats = false;
   let frameDue = false;
@@ -40,7 +46,7 @@
   let blinkTimer = 0;
   // What the tests and the stats line read.
   const stats = {
-    frames: 0, polls: 0, state: 'loading', runs: 0, settled: false, settledChanges: 0, recordings: [], announced: [],
+    frames: 0, polls: 0, state: 'loading', phase: 'title', runs: 0, settled: false, settledChanges: 0, recordings: [], announced: [],
   };
 
   // What the aria-live region says: only a change of state, and at most one
@@ -51,7 +57,7 @@
   function stateText() {
     if (stats.state === 'ended') return endedLine.textContent;
     if (stats.state !== 'running') return '';
-    return 'Running' + (stats.settled ? ', settled: move the window' : '') + (keyRecording || runRecording ? ', recording' : '');
+    return 'Running' + (settledNote.hidden ? '' : settledNote.textContent) + (keyRecording || runRecording ? ', recording' : '');
   }
   function announce() {
     if (announceTimer) return;
@@ -71,12 +77,40 @@
     stats.announced.push({ text: text, time: announcedAt });
   }
 
+  // What the fate means for the user, in the window title's words. Every
+  // rule window needs a live neighbour to make a cell live, so an empty
+  // board stays empty; a settled one that still has cells may come to life
+  // again when the arrows move the window of counts.
+  function sayFate() {
+    const died = /, died$/.test(boardNote.textContent);
+    settledNote.textContent = died ? ': no rule window brings it back' : ', settled: moving the rule window may change it';
+    settledNote.hidden = !died && !stats.settled;
+  }
+
   function setState(state) {
     stats.state = state;
     document.body.dataset.state = state;
     announce();
   }
   setState('loading');
+
+  // The speed, and the controls that change it on this device: the touch
+  // keys' names where they are shown, the keyboard's otherwise.
+  let speedText = '';
+  function saySpeed() {
+    if (!speedText) return;
+    const keys = document.body.classList.contains('keys-on') ? ' (Faster, Slower)' : ' (PageUp, PageDown)';
+    speedLine.textContent = 'speed ' + (speedText === 'max' ? 'max' : speedText + ' polls/s') + keys;
+  }
+
+  // Link and Screenshot under the screen, unless the touch keys have them.
+  let runButtons = false;
+  function showRunButtons(on) {
+    runButtons = on;
+    const keysOn = document.body.classList.contains('keys-on');
+    linkButton.hidden = shotButton.hidden = !on || keysOn;
+    viewButton.hidden = !boardViewable || !on || keysOn;
+  }
 
   // The touch keys: on a touch screen, and elsewhere when asked for.
   const coarse = window.matchMedia('(pointer: coarse)');
@@ -85,6 +119,8 @@
     const on = keysAsked === null ? coarse.matches : keysAsked;
     document.body.classList.toggle('keys-on', on);
     keysButton.setAttribute('aria-pressed', on ? 'true' : 'false');
+    saySpeed();
+    showRunButtons(runButtons);
     layout();
   }
   coarse.addEventListener('change', showKeys);
@@ -101,28 +137,101 @@
   // below (the share link, messages) are not counted, so the screen does
   // not jump when they appear.
   function layout() {
-    const ratio = window.devicePixelRatio || 1;
+    chooseView();
     const stage = document.getElementById('stage');
     const beside = document.body.classList.contains('keys-on') && window.innerWidth > window.innerHeight;
-    const width = Math.max(1, (beside ? window.innerWidth - keysPad.offsetWidth - 24 : document.documentElement.clientWidth) - 8);
+    // The board view's crop has black beside the board: it may take the
+    // page's margins too.
+    const width = Math.max(1, (beside ? window.innerWidth - keysPad.offsetWidth - 24 : document.documentElement.clientWidth) -
+                                  (boardShown && !beside ? 0 : 8));
+    // The lines under the screen wrap in the stage's width: set first, measured after.
+    stage.style.maxWidth = beside ? width + 'px' : '';
+    // The touch keys under the screen, in portrait, stay in view too.
+    const below = document.body.classList.contains('keys-on') && !beside ? keysPad.offsetHeight + 8 : 0;
     const room = document.querySelector('header').offsetHeight + document.getElementById('status').offsetHeight +
-        document.getElementById('message').offsetHeight - textBox.offsetHeight + 24;
-    const height = Math.max(1, window.innerHeight - room);
+        document.getElementById('message').offsetHeight - textBox.offsetHeight + below + 24;
+    size(width, Math.max(1, window.innerHeight - room));
+    // What the sums missed (a line that wrapped once the screen changed
+    // size) comes off the screen's height: the controls stay in view.
+    for (let tries = 0; tries < 3; ++tries) {
+      const lowest = Math.max(document.getElementById('message').getBoundingClientRect().bottom - textBox.offsetHeight,
+                              below ? keysPad.getBoundingClientRect().bottom : 0) + window.scrollY;
+      const over = lowest + 8 - window.innerHeight;
+      if (over <= 0.5 || fixedScale) break;
+      size(width, Math.max(1, canvas.getBoundingClientRect().height - over));
+    }
+  }
+
+  // The canvas as large as `width` by `height` CSS pixels take.
+  function size(width, height) {
+    const ratio = window.devicePixelRatio || 1;
     // A phone's several device pixels to a CSS pixel would make whole
     // numbers of them leave much of a narrow screen empty: below one CSS
     // pixel per screen pixel the screen fills the width instead.
-    const css = Math.min(width / WIDTH, height / HEIGHT);
-    const whole = fixedScale > 0 || css >= 1;
+    const shown = boardShown ? BOARD.width : WIDTH;
+    const css = Math.min(width / shown, height / HEIGHT);
+    // The board view is for a phone's narrow screen, which it fills: whole
+    // device pixels only where they cost it next to nothing.
+    const devicePixels = Math.floor(css * ratio);
+    const whole = fixedScale > 0 || (boardShown ? devicePixels >= 1 && devicePixels >= 0.97 * css * ratio : css >= 1);
     let cssWidth;
-    if (fixedScale) cssWidth = (WIDTH * fixedScale) / ratio;
-    else if (whole) cssWidth = (WIDTH * Math.max(1, Math.floor(css * ratio))) / ratio;
-    else cssWidth = Math.floor(WIDTH * css);
+    if (fixedScale) cssWidth = (shown * fixedScale) / ratio;
+    else if (whole) cssWidth = (shown * Math.max(1, Math.floor(css * ratio))) / ratio;
+    else cssWidth = Math.floor(shown * css);
     canvas.dataset.scale = whole ? 'whole' : 'fraction';
     canvas.style.width = cssWidth + 'px';
-    canvas.style.height = (cssWidth * HEIGHT) / WIDTH + 'px';
-    stage.style.maxWidth = beside ? width + 'px' : '';
+    canvas.style.height = (cssWidth * HEIGHT) / shown + 'px';
   }
-  window.addEventListener('resize', layout);
+
+  // The board view: the board's columns of the screen alone, at its whole
+  // height (the program's crop for recordings and screenshots, x 120 to
+  // 491), where the browser can show part of a canvas (object-view-box);
+  // the canvas itself keeps the whole screen. On a narrow portrait touch
+  // screen unless the query or the View control chose.
+  const BOARD = { left: 120, width: 372 };  // kBoardCropLeft, kBoardCropWidth
+  const boardViewable = window.CSS && CSS.supports('object-view-box', 'inset(0px)');
+  let viewAsked = 0;  // PageView: 0 as the screen suits, 1 the board, 2 the screen
+  let boardShown = false;
+  function chooseView() {
+    const narrow = coarse.matches && window.innerWidth <= 600 && window.innerHeight > window.innerWidth;
+    boardShown = boardViewable && (viewAsked === 1 || (viewAsked === 0 && narrow));
+    canvas.classList.toggle('board', boardShown);
+    stats.view = boardShown ? 'board' : 'screen';
+    for (const control of [viewButton, viewKey]) {
+      control.setAttribute('aria-pressed', boardShown ? 'true' : 'false');
+      control.hidden = !boardViewable;
+    }
+    viewButton.hidden = !boardViewable || !runButtons || document.body.classList.contains('keys-on');
+  }
+  function toggleView() {
+    viewAsked = boardShown ? 2 : 1;
+    layout();
+  }
+
+
+  // Again a frame later: a phone's browser may zoom out while the old,
+  // wider layout still overflows, and report that viewport at the event.
+  window.addEventListener('resize', function () {
+    layout();
+    requestAnimationFrame(layout);
+  });
+  // And whenever a line under the screen changes height, as the status
+  // line's polls grow a digit or a note comes: at no moment of a run may
+  // it push a control off the screen.
+  if (window.ResizeObserver) {
+    // At the next frame, not within the observer's delivery, where a change
+    // of size would be an error of the page's.
+    let due = false;
+    const watch = new ResizeObserver(function () {
+      if (due) return;
+      due = true;
+      requestAnimationFrame(function () {
+        due = false;
+        layout();
+      });
+    });
+    for (const id of ['status', 'message', 'keys']) watch.observe(document.getElementById(id));
+  }
 
   // A frame is asked for after each present and whenever the program asks
   // whether one is due, not in an endless loop, which would wake the page
@@ -147,14 +256,25 @@
     wake();
   }
 
+  // The stats line: the last second's rates while the run goes on, and the
+  // whole run's once it has ended (a run shorter than a second has no last
+  // second, and one that has ended makes no more frames).
   let statsFrom = { time: performance.now(), frames: 0, polls: 0 };
-  setInterval(function () {
-    if (!showStats) return;
-    const now = performance.now();
-    const seconds = (now - statsFrom.time) / 1000;
-    const fps = (stats.frames - statsFrom.frames) / seconds;
-    const pps = (stats.polls - statsFrom.polls) / seconds;
+  let runFrom = statsFrom;
+  function showRates(from, now) {
+    const seconds = Math.max(now - from.time, 1) / 1000;
+    const fps = (stats.frames - from.frames) / seconds;
+    const pps = (stats.polls - from.polls) / seconds;
     statsLine.textContent = ', ' + fps.toFixed(0) + ' fps, ' + Math.round(pps) + ' polls/s';
+  }
+  function startRates() {
+    statsFrom = runFrom = { time: performance.now(), frames: stats.frames, polls: 0 };
+    statsLine.textContent = '';
+  }
+  setInterval(function () {
+    if (!showStats || stats.state !== 'running') return;
+    const now = performance.now();
+    showRates(statsFrom, now);
     statsFrom = { time: now, frames: stats.frames, polls: stats.polls };
   }, 1000);
 
@@ -165,9 +285,6 @@
     wakeOnMessage = null;
     wake();
   };
-
-  // The last picture of the run that ended, which its screenshot is.
-  let endedScreen = null;
 
   function draw(bytes) {
     context.putImageData(new ImageData(bytes, WIDTH, HEIGHT), 0, 0);
@@ -191,10 +308,10 @@
     recordingNote.hidden = runRecordingNote.hidden = true;
     endedLine.hidden = true;
     restartButton.hidden = true;
-    linkButton.hidden = true;
-    shotButton.hidden = true;
+    showRunButtons(false);
     lapseChoice.hidden = formatChoice.hidden = true;
     shareLine.hidden = true;
+    promptKeys.hidden = true;
     page.message(0, 'quolbrin: the program stopped: ' + error);
     setState('error');
   }
@@ -247,11 +364,12 @@
       stats.polls = polls;
     },
     speed: function (text) {
-      speedLine.textContent = 'speed ' + (text === 'max' ? 'max' : text + ' polls/s') + ' (PageUp, PageDown)';
+      speedText = text;
+      saySpeed();
     },
     ended: function (how, shown, hidden, polls) {
       stats.polls = polls;
-      endedScreen = shown;
+      if (showStats) showRates(runFrom, performance.now());
       draw(shown);
       stopBlinking();
       if (hidden) {
@@ -263,6 +381,7 @@
         how === 2 ? 'The program has ended: the machine powered off after ' + polls + ' polls.' : 'The program has ended.';
       endedLine.hidden = false;
       restartButton.hidden = false;
+      page.phase(PHASES.indexOf('ended'));
       // Both recordings end with the run, F9's first.
       if (keyRecording) stopKeyRecording();
       if (runRecording) {
@@ -276,6 +395,10 @@
     },
     message: function (kind, text) {
       textBox.replaceChildren();
+      if (kind === 2) {
+        showHelp(text);
+        return;
+      }
       const box = document.createElement(kind === 0 ? 'div' : 'pre');
       if (kind === 0) box.className = 'error';
       box.textContent = text;
@@ -284,20 +407,70 @@
     },
     board: function (text) {
       boardNote.textContent = text ? ', ' + text : '';
+      sayFate();
     },
     settled: function (settled) {
       stats.settled = settled;
       stats.settledChanges += 1;
-      settledNote.hidden = !settled;
+      sayFate();
       announce();
     },
-    options: function (scale, withStats) {
+    boardView: function () {
+      return boardShown;
+    },
+    phase: function (phase) {
+      programPhase = PHASES[phase] || 'title';
+      document.body.dataset.phase = programPhase;
+      stats.phase = programPhase;
+      promptKeys.hidden = programPhase !== 'prompt';
+    },
+    options: function (scale, withStats, recordSpeed, view) {
       fixedScale = scale;
+      viewAsked = view;
+      chooseView();
       showStats = withStats;
-      statsLine.textContent = '';
+      chooseLapse(recordSpeed);
+      startRates();
       layout();
     },
   };
+
+  // ?help: the keys and gestures, and the query's parameters from the
+  // program's own table, one "name<TAB>VALUE<TAB>help" a line.
+  function showHelp(rows) {
+    const help = document.getElementById('help-page').content.cloneNode(true);
+    const list = help.querySelector('.parameters');
+    for (const row of rows.split('\n')) {
+      if (!row) continue;
+      const [name, value, words] = row.split('\t');
+      const term = document.createElement('dt');
+      const code = document.createElement('code');
+      code.textContent = value ? name + '=' + value : name;
+      term.appendChild(code);
+      const meaning = document.createElement('dd');
+      meaning.textContent = words;
+      list.append(term, meaning);
+    }
+    textBox.appendChild(help);
+    layout();
+  }
+
+  // The time-lapse menu shows the query's record-speed, in force until
+  // another is chosen; one that the menu lacks gets an entry of its own.
+  function chooseLapse(speed) {
+    const value = String(speed);
+    let entry = Array.from(lapse.options).find(function (o) {
+      return o.value === value;
+    });
+    if (!entry) {
+      entry = new Option(value + '\u00d7', value);
+      const after = Array.from(lapse.options).find(function (o) {
+        return Number(o.value) > speed;
+      });
+      lapse.add(entry, after || null);
+    }
+    lapse.value = value;
+  }
 
   function run() {
     // record-every in the query: the whole run is recorded by polls, as
@@ -311,13 +484,12 @@
     stopBlinking();
     endedLine.hidden = true;
     restartButton.hidden = true;
-    linkButton.hidden = false;
-    shotButton.hidden = false;
+    showRunButtons(true);
     lapseChoice.hidden = formatChoice.hidden = false;
     shareLine.hidden = true;
-    endedScreen = null;
     textBox.replaceChildren();
     stats.runs += 1;
+    stats.polls = 0;
     setState('running');
     // The query on the heap, not on the stack where ccall puts a string:
     // a long link overran it.
@@ -333,9 +505,9 @@
           if (status !== 0) setState('error');
           else if (stats.state === 'running') setState('help');  // help or version: nothing ran
           if (stats.state !== 'ended') {
-            linkButton.hidden = true;
-            shotButton.hidden = true;
+            showRunButtons(false);
             lapseChoice.hidden = formatChoice.hidden = true;
+            layout();
           }
         },
         stop);
@@ -401,7 +573,7 @@
     loadRecorder().then(function () {
       if (keyRecording !== starting || stopped) return;
       starting.started = true;
-      recorder.start(Number(lapse.value), Number(recordAs.value));
+      recorder.start(Number(lapse.value), boardShown, Number(recordAs.value));
     }, function (error) {
       if (keyRecording === starting) {
         keyRecording = null;
@@ -445,13 +617,16 @@
   // every pixel of an opaque image as it is (the page test compares it with
   // the native screenshot's).
   function saveScreenshot() {
-    const pointer = Module._quolbrin_web_screenshot();
-    const bytes = pointer ? new Uint8ClampedArray(Module.HEAPU8.buffer, pointer, WIDTH * HEIGHT * 4).slice()
-        : endedScreen || context.getImageData(0, 0, WIDTH, HEIGHT).data;
+    // Cropped by the program as --screenshot-crop crops, the board's
+    // columns in the board view.
+    const width = boardShown ? BOARD.width : WIDTH;
+    const pointer = Module._quolbrin_web_screenshot(boardShown ? 1 : 0);
+    if (!pointer) return;
+    const bytes = new Uint8ClampedArray(Module.HEAPU8.buffer, pointer, width * HEIGHT * 4).slice();
     const picture = document.createElement('canvas');
-    picture.width = WIDTH;
+    picture.width = width;
     picture.height = HEIGHT;
-    picture.getContext('2d', { alpha: false }).putImageData(new ImageData(bytes, WIDTH, HEIGHT), 0, 0);
+    picture.getContext('2d', { alpha: false }).putImageData(new ImageData(bytes, width, HEIGHT), 0, 0);
     picture.toBlob(function (blob) {
       const link = document.createElement('a');
       link.href = URL.createObjectURL(blob);
@@ -535,16 +710,78 @@
     const button = event.target.closest('button');
     if (!button) return;
     if (button.dataset.action === 'link') {
-      if (!linkButton.hidden) shareRun();
+      if (runButtons) shareRun();
+    } else if (button.dataset.action === 'view') {
+      toggleView();
     } else {
       typeKey(button.dataset.key, button.hasAttribute('data-ctrl') ? 1 : 0, false);
     }
+    if (event.detail !== 0) canvas.focus({ preventScroll: true });
+  });
+  viewButton.addEventListener('click', function (event) {
+    toggleView();
     if (event.detail !== 0) canvas.focus({ preventScroll: true });
   });
   shotButton.addEventListener('click', function (event) {
     saveScreenshot();
     if (event.detail !== 0) canvas.focus({ preventScroll: true });
   });
+  // Gestures on the screen, for a finger or a pen (a mouse clicks, which
+  // gives the screen the keyboard): at the title a touch is a key, the
+  // small board as "Any key" is; on the board a swipe is an arrow and a long
+  // press Esc, which also answers the quit prompt. Each types through
+  // typeKey, so that it is part of the run's keys as a touch key is.
+  const SWIPE = 30;         // CSS pixels: a shorter move is a tap
+  const STILL = 12;         // CSS pixels a long press may wander
+  const LONG_PRESS = 500;   // milliseconds
+  let gesture = null;
+  function endGesture() {
+    if (gesture) clearTimeout(gesture.timer);
+    gesture = null;
+  }
+  canvas.addEventListener('pointerdown', function (event) {
+    if (event.pointerType === 'mouse' || !event.isPrimary) return;
+    endGesture();
+    const started = { id: event.pointerId, x: event.clientX, y: event.clientY, timer: 0, pressed: false };
+    gesture = started;
+    if (programPhase === 'board' || programPhase === 'prompt') {
+      started.timer = setTimeout(function () {
+        started.pressed = true;
+        typeKey('Escape', 0, false);
+      }, LONG_PRESS);
+    }
+  });
+  canvas.addEventListener('pointermove', function (event) {
+    if (!gesture || event.pointerId !== gesture.id) return;
+    if (Math.hypot(event.clientX - gesture.x, event.clientY - gesture.y) > STILL) clearTimeout(gesture.timer);
+  });
+  canvas.addEventListener('pointerup', function (event) {
+    if (!gesture || event.pointerId !== gesture.id) return;
+    const done = gesture;
+    endGesture();
+    if (done.pressed) return;
+    const dx = event.clientX - done.x, dy = event.clientY - done.y;
+    if (programPhase === 'title') {
+      typeKey(' ', 0, false);
+    } else if (programPhase === 'board' && Math.max(Math.abs(dx), Math.abs(dy)) >= SWIPE) {
+      if (Math.abs(dx) > Math.abs(dy)) typeKey(dx > 0 ? 'ArrowRight' : 'ArrowLeft', 0, false);
+      else typeKey(dy < 0 ? 'ArrowUp' : 'ArrowDown', 0, false);
+    }
+  });
+  canvas.addEventListener('pointercancel', endGesture);
+  // A long press is Esc, not the browser's menu for the picture.
+  canvas.addEventListener('contextmenu', function (event) {
+    event.preventDefault();
+  });
+
+  // The quit prompt's answers as buttons over the screen.
+  promptKeys.addEventListener('click', function (event) {
+    const button = event.target.closest('button');
+    if (!button) return;
+    typeKey(button.dataset.key, 0, false);
+    if (event.detail !== 0) canvas.focus({ preventScroll: true });
+  });
+
   canvas.addEventListener('mousedown', function () {
     canvas.focus();
   });

@@ -60,13 +60,19 @@ mergeInto(LibraryManager.library, {
   quolbrin_page_message: function (kind, text) {
     Module.page.message(kind, UTF8ToString(text));
   },
-  quolbrin_page_options: function (scale, stats) {
-    Module.page.options(scale, stats !== 0);
+  quolbrin_page_options: function (scale, stats, recordSpeed, view) {
+    Module.page.options(scale, stats !== 0, recordSpeed, view);
+  },
+  quolbrin_page_board_view: function () {
+    return Module.page.boardView() ? 1 : 0;
   },
   quolbrin_page_settled: function (settled) {
     Module.page.settled(settled !== 0);
   },
   quolbrin_page_board: function (text) {
     Module.page.board(UTF8ToString(text));
+  },
+  quolbrin_page_phase: function (phase) {
+    Module.page.phase(phase);
   },
 });

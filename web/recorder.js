@@ -52,6 +52,8 @@ export function createRecorder(module) {
     file.writer.setOutputBufferPosition(0);
   }
   module.recorder = {
+    // `width` x `height`: the picture, the crop of the screen that the
+    // program's frame chooser keeps; `format` the program's RecordingFormat.
     begin: function (which, colours, format, width, height) {
       const file = files[which];
       file.format = format;
@@ -118,10 +120,11 @@ export function createRecorder(module) {
     take: function () {
       return take(RUN, true);
     },
-    // `format`: GIF, MP4 or WEBM.
-    start: function (speed, format) {
+    // `board`: the board's crop, as the board view shows it; `format`: GIF,
+    // MP4 or WEBM.
+    start: function (speed, board, format) {
       expect(KEY);
-      module._quolbrin_web_record_start(speed, format);
+      module._quolbrin_web_record_start(speed, board ? 1 : 0, format);
     },
     stop: function () {
       return take(KEY, module._quolbrin_web_record_stop() !== 0);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "host/headless/headless_options.h"
+#include "host/page/page_options.h"
 #include "host/window/window_options.h"
 #include "services/options/shared_options.h"
 
@@ -24,7 +25,8 @@ std::vector<std::string> Names(const OptionTable& table) {
 TEST(OptionTable, HoldsEveryFrontEndsRowsOnceInTheOrderOfHelp) {
   const OptionTable& table = QuolbrinOptions();
   std::size_t rows = 0;
-  for (const std::span<const OptionRow> part : {WindowOptionRows(), HeadlessOptionRows(), SharedOptionRows()})
+  for (const std::span<const OptionRow> part :
+       {WindowOptionRows(), HeadlessOptionRows(), SharedOptionRows(), PageOptionRows()})
     rows += part.size();
   EXPECT_EQ(table.size(), rows);
   const std::vector<std::string> names = Names(table);
@@ -36,7 +38,7 @@ TEST(OptionTable, HoldsEveryFrontEndsRowsOnceInTheOrderOfHelp) {
           "--clock",         "--eight-colour",    "--keys",         "--keys-file",    "--save-keys",   "--polls",
           "--screenshot",    "--screenshot-crop", "--record",       "--record-every", "--record-from", "--record-crop",
           "--record-scale",  "--record-format",   "--record-speed", "--record-quiet", "--trace",       "--trace-every",
-          "--until-settled", "--until-fate",      "--stats",        "--help",         "--version"}));
+          "--until-settled", "--until-fate",      "--stats",        "--help",         "--version",     "--view"}));
 }
 
 // A front end's own rows are ones it takes; the shared rows are taken by
@@ -47,7 +49,9 @@ TEST(OptionTable, EachFolderDeclaresTheRowsOfItsFrontEnds) {
     std::span<const OptionRow> rows;
     unsigned host;
   };
-  const Case cases[] = {{"window", WindowOptionRows(), kWindowHost}, {"headless", HeadlessOptionRows(), kHeadlessHost}};
+  const Case cases[] = {{"window", WindowOptionRows(), kWindowHost},
+                        {"headless", HeadlessOptionRows(), kHeadlessHost},
+                        {"page", PageOptionRows(), kPageHost}};
   for (const Case& c : cases)
     for (const OptionRow& row : c.rows) EXPECT_TRUE(row.hosts & c.host) << c.name << " " << row.name;
   for (const OptionRow& row : SharedOptionRows())

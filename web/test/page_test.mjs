@@ -124,6 +124,23 @@ async function openPhone(browser, query, viewport = { width: 400, height: 800 })
   return page;
 }
 
+// A finger on the screen, through the DevTools protocol: from the middle of
+// the canvas, moved by (dx, dy) CSS pixels in steps, held `hold` ms before
+// it lifts.
+async function touch(page, dx, dy, hold = 0) {
+  const cdp = page.cdp || (page.cdp = await page.context().newCDPSession(page));
+  const b = await box(page, '#screen');
+  const x = b.left + b.width / 2, y = b.top + b.height / 2;
+  const at = (i, n) => [{ x: x + (dx * i) / n, y: y + (dy * i) / n }];
+  await cdp.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: at(0, 1) });
+  for (let i = 1; i <= 5 && (dx || dy); ++i) {
+    await cdp.send('Input.dispatchTouchEvent', { type: 'touchMove', touchPoints: at(i, 5) });
+    await page.waitForTimeout(16);
+  }
+  if (hold) await page.waitForTimeout(hold);
+  await cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
+}
+
 // Where an element lies, in CSS pixels of the viewport.
 function box(page, selector) {
   return page.evaluate((s) => {
@@ -488,7 +505,7 @@ const cases = [
         await waitFor(page, (s) => s.settled, 'the board to settle', 60000);
         if (!(await page.isVisible('#settled'))) throw new Error('the status line does not say settled');
         const status = await page.textContent('#status');
-        if (!/settled: move the window/.test(status)) throw new Error(`the status line says "${status}"`);
+        if (!/settled: moving the rule window may change it/.test(status)) throw new Error(`the status line says "${status}"`);
         // Besides, the rule window, the polls and the live cells, a few times a second.
         await page.waitForFunction(
           () => /, \[1, 2\], [\d,]+ polls, 1,271 live, settled/.test(document.getElementById('status').textContent),
@@ -551,6 +568,43 @@ const cases = [
       } finally {
         rmSync(folder, { recursive: true, force: true });
       }
+    },
+  },
+
+  {
+    name: 'the status line at the end of a fast run names its last polls, live cells and fate; stats, the run\'s own rates',
+    async run(browser) {
+      for (const [query, want] of [
+        // Ends as the board settles, long before the status's next look.
+        ['clock=12:34:56.78&keys=0&until-fate&speed=max&stats',
+          ', [1, 2], 228,000 polls, 1,271 live, settled: moving the rule window may change it'],
+        ['clock=12:34:56.78&keys=0&polls=300000&speed=max&stats', ', [1, 2], 300,000 polls, 1,271 live, settled'],
+      ]) {
+        const page = await open(browser, '?' + query);
+        await waitFor(page, (s) => s.state === 'ended', `${query}: the end`, 60000);
+        const status = await page.innerText('#status');
+        if (!status.includes(want)) throw new Error(`${query}: the status line says "${status}"`);
+        // The whole run's rates, which stay once it has ended.
+        const rates = async () => {
+          const stats = /, (\d+) fps, (\d+) polls\/s/.exec(await page.textContent('#stats'));
+          return stats && { fps: Number(stats[1]), pps: Number(stats[2]) };
+        };
+        const first = await rates();
+        if (!first || first.pps === 0) throw new Error(`${query}: stats "${await page.textContent('#stats')}"`);
+        await page.waitForTimeout(1500);
+        const later = await rates();
+        if (!later || later.fps !== first.fps || later.pps !== first.pps)
+          throw new Error(`${query}: the stats went from ${JSON.stringify(first)} to ${JSON.stringify(later)}`);
+        await page.close();
+      }
+      // A hold soon after the last look: the status as the hold found it.
+      const held = await open(browser, '?clock=12:34:56.78&keys=0,@50000,right,up,@200000,ctrl-s&speed=max');
+      await waitFor(held, (s) => s.polls >= 200000, 'the hold', 60000);
+      await held.waitForFunction(() => /, \[2, 4\], 200,00\d polls/.test(document.getElementById('board').textContent), null,
+                                 { timeout: 2000 }).catch(async () => {
+        throw new Error(`during the hold the status line says "${await held.innerText('#status')}"`);
+      });
+      await held.close();
     },
   },
 
@@ -638,6 +692,106 @@ const cases = [
     },
   },
   {
+    name: 'gestures on a phone: a tap leaves the title, swipes move the window, a long press asks to quit; the link replays them',
+    async run(browser) {
+      const page = await openPhone(browser, '?clock=12:00:00&speed=max', { width: 360, height: 740 });
+      await waitFor(page, (s) => s.state === 'running' && s.frames > 0, 'the title');
+      await touch(page, 0, 0);
+      await waitFor(page, (s) => s.phase === 'board', 'the board after a tap');
+      const rules = async () => /\[\d, \d\]/.exec(await page.textContent('#board'))?.[0];
+      // [1, 2] as the board starts; each swipe as its arrow key, a short
+      // one not at all.
+      for (const [dx, dy, want] of [[0, 0, '[1, 2]'], [8, 3, '[1, 2]'], [120, 10, '[2, 3]'], [-10, -120, '[2, 4]'],
+        [-120, 0, '[1, 3]'], [5, 90, '[1, 2]']]) {
+        await touch(page, dx, dy);
+        await page.waitForFunction((w) => document.getElementById('board').textContent.includes(w), want, { timeout: 5000 })
+          .catch(async () => { throw new Error(`a touch by (${dx}, ${dy}): the window is ${await rules()}, not ${want}`); });
+      }
+      // A long press opens the quit prompt, whose buttons answer it.
+      await touch(page, 0, 0, 800);
+      await waitFor(page, (s) => s.phase === 'prompt', 'the quit prompt after a long press');
+      if (!(await page.isVisible('#prompt-keys'))) throw new Error('no buttons at the quit prompt');
+      await page.tap('#prompt-keys button[aria-label="Esc, back to the board"]');
+      await waitFor(page, (s) => s.phase === 'board', 'the board after Esc');
+      if (await page.isVisible('#prompt-keys')) throw new Error('the prompt\'s buttons stay on the board');
+      await touch(page, 0, 0, 800);
+      await waitFor(page, (s) => s.phase === 'prompt', 'the quit prompt again');
+      await page.tap('#prompt-keys button[aria-label="Enter, quit"]');
+      await waitFor(page, (s) => s.state === 'ended', 'the end after Enter');
+      await page.tap('#keys button[aria-label="Link to this run"]');
+      const link = await page.textContent('#share-link');
+      const script = new URL(link).searchParams.get('keys');
+      if (!/^@\d+,[^,@]+,@\d+,right,@\d+,up,@\d+,left,@\d+,down,@\d+,esc,@\d+,esc,@\d+,esc,@\d+,enter$/.test(script))
+        throw new Error(`the gestures were recorded as ${script}`);
+      const want = (await canvasPixels(page)).rgba;
+      const replay = await browser.newPage({ viewport: { width: 1400, height: 1000 } });
+      replay.problems = [];
+      replay.on('pageerror', (error) => replay.problems.push(error.message));
+      await replay.goto(link);
+      await waitFor(replay, (s) => s.state === 'ended', 'the end of the replay', 60000);
+      await expectEndedScreen(replay, want, 'the replay of the gestures');
+      await replay.close();
+      await page.context().close();
+    },
+  },
+  {
+    name: 'the board view on a narrow phone: taller, switched by its control and the query; its screenshot and recording cropped',
+    async run(browser) {
+      const folder = mkdtempSync(join(tmpdir(), 'quolbrin-web-'));
+      try {
+        const keys = '0,@20000,right,@30000,ctrl-s';
+        const page = await openPhone(browser, `?clock=12:00:00&speed=max&keys=${keys}`, { width: 360, height: 740 });
+        await waitFor(page, (s) => s.polls >= 30000, 'the hold');
+        const board = await box(page, '#screen');
+        const shown = await page.evaluate(() => window.quolbrin.stats().view);
+        if (shown !== 'board' || board.height < 380 || board.right > 360 || Math.abs(board.width * 400 - board.height * 372) > 400)
+          throw new Error(`the board view at 360x740: ${shown}, ${JSON.stringify(board)}`);
+        const [download] = await Promise.all([page.waitForEvent('download'), page.tap('#keys button[aria-label="Screenshot"]')]);
+        const png = readPng(readFileSync(await download.path()));
+        // The headless program's crop of the same screen.
+        const want = nativeScreenshot(folder, 'held', ['--clock=12:00:00', '--keys=' + keys, '--screenshot-crop=board']);
+        if (png.width !== 372 || png.height !== 400 || differences(png.rgba, want))
+          throw new Error(`the board view's screenshot: ${png.width}x${png.height}, ${differences(png.rgba, want)}`);
+        // F9 records what the view shows.
+        await page.tap('#keys button[aria-label="Record, and stop recording"]');
+        await page.waitForSelector('#recording', { state: 'visible', timeout: 10000 });
+        await page.waitForTimeout(300);
+        const [gifDownload] = await Promise.all([page.waitForEvent('download'),
+          page.tap('#keys button[aria-label="Record, and stop recording"]')]);
+        const gif = new omggif.GifReader(readFileSync(await gifDownload.path()));
+        const last = new Uint8Array(372 * 400 * 4);
+        gif.decodeAndBlitFrameRGBA(gif.numFrames() - 1, last);
+        if (gif.width !== 372 || gif.height !== 400 || differences(Buffer.from(last.buffer), want))
+          throw new Error(`the board view's recording: ${gif.width}x${gif.height}, ${differences(Buffer.from(last.buffer), want)}`);
+        // The control switches to the whole screen and back.
+        for (const view of ['screen', 'board']) {
+          await page.tap('#keys button[aria-label="Board view"]');
+          await waitFor(page, (s) => s.view === view, `the ${view} view`);
+          const b = await box(page, '#screen');
+          const pressed = await page.getAttribute('#keys button[aria-label="Board view"]', 'aria-pressed');
+          if (Math.abs(b.width * 400 - b.height * (view === 'board' ? 372 : 640)) > 640 || pressed !== String(view === 'board'))
+            throw new Error(`the ${view} view: ${JSON.stringify(b)}, pressed ${pressed}`);
+        }
+        await page.context().close();
+        // The query chooses, here and on a desktop; a wrong value is one line.
+        for (const [query, phone, want] of [['view=screen', true, 'screen'], ['view=board', false, 'board'], ['', false, 'screen']]) {
+          const other = phone ? await openPhone(browser, `?keys=0&${query}`, { width: 360, height: 740 }) : await open(browser, `?keys=0&${query}`);
+          await settle(other);
+          const got = await other.evaluate(() => window.quolbrin.stats().view);
+          if (got !== want) throw new Error(`?${query} on a ${phone ? 'phone' : 'desktop'}: the ${got} view`);
+          await other.context().close();
+        }
+        const wrong = await open(browser, '?view=side');
+        await waitFor(wrong, (s) => s.state === 'error', 'the error for view=side');
+        const said = (await wrong.textContent('#text')).trim();
+        if (said !== "quolbrin: --view: not board or screen: 'side'") throw new Error(`?view=side: "${said}"`);
+        await wrong.close();
+      } finally {
+        rmSync(folder, { recursive: true, force: true });
+      }
+    },
+  },
+  {
     name: 'the screen and the status line fit every viewport, with and without the touch keys, Tab reaching each button',
     async run(browser) {
       const sizes = [[360, 640], [400, 800], [800, 600], [1366, 768], [1920, 1080]];
@@ -677,7 +831,8 @@ const cases = [
       // The share link appearing moves nothing above it.
       await resize(page, 400, 800);
       const before = await box(page, '#screen');
-      await page.click('#link');
+      // The touch keys' Link, which stands for the one under the screen.
+      await page.click('#keys button[data-action="link"]');
       const after = await box(page, '#screen');
       if (JSON.stringify(before) !== JSON.stringify(after))
         throw new Error(`the screen moved from ${JSON.stringify(before)} to ${JSON.stringify(after)}`);
@@ -699,6 +854,78 @@ const cases = [
       const missed = buttons.filter((b) => !reached.has(b));
       if (missed.length) throw new Error(`Tab does not reach ${missed.join(', ')}`);
       await page.close();
+    },
+  },
+  {
+    name: 'no control leaves the viewport at any moment of a run, at every size, with the touch keys or without; labels stay whole',
+    async run(browser) {
+      const sizes = [[360, 640], [360, 740], [400, 800], [800, 600], [1366, 768], [1920, 1080]];
+      const outside = (page) => page.evaluate(() => Array.from(document.querySelectorAll('button, select, label, canvas'))
+        .filter((e) => e.offsetParent).map((e) => {
+          const r = e.getBoundingClientRect();
+          // A word of a label over two lines: its characters in two boxes.
+          let broken = '';
+          const walker = document.createTreeWalker(e, NodeFilter.SHOW_TEXT);
+          for (let text = walker.nextNode(); text; text = walker.nextNode())
+            for (const word of text.data.matchAll(/\S+/g)) {
+              const range = document.createRange();
+              range.setStart(text, word.index);
+              range.setEnd(text, word.index + word[0].length);
+              if (new Set(Array.from(range.getClientRects()).map((b) => Math.round(b.top))).size > 1) broken = ` broke "${word[0]}"`;
+            }
+          return { name: e.getAttribute('aria-label') || e.id || e.textContent.trim(), r, broken };
+        }).filter(({ r, broken }) => broken || r.left < 0 || r.top < 0 || r.right > innerWidth + 0.5 || r.bottom > innerHeight + 0.5)
+        .map(({ name, r, broken }) => `${name} at ${Math.round(r.left)},${Math.round(r.top)}-${Math.round(r.right)},${Math.round(r.bottom)}${broken}`));
+      for (const phone of [false, true]) {
+        // The board, the quit prompt and the end, each at every size.
+        const page = phone ? await openPhone(browser, '?clock=12:00:00&speed=max') : await open(browser, '?clock=12:00:00&speed=max');
+        for (const [key, moment] of [['0', 'board'], ['Escape', 'prompt'], ['Enter', 'ended']]) {
+          await page.focus('#screen');
+          await page.keyboard.press(key);
+          await waitFor(page, (s) => s.phase === moment, moment);
+          if (moment === 'board') {
+            await settle(page);
+            // The longest status line there is.
+            await page.evaluate(() => {
+              for (const id of ['recording', 'recording-run']) document.getElementById(id).hidden = false;
+              document.getElementById('stats').textContent = ', 60 fps, 123456 polls/s';
+            });
+          }
+          for (const [w, h] of sizes.flatMap(([a, b]) => [[a, b], [b, a]])) {
+            await resize(page, w, h);
+            // The page lays itself out at the resize event, which an
+            // emulated phone may see a frame or two late.
+            let off = await outside(page);
+            for (let look = 0; look < 10 && off.length; ++look) {
+              await page.waitForTimeout(100);
+              off = await outside(page);
+            }
+            if (off.length) throw new Error(`${phone ? 'a phone' : 'a desktop'} ${w}x${h}, ${moment}: ${off.join('; ')}`);
+          }
+        }
+        await page.context().close().catch(() => {});
+        if (!phone) await page.close().catch(() => {});
+      }
+    },
+  },
+  {
+    name: 'each menu shows what is in force: the query\'s record-speed in the time-lapse; the status names the device\'s controls',
+    async run(browser) {
+      for (const [query, want] of [['', '1'], ['&record-speed=5', '5'], ['&record-speed=4', '4']]) {
+        const page = await open(browser, '?clock=12:00:00&keys=0' + query);
+        await settle(page);
+        const shown = await page.$eval('#lapse', (s) => ({ value: s.value, text: s.selectedOptions[0].textContent }));
+        if (shown.value !== want || shown.text !== want + '\u00d7')
+          throw new Error(`${query}: the time-lapse shows ${JSON.stringify(shown)}`);
+        await page.close();
+      }
+      for (const [phone, words] of [[false, '(PageUp, PageDown)'], [true, '(Faster, Slower)']]) {
+        const page = phone ? await openPhone(browser, '?keys=0') : await open(browser, '?keys=0');
+        await settle(page);
+        const speed = await page.textContent('#speed');
+        if (!speed.endsWith(words)) throw new Error(`${phone ? 'a phone' : 'a desktop'}: "${speed}"`);
+        await (phone ? page.context().close() : page.close());
+      }
     },
   },
   {
@@ -745,6 +972,9 @@ const cases = [
           // recording of its own, and the whole run's still whole.
           ['every 20, F9 twice', 'clock=00:00:00.00&keys=1,@3000,right&polls=6000&record-every=20',
             ['--clock=00:00:00.00', '--keys=1,@3000,right', '--polls=6000', '--record-every=20'], true],
+          // The board view records the board's crop, as --record-crop does.
+          ['every 40, the board view', 'clock=12:34:56.78&keys=0&polls=6000&record-every=40&view=board',
+            ['--clock=12:34:56.78', '--keys=0', '--polls=6000', '--record-every=40', '--record-crop=board']],
         ]) {
           const file = join(folder, 'native.gif');
           execFileSync(native, ['--headless', ...args, '--record', file], { stdio: ['ignore', 'ignore', 'inherit'] });
@@ -949,6 +1179,29 @@ const cases = [
         if (installabilityErrors.length) throw new Error(`not installable: ${JSON.stringify(installabilityErrors)}`);
         const { errors } = await cdp.send('Page.getAppManifest');
         if (errors.length) throw new Error(`the manifest: ${JSON.stringify(errors)}`);
+        // What Android's installer looks for, each icon as the manifest says.
+        const { icons } = JSON.parse(readFileSync(join(folder, 'manifest.webmanifest'), 'utf8'));
+        for (const [sizes, purpose] of [['192x192', 'any'], ['512x512', 'any'], ['512x512', 'maskable']]) {
+          const icon = icons.find((i) => i.sizes === sizes && (i.purpose || 'any') === purpose);
+          if (!icon) throw new Error(`no ${purpose} icon of ${sizes}`);
+          const png = readPng(readFileSync(join(folder, icon.src)));
+          if (`${png.width}x${png.height}` !== sizes) throw new Error(`${icon.src} is ${png.width}x${png.height}`);
+          // Drawn by whole pixels: only the screen's own colours. The
+          // maskable one's hexagon, its white frame, within the safe circle.
+          if (png.width > 256) {
+            const colours = new Set();
+            let farthest = 0;
+            for (let i = 0; i < png.rgba.length; i += 4) {
+              const rgb = (png.rgba[i] << 16) | (png.rgba[i + 1] << 8) | png.rgba[i + 2];
+              colours.add(rgb);
+              const x = (i / 4) % png.width - png.width / 2 + 0.5, y = Math.floor(i / 4 / png.width) - png.width / 2 + 0.5;
+              if (rgb === 0xffffff) farthest = Math.max(farthest, Math.hypot(x, y));
+            }
+            if (colours.size > 16) throw new Error(`${icon.src} has ${colours.size} colours: smoothed`);
+            if (purpose === 'maskable' && farthest > 0.4 * png.width)
+              throw new Error(`${icon.src}: the hexagon reaches ${farthest} px from the middle`);
+          }
+        }
 
         // A new build: files changed, the service worker stamped again as
         // the build stamps it. Its recorder.js would not load beside the
@@ -1019,11 +1272,25 @@ const cases = [
       for (const refused of ['headless', 'screenshot', 'keys-file', 'save-keys', 'record', 'record-quiet', 'trace', 'aspect'])
         if (new RegExp(`^ {6}${refused}[ =\n]`, 'm').test(text)) throw new Error(`the help lists ${refused}`);
       if (text.includes('--')) throw new Error('the help names command-line options');
+      // A page of its own, readable on a narrow phone: no line wider than
+      // the screen, no small print, the gestures beside the keys.
+      await resize(page, 360, 740);
+      const read = await page.evaluate(() => ({
+        wide: document.documentElement.scrollWidth,
+        smallest: Math.min(...Array.from(document.querySelectorAll('#text dd, #text dt, #text p'))
+          .map((e) => parseFloat(getComputedStyle(e).fontSize))),
+        monospace: document.querySelectorAll('#text pre').length,
+      }));
+      if (read.wide > 360 || read.smallest < 13 || read.monospace) throw new Error(`the help at 360 px: ${JSON.stringify(read)}`);
+      for (const want of ['Swipe', 'Long press', 'Tap', 'record-speed=X'])
+        if (!text.includes(want)) throw new Error(`the help lacks ${want}`);
+      for (const refused of ['stderr', 'exit', 'headless'])
+        if (text.includes(refused)) throw new Error(`the help mentions ${refused}`);
       const help = await box(page, '#text');
       if (help.top < 0) throw new Error(`the help begins ${-help.top} px above the page`);
       await page.evaluate(() => window.scrollTo(0, document.documentElement.scrollHeight));
       const end = await box(page, '#text');
-      if (end.bottom > 800 + 1 || end.top >= help.top) throw new Error(`the help does not scroll: ${JSON.stringify(end)}`);
+      if (end.bottom > 740 + 1 || end.top >= help.top) throw new Error(`the help does not scroll: ${JSON.stringify(end)}`);
       await page.context().close();
 
       const stats = await open(browser, '?clock=12:00:00&keys=0&stats');

@@ -2,10 +2,12 @@
 // page_main.cpp calls), and its key events while the program is suspended.
 #include <emscripten/emscripten.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "app/main_flow.h"
 #include "host/page/web_entry.h"
@@ -16,12 +18,15 @@
 #include "host/page/web_recording.h"
 #include "services/options/command_line.h"
 #include "services/scripted/run_settings.h"
+#include "services/view/recording_view.h"
 
 namespace {
 
 WebMachine* running = nullptr;
 // The last run's link and key file, kept once it has ended.
 std::string endedLink, endedKeyFile;
+// Its last picture as --screenshot composes it, and the crop of one.
+std::vector<std::uint32_t> endedScreen, shownCrop;
 // The query's record-speed and record-scale, for F9's recordings.
 double recordSpeed = 1;
 int recordScale = 0;  // 0: the format's own
@@ -44,7 +49,7 @@ int RunPage(const char* query, const OptionTable& options, PageParse parse) {
   switch (parsed.action) {
     case ParsedCommandLine::Action::UsageError: Fail(parsed.error); return 2;
     case ParsedCommandLine::Action::Help:
-      quolbrin_page_message(static_cast<int>(PageMessage::Help), PageHelpText(options).c_str());
+      quolbrin_page_message(static_cast<int>(PageMessage::Parameters), PageHelpText(options).c_str());
       return 0;
     case ParsedCommandLine::Action::Version:
       quolbrin_page_message(static_cast<int>(PageMessage::Help), VersionText());
@@ -59,7 +64,7 @@ int RunPage(const char* query, const OptionTable& options, PageParse parse) {
     Fail("option '" + std::string(foreign->name) + "' is not for the web page");
     return 2;
   }
-  quolbrin_page_options(page.scale, o.stats ? 1 : 0);
+  quolbrin_page_options(page.scale, o.stats ? 1 : 0, o.recordSpeed, static_cast<int>(page.view));
   recordSpeed = o.recordSpeed;
   recordScale = o.recordScale;
   // The page encodes GIF itself and video through the browser's WebCodecs;
@@ -75,9 +80,10 @@ int RunPage(const char* query, const OptionTable& options, PageParse parse) {
   // the headless machine would, for a download when it ends.
   bool pollRecording = false;
   for (const OptionRow* row : parsed.given) pollRecording = pollRecording || std::string(row->name) == "--record-every";
+  const ScreenCrop crop = quolbrin_page_board_view() ? ScreenCrop::Board : ScreenCrop::Whole;
   if (pollRecording)
     settings.observe.frames = StartPagePollRecording(o.recordSpeed, page.recordEvery, page.recordFrom, o.recordFormat,
-                                                     RecordingView{ScreenCrop::Whole, o.recordScale});
+                                                     RecordingView{crop, o.recordScale});
   // The status line tells when the board has settled, whatever the options.
   settings.observe.checks = true;
   WebMachine web(std::move(settings));
@@ -93,6 +99,8 @@ int RunPage(const char* query, const OptionTable& options, PageParse parse) {
   if (pollRecording) EndPagePollRecording(web.state);
   endedLink = LinkQuery(web.record(), web.state.sixteenColour, web.state.schedule.polls);
   endedKeyFile = KeyFileText(web.record());
+  const std::uint32_t* last = web.screenshot();
+  endedScreen.assign(last, last + kScreenWidth * kScreenHeight);
   web.showEnd(how);
   return 0;
 }
@@ -111,11 +119,11 @@ extern "C" EMSCRIPTEN_KEEPALIVE int quolbrin_web_key(const char* key, int modifi
 }
 
 // F9's recording, played `speed` times as fast as the page runs (0: as the
-// query's record-speed asks), as `format` (a RecordingFormat): the screen as
-// it is now is its first frame.
-extern "C" EMSCRIPTEN_KEEPALIVE void quolbrin_web_record_start(double speed, int format) {
+// query's record-speed asks), showing the board's crop with `board`, as
+// `format` (a RecordingFormat): the screen as it is now is its first frame.
+extern "C" EMSCRIPTEN_KEEPALIVE void quolbrin_web_record_start(double speed, int board, int format) {
   StartPageRecording(speed > 0 ? speed : recordSpeed, static_cast<RecordingFormat>(format),
-                     RecordingView{ScreenCrop::Whole, recordScale});
+                     RecordingView{board ? ScreenCrop::Board : ScreenCrop::Whole, recordScale});
   const double now = quolbrin_page_now();
   if (running) OfferPageRecordingFrame(running->state, BlinkPhaseAt(static_cast<std::uint64_t>(now)), now);
 }
@@ -135,11 +143,16 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* quolbrin_web_link() {
   return returned.c_str();
 }
 
-// The screen of the running program as --screenshot would write it now
-// (640 x 400 RGBA bytes), or null once it has ended, when the page keeps the
-// last picture itself.
-extern "C" EMSCRIPTEN_KEEPALIVE const std::uint32_t* quolbrin_web_screenshot() {
-  return running ? running->screenshot() : nullptr;
+// The screen of the running program as --screenshot would write it now, or
+// the last run's last picture: its crop (the board's, with `board`), RGBA
+// bytes 400 rows of CropWidth; null before any run.
+extern "C" EMSCRIPTEN_KEEPALIVE const std::uint32_t* quolbrin_web_screenshot(int board) {
+  const std::uint32_t* screen = running ? running->screenshot() : endedScreen.empty() ? nullptr : endedScreen.data();
+  if (!screen) return nullptr;
+  const ScreenCrop crop = board ? ScreenCrop::Board : ScreenCrop::Whole;
+  shownCrop.resize(static_cast<std::size_t>(CropWidth(crop)) * kScreenHeight);
+  CropScreen(screen, crop, shownCrop.data());
+  return shownCrop.data();
 }
 
 // The same run as a key file, for a link too long to be one.

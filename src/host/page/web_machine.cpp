@@ -5,6 +5,7 @@
 
 #include "host/page/web_page.h"
 #include "host/page/web_recording.h"
+#include "services/observe/fate.h"
 
 namespace {
 
@@ -52,8 +53,21 @@ void WebMachine::polled() {
     quolbrin_page_settled(shownSettled_ ? 1 : 0);
     nextBoard_ = 0;  // the board as the check found it, at the next visit
   }
+  notePhase();
   if (state.schedule.polls >= nextVisit_) visit();
   waitOutHold();
+}
+
+void WebMachine::notePhase() {
+  if (!program().loaded()) return;
+  const ProgramPhase phase = program().phase();
+  const PagePhase shown = phase == ProgramPhase::Board        ? PagePhase::Board
+                          : phase == ProgramPhase::QuitPrompt ? PagePhase::QuitPrompt
+                          : phase == ProgramPhase::Ended      ? PagePhase::Ended
+                                                              : PagePhase::Title;
+  if (static_cast<int>(shown) == shownPhase_) return;
+  shownPhase_ = static_cast<int>(shown);
+  quolbrin_page_phase(shownPhase_);
 }
 
 void WebMachine::noteBoard() {
@@ -64,6 +78,7 @@ void WebMachine::noteBoard() {
   if (board == shownBoard_) return;
   shownBoard_ = std::move(board);
   quolbrin_page_board(shownBoard_.c_str());
+  notePhase();
 }
 
 // The program is suspended only at its polls and before it starts, never
@@ -72,6 +87,11 @@ void WebMachine::noteBoard() {
 // the page, or by the script's last key, is waited out here, and the program
 // finds it released.
 void WebMachine::waitOutHold() {
+  if (!state.input.holdPending || holdOver() || scriptKeysLeft()) return;
+  // The status line as the hold found the board: it may have come less
+  // than a quarter of a second after the last look.
+  nextBoard_ = 0;
+  noteBoard();
   while (state.input.holdPending && !holdOver() && !scriptKeysLeft()) waitForFrame();
 }
 
@@ -207,6 +227,15 @@ const std::uint32_t* WebMachine::screenshot() {
 }
 
 void WebMachine::showEnd(ProgramEnd::Reason how) {
+  // The status line as the run ended, however soon after its last look: a
+  // fast run can end a quarter of a second before the next one was due.
+  const bool settled = observer().settled || KnownFate(observer().fate).fate == Fate::Settled;
+  if (settled != shownSettled_) {
+    shownSettled_ = settled;
+    quolbrin_page_settled(settled ? 1 : 0);
+  }
+  shownBoard_ = BoardStatus(observer(), program(), state.schedule.polls);
+  quolbrin_page_board(shownBoard_.c_str());
   ComposeCanvas(state, BlinkPhase::Shown, canvas_.data());
   const bool blinking = TextBlinks(state);
   if (blinking) {

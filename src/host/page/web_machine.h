@@ -45,6 +45,8 @@ class WebMachine final : public ScriptedMachine {
   void visit();
   // The status line's account of the board, brought up to date a few times a second.
   void noteBoard();
+  // The phase the page's gestures go by.
+  void notePhase();
   void sleepUntilKey();
   void waitForFrame();
   void yieldToBrowser();
@@ -67,4 +69,5 @@ class WebMachine final : public ScriptedMachine {
   std::uint64_t presentedDraws_ = UINT64_MAX;
   std::string shownBoard_;  // BoardStatus, as the status line shows it
   double nextBoard_ = 0;    // when the status line is to look at the board again
+  int shownPhase_ = -1;     // PagePhase, as the page was last told it
 };

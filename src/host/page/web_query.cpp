@@ -93,50 +93,57 @@ std::string LinkQuery(const KeyRecord& record, bool sixteenColour, std::uint64_t
 
 namespace {
 
-// "  -h, --help" and "      --speed N|max" as the query string spells them,
-// "      help" and "      speed=N|max", the column of their help kept, and
-// "--speed" in the help text as "speed".
-std::string QueryNames(const std::string& help) {
-  std::string out;
-  std::size_t at = 0;
-  while (at < help.size()) {
-    std::size_t end = help.find('\n', at);
-    end = end == std::string::npos ? help.size() : end + 1;
-    std::string line = help.substr(at, end - at);
-    at = end;
-    if (line.compare(0, 3, "  -") == 0 && line.compare(4, 2, ", ") == 0) line.replace(0, 6, "      ");
-    if (line.compare(0, 8, "      --") == 0) {
-      line.erase(6, 2);
-      std::size_t name = line.find_first_of(" \n", 6);
-      if (name != std::string::npos && line[name] == ' ' && name + 1 < line.size() && line[name + 1] != ' ') {
-        line[name] = '=';
-        name = line.find_first_of(" \n", name);
-      }
-      if (name != std::string::npos && line[name] == ' ') line.insert(name, "  ");
+// The command line's words for an option where they do not fit the page,
+// which has no exit status, stderr or headless machine.
+struct PageWords {
+  const char* name;
+  const char* help;
+};
+constexpr PageWords kPageWords[] = {
+    {"--polls", "answer N keyboard polls, then power off"},
+    {"--record-speed",
+     "play F9's recordings X times as fast as the run went, a time-lapse (default 1; at most 100000)"},
+    {"--until-settled",
+     "power off at the first check, every 1000 polls, that finds the board settled: no pick can change it until the "
+     "rule window moves"},
+    {"--until-fate", "power off once the fate is known: the board died, settled, or repeats exactly (cycling)"},
+    {"--stats",
+     "show frames and polls a second under the screen: the last second's while the run goes on, the whole run's once "
+     "it has ended"},
+    {"--help", "this page"},
+    {"--version", "show the version"},
+    {"--record-every",
+     "record the whole run, a frame every N polls played at 1000 polls a second (default 40), offered as a GIF "
+     "download when it ends"},
+    {"--record-from", "with record-every: the first frame at poll P"},
+    {"--scale", "show each pixel of the screen N device pixels wide and high (default: the largest that fits)"},
+};
+
+// The help's lines as one, options named as the query string names them.
+std::string PageText(const char* help) {
+  std::string text;
+  for (const char* c = help; *c; ++c) {
+    if (*c == '\n') {
+      text += ' ';
+    } else if (c[0] == '-' && c[1] == '-' && (c == help || c[-1] == ' ' || c[-1] == '(')) {
+      ++c;
+    } else {
+      text += *c;
     }
-    // Options named in the help text itself, as the query string names them.
-    for (std::size_t dashes = line.find(" --"); dashes != std::string::npos; dashes = line.find(" --", dashes))
-      line.erase(dashes + 1, 2);
-    out += line;
   }
-  return out;
+  return text;
 }
 
 }  // namespace
 
 std::string PageHelpText(const OptionTable& options) {
-  return "Quolbrin in a web page: an asynchronous cellular automaton on a hexagonal board.\n"
-         "\n"
-         "Keys: any key leaves the title (\"0\" for the large board); the arrow keys move\n"
-         "and resize the rule window; Esc asks to quit, Enter then quits and Esc goes\n"
-         "back; Ctrl+C or Pause/Break breaks off, Ctrl+S holds until the next key.\n"
-         "The page's own keys: PageUp and PageDown double and halve the speed, F2 saves\n"
-         "the screen as a PNG, F9 starts and stops a recording (an animated GIF, or MP4\n"
-         "or WebM where the browser has WebCodecs), F11 toggles full screen. The touch\n"
-         "keys under the screen type the same keys.\n"
-         "\n"
-         "The query string takes these options as name=value, or a bare name for a\n"
-         "flag, joined by '&': ?clock=12:34:56.78&keys=0,@500,right&speed=max\n"
-         "\n" +
-         QueryNames(OptionsHelp(options, kPageHost));
+  std::string text;
+  for (const OptionRow* row : options) {
+    if (!(row->hosts & kPageHost)) continue;
+    const char* help = row->help;
+    for (const PageWords& words : kPageWords)
+      if (std::string_view(words.name) == row->name) help = words.help;
+    text += std::string(row->name + 2) + '\t' + (row->value ? row->value : "") + '\t' + PageText(help) + '\n';
+  }
+  return text;
 }

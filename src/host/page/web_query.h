@@ -34,6 +34,7 @@ std::vector<std::string> QueryArguments(std::string_view query);
 // QueryArguments gives back --clock and a --keys script of the same keys.
 std::string LinkQuery(const KeyRecord& record, bool sixteenColour, std::uint64_t polls);
 
-// What ?help shows: the page's keys and only the options that it takes, as
-// query-string names.
+// The query's parameters for ?help: only the options that the page takes,
+// one a line as "name<TAB>VALUE<TAB>what it does" ("" for a flag's VALUE),
+// in the page's words and naming other options as the query does.
 std::string PageHelpText(const OptionTable& options);

@@ -12,16 +12,24 @@ namespace {
 // The font: DejaVu Sans (fonts-dejavu-core), through fontconfig.
 constexpr const char* kFont = "DejaVu Sans";
 
-}  // namespace
-
-double Text(cairo_t* cr, const std::string& text, double x, double y, double size, Align align, bool bold,
-            double grey) {
+// `text` laid out in the font at `size` points; the caller unrefs it. The
+// layout keeps a copy of the font's description.
+PangoLayout* LaidOut(cairo_t* cr, const std::string& text, double size, bool bold) {
   PangoLayout* layout = pango_cairo_create_layout(cr);
   PangoFontDescription* font = pango_font_description_from_string(kFont);
   pango_font_description_set_absolute_size(font, size * PANGO_SCALE);
   if (bold) pango_font_description_set_weight(font, PANGO_WEIGHT_BOLD);
   pango_layout_set_font_description(layout, font);
+  pango_font_description_free(font);
   pango_layout_set_text(layout, text.c_str(), static_cast<int>(text.size()));
+  return layout;
+}
+
+}  // namespace
+
+double Text(cairo_t* cr, const std::string& text, double x, double y, double size, Align align, bool bold,
+            double grey) {
+  PangoLayout* layout = LaidOut(cr, text, size, bold);
   int w = 0, h = 0;
   pango_layout_get_size(layout, &w, &h);
   const double width = static_cast<double>(w) / PANGO_SCALE;
@@ -29,7 +37,6 @@ double Text(cairo_t* cr, const std::string& text, double x, double y, double siz
   cairo_set_source_rgb(cr, grey, grey, grey);
   cairo_move_to(cr, left, y);
   pango_cairo_show_layout(cr, layout);
-  pango_font_description_free(font);
   g_object_unref(layout);
   return width;
 }
@@ -85,34 +92,22 @@ void FillFate(cairo_t* cr, std::size_t fate, double x, double y, double w, doubl
 
 double WrappedText(cairo_t* cr, const std::string& text, double x, double y, double size, double width, double grey,
                    bool bold) {
-  PangoLayout* layout = pango_cairo_create_layout(cr);
-  PangoFontDescription* font = pango_font_description_from_string(kFont);
-  pango_font_description_set_absolute_size(font, size * PANGO_SCALE);
-  if (bold) pango_font_description_set_weight(font, PANGO_WEIGHT_BOLD);
-  pango_layout_set_font_description(layout, font);
+  PangoLayout* layout = LaidOut(cr, text, size, bold);
   pango_layout_set_width(layout, static_cast<int>(width * PANGO_SCALE));
   pango_layout_set_wrap(layout, PANGO_WRAP_WORD);
-  pango_layout_set_text(layout, text.c_str(), static_cast<int>(text.size()));
   int w = 0, h = 0;
   pango_layout_get_size(layout, &w, &h);
   cairo_set_source_rgb(cr, grey, grey, grey);
   cairo_move_to(cr, x, y);
   pango_cairo_show_layout(cr, layout);
-  pango_font_description_free(font);
   g_object_unref(layout);
   return static_cast<double>(h) / PANGO_SCALE;
 }
 
 double TextWidth(cairo_t* cr, const std::string& text, double size, bool bold) {
-  PangoLayout* layout = pango_cairo_create_layout(cr);
-  PangoFontDescription* font = pango_font_description_from_string(kFont);
-  pango_font_description_set_absolute_size(font, size * PANGO_SCALE);
-  if (bold) pango_font_description_set_weight(font, PANGO_WEIGHT_BOLD);
-  pango_layout_set_font_description(layout, font);
-  pango_layout_set_text(layout, text.c_str(), static_cast<int>(text.size()));
+  PangoLayout* layout = LaidOut(cr, text, size, bold);
   int w = 0, h = 0;
   pango_layout_get_size(layout, &w, &h);
-  pango_font_description_free(font);
   g_object_unref(layout);
   return static_cast<double>(w) / PANGO_SCALE;
 }

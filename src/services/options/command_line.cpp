@@ -156,8 +156,9 @@ which --keys-file replays), PageUp and PageDown double and halve the speed.
 
 Options of the window:
 )";
+  // The page's own rows are for its query string, not this command line.
   for (const OptionRow* row : table)
-    if (!(row->hosts & kHeadlessHost)) AppendHelp(text, *row);
+    if (!(row->hosts & kHeadlessHost) && (row->hosts & kWindowHost)) AppendHelp(text, *row);
   text += "\nOptions (settings of the machine the program runs on):\n";
   for (const OptionRow* row : table)
     if (row->hosts & kHeadlessHost) AppendHelp(text, *row);

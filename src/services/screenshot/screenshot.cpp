@@ -9,7 +9,8 @@
 bool EncodeScreenshot(const MachineState& state, std::string& png, ScreenCrop crop) {
   Picture screen{kScreenWidth, kScreenHeight, std::vector<std::uint32_t>(kScreenWidth * kScreenHeight)};
   ComposeScreen(state, screen.rgb.data());
-  Picture shown{CropWidth(crop), kScreenHeight, std::vector<std::uint32_t>(CropWidth(crop) * kScreenHeight)};
+  const int width = CropWidth(crop);
+  Picture shown{width, kScreenHeight, std::vector<std::uint32_t>(static_cast<std::size_t>(width) * kScreenHeight)};
   CropScreen(screen.rgb.data(), crop, shown.rgb.data());
   png.clear();
   return EncodePng(shown, png);

@@ -172,9 +172,7 @@ TEST(MapDomKey, AsTheWindowMapsItsKeys) {
 TEST(PageHelpText, ListsOnlyWhatThePageTakes) {
   const std::string help = PageHelpText(QuolbrinOptions());
   const auto listed = [&help](const std::string& name) {
-    for (const char after : {'=', ' '})
-      if (help.find("\n      " + name + after) != std::string::npos) return true;
-    return false;
+    return ("\n" + help).find("\n" + name + '\t') != std::string::npos;
   };
   for (const auto& [name, value] : std::vector<std::pair<std::string, std::string>>{{"clock", "=12:00:00"},
                                                                                     {"keys", "=0"},
@@ -193,14 +191,40 @@ TEST(PageHelpText, ListsOnlyWhatThePageTakes) {
                                                                                     {"trace", "=a.csv"},
                                                                                     {"record-every", "=5"},
                                                                                     {"aspect", "=4:3"},
-                                                                                    {"fullscreen", ""}}) {
-    const ParsedCommandLine parsed = ParseQuolbrinCommandLine({"--" + name + value}).parsed;
+                                                                                    {"fullscreen", ""},
+                                                                                    {"view", "=board"}}) {
+    const ParsedCommandLine parsed = ParsePageArguments({"--" + name + value}).parsed;
     ASSERT_EQ(parsed.given.size(), 1u) << name << ": " << parsed.error;
     EXPECT_EQ(listed(name), FirstOptionNotFor(parsed, kPageHost) == nullptr) << name << " in\n" << help;
   }
-  EXPECT_NE(help.find("\n      clock=HH:MM:SS[.cc]"), std::string::npos) << help;
-  EXPECT_NE(help.find("\n      until-settled  "), std::string::npos) << help;
+  EXPECT_NE(help.find("\nclock\tHH:MM:SS[.cc]\tthe time of day"), std::string::npos) << help;
+  EXPECT_NE(help.find("\nuntil-settled\t\tpower off at"), std::string::npos) << help;
   EXPECT_EQ(help.find("--"), std::string::npos) << help;
+  // Nothing of the command line's own: no exit status, stream or machine.
+  for (const char* other : {"exit", "stderr", "headless", "display"})
+    EXPECT_EQ(help.find(other), std::string::npos) << other << " in\n" << help;
+}
+
+// ?view is the page's own: the query takes it, the command line does not.
+TEST(PageOptionRows, ViewIsThePagesAlone) {
+  const struct {
+    const char* argument;
+    PageView view;
+    const char* error;
+  } cases[] = {{"--view=board", PageView::Board, ""},
+               {"--view=screen", PageView::Screen, ""},
+               {"--clock=12:00:00", PageView::Auto, ""},
+               {"--view=side", PageView::Auto, "--view: not board or screen: 'side'"},
+               {"--view=", PageView::Auto, "--view: not board or screen: ''"}};
+  for (const auto& c : cases) {
+    const PageCommandLine read = ParsePageArguments({c.argument});
+    EXPECT_EQ(read.parsed.error, c.error) << c.argument;
+    if (!*c.error) {
+      EXPECT_EQ(read.page.view, c.view) << c.argument;
+    }
+  }
+  EXPECT_EQ(ParseQuolbrinCommandLine({"--view=board"}).parsed.action, ParsedCommandLine::Action::UsageError);
+  EXPECT_EQ(HelpText(QuolbrinOptions(), false).find("--view"), std::string::npos);
 }
 
 TEST(WebPace, PacedRunsUntilAheadThenWaitsForAFrame) {
