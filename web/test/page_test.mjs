@@ -1061,6 +1061,7 @@ const cases = [
           ['gif', run],
           ...formats.map(([f]) => [f, run + '&record-format=' + f]),
           [formats[0][0] + ' scale 1', run + '&record-format=' + formats[0][0] + '&record-scale=1'],
+          [formats[0][0] + ' board', run + '&record-format=' + formats[0][0] + '&view=board'],
         ]) {
           const page = await record(query);
           const ended = await waitFor(page, (s) => s.recordings.length === 1, `${name}: the run's recording`, 120000);
@@ -1077,13 +1078,14 @@ const cases = [
         let cs = 0;
         for (let i = 0; i < gif.numFrames(); ++i) cs += gif.frameInfo(i).delay;
         if (gif.numFrames() < 20) throw new Error(`the GIF has only ${gif.numFrames()} frames`);
-        for (const [name, codec, width] of [
-          ...formats.map(([f, c]) => [f, c, 1280]),
-          [formats[0][0] + ' scale 1', formats[0][1], 640],
+        for (const [name, codec, width, height] of [
+          ...formats.map(([f, c]) => [f, c, 1280, 800]),
+          [formats[0][0] + ' scale 1', formats[0][1], 640, 400],
+          [formats[0][0] + ' board', formats[0][1], 744, 800],
         ]) {
           const got = probe(files[name]);
-          if (got.codec !== codec || got.width !== width || got.height !== width * 400 / 640)
-            throw new Error(`${name}: ${got.codec} ${got.width} x ${got.height}, not ${codec} ${width} wide`);
+          if (got.codec !== codec || got.width !== width || got.height !== height)
+            throw new Error(`${name}: ${got.codec} ${got.width} x ${got.height}, not ${codec} ${width} x ${height}`);
           if (Math.abs(got.seconds - cs / 100) > cs / 100 / 100)
             throw new Error(`${name}: plays for ${got.seconds} s, the GIF for ${cs / 100} s`);
         }
