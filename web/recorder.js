@@ -98,6 +98,7 @@ export function createRecorder(module) {
     if (file.video) {
       const video = file.video;
       return video.end().then(function (blob) {
+        if (!blob && video.cut) throw new Error(video.cut);
         if (!ok || !blob) return null;
         return { blob: blob, frames: video.frames, extension: EXTENSIONS[file.format], cut: video.cut };
       });

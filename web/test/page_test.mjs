@@ -1136,6 +1136,27 @@ const cases = [
         await page.waitForFunction(() => /cannot record: .*WebCodecs/.test(document.getElementById('text').textContent), null,
           { timeout: 10000 });
         await page.close();
+        // An encoder that falls behind ends the video where it did, with the
+        // frames before kept, rather than fill the tab's memory.
+        {
+          const late = await record(run + '&record-format=' + formats[0][0], () => {
+            window.VideoEncoder = class extends window.VideoEncoder {
+              encode(...args) {
+                this.encoded = (this.encoded || 0) + 1;
+                return super.encode(...args);
+              }
+              get encodeQueueSize() {
+                return this.encoded >= 3 ? 1e9 : 0;
+              }
+            };
+          });
+          const stats = await waitFor(late, (s) => s.recordings.length === 1, 'the video of a late encoder', 120000);
+          await late.waitForFunction(() => /encoder fell \d+ frames behind/.test(document.getElementById('text').textContent),
+            null, { timeout: 10000 });
+          if (!(stats.recordings[0].frames >= 1 && stats.recordings[0].frames < gif.numFrames()))
+            throw new Error(`a late encoder's video: ${JSON.stringify(stats.recordings[0])}`);
+          await late.close();
+        }
         // WebP has no encoder in the page.
         const webp = await open(browser, '?record-format=webp');
         await waitFor(webp, (s) => s.state === 'error', 'record-format=webp');
