@@ -26,6 +26,9 @@
   // record-speed until another is chosen.
   const lapseChoice = document.getElementById('lapse-choice');
   const lapse = document.getElementById('lapse');
+  // What F9 records: GIF, or MP4 or WebM where the browser has WebCodecs.
+  const formatChoice = document.getElementById('format-choice');
+  const recordAs = document.getElementById('record-as');
   const keysButton = document.getElementById('show-keys');
   const keysPad = document.getElementById('keys');
   const announcer = document.getElementById('announce');
@@ -306,7 +309,7 @@
     endedLine.hidden = true;
     restartButton.hidden = true;
     showRunButtons(false);
-    lapseChoice.hidden = true;
+    lapseChoice.hidden = formatChoice.hidden = true;
     shareLine.hidden = true;
     promptKeys.hidden = true;
     page.message(0, 'quolbrin: the program stopped: ' + error);
@@ -482,7 +485,7 @@
     endedLine.hidden = true;
     restartButton.hidden = true;
     showRunButtons(true);
-    lapseChoice.hidden = false;
+    lapseChoice.hidden = formatChoice.hidden = false;
     shareLine.hidden = true;
     textBox.replaceChildren();
     stats.runs += 1;
@@ -503,7 +506,7 @@
           else if (stats.state === 'running') setState('help');  // help or version: nothing ran
           if (stats.state !== 'ended') {
             showRunButtons(false);
-            lapseChoice.hidden = true;
+            lapseChoice.hidden = formatChoice.hidden = true;
             layout();
           }
         },
@@ -525,9 +528,18 @@
     return screenshotName().replace(/\.png$/, (suffix || '') + '.gif');
   }
 
-  // A recording as a download; nothing when it held no frame.
-  function offer(name, made) {
-    if (!made) return;
+  // A recording as a download, named for its format; nothing when it held
+  // no frame. A video is finished by the browser's encoder a little later.
+  function offer(gifName, taken) {
+    Promise.resolve(taken).then(function (made) {
+      if (made) download(gifName.replace(/\.gif$/, made.extension), made);
+      if (made && made.cut) page.message(0, 'quolbrin: ' + made.cut);
+    }, function (error) {
+      page.message(0, 'quolbrin: cannot record: ' + error);
+    });
+  }
+
+  function download(name, made) {
     stats.recordings.push({ name: name, frames: made.frames, bytes: made.blob.size });
     const link = document.createElement('a');
     link.href = URL.createObjectURL(made.blob);
@@ -561,7 +573,7 @@
     loadRecorder().then(function () {
       if (keyRecording !== starting || stopped) return;
       starting.started = true;
-      recorder.start(Number(lapse.value), boardShown);
+      recorder.start(Number(lapse.value), boardShown, Number(recordAs.value));
     }, function (error) {
       if (keyRecording === starting) {
         keyRecording = null;
@@ -795,6 +807,11 @@
   };
 
   showKeys();
+  import('./video_recorder.js').then(function (video) {
+    return video.offerFormats(recordAs, document.getElementById('no-video'), location.search);
+  }).catch(function (error) {
+    console.error('quolbrin: GIF only: ' + error);
+  });
 
   // The site cached for offline use (sw.js); a page opened from a file or
   // an insecure origin has no service worker and runs without.

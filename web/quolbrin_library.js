@@ -30,9 +30,10 @@ mergeInto(LibraryManager.library, {
                         HEAP32.subarray(rects >> 2, (rects >> 2) + 4 * count));
   },
   // The recordings: the frames the C++ FrameChooser picked, to
-  // web/recorder.js; `which` tells F9's (0) from the whole run's (1).
-  quolbrin_page_record_begin: function (which, global, width, height) {
-    Module.recorder.begin(which, HEAPU32.subarray(global >> 2, (global >> 2) + 24), width, height);
+  // web/recorder.js; `which` tells F9's (0) from the whole run's (1), and
+  // `format` is the program's RecordingFormat (0 GIF, 2 MP4, 3 WebM).
+  quolbrin_page_record_begin: function (which, global, format, width, height) {
+    return Module.recorder.begin(which, HEAPU32.subarray(global >> 2, (global >> 2) + 24), format, width, height) ? 1 : 0;
   },
   quolbrin_page_record_frame: function (which, left, top, width, height, indices, transparent, local, delay) {
     Module.recorder.frame(which, left, top, width, height, HEAPU8.subarray(indices, indices + width * height),

@@ -434,6 +434,7 @@ const cases = [
         ['?keys=0,,up', ['--keys=0,,up']],
         ['?speed=fast', ['--speed=fast']],
         ['?colour', ['--colour']],
+        ['?record-scale=9', ['--record-scale=9']],
         // A speed so slow that a frame's delay would overflow, with the
         // whole run recorded: refused as the command line refuses it, not
         // left to fill the tab's memory.
@@ -1020,6 +1021,148 @@ const cases = [
               throw new Error(`${name}: frame ${i}: the pixels differ from headless`);
           }
         }
+      } finally {
+        rmSync(folder, { recursive: true, force: true });
+      }
+    },
+  },
+  {
+    name: 'the page records MP4 or WebM through WebCodecs, as long as its GIF and twice its size; GIF only without',
+    async run(browser) {
+      const folder = mkdtempSync(join(tmpdir(), 'quolbrin-web-'));
+      const run = 'clock=12:34:56.78&keys=0&polls=6000&record-every=40&speed=max';
+      // Listened for before the page loads: a fast run ends at once.
+      async function record(query, setUp) {
+        const page = await browser.newPage({ viewport: { width: 1400, height: 1000 } });
+        page.problems = [];
+        page.on('pageerror', (error) => page.problems.push(error.message));
+        if (setUp) await page.addInitScript(setUp);
+        page.downloads = [];
+        page.on('download', (d) => page.downloads.push(d));
+        await page.goto(server.url + '?' + query);
+        return page;
+      }
+      function probe(file) {
+        const out = execFileSync(onPath('ffprobe'), ['-v', 'error', '-select_streams', 'v:0', '-show_entries',
+          'stream=codec_name,width,height:format=duration', '-of', 'json', file]).toString();
+        const json = JSON.parse(out);
+        return { codec: json.streams[0].codec_name, width: json.streams[0].width, height: json.streams[0].height,
+          seconds: Number(json.format.duration) };
+      }
+      try {
+        const first = await browser.newPage();
+        await first.goto(server.url + '?help');
+        const can = await first.evaluate(() => import('./video_recorder.js').then((v) => v.videoFormats()));
+        await first.close();
+        const formats = [['mp4', 'h264', can.mp4], ['webm', 'vp9', can.webm]].filter((f) => f[2]);
+        if (!formats.length) throw new Error('this Chromium encodes neither H.264 nor VP9 through WebCodecs');
+        const files = {};
+        for (const [name, query] of [
+          ['gif', run],
+          ...formats.map(([f]) => [f, run + '&record-format=' + f]),
+          [formats[0][0] + ' scale 1', run + '&record-format=' + formats[0][0] + '&record-scale=1'],
+          [formats[0][0] + ' board', run + '&record-format=' + formats[0][0] + '&view=board'],
+        ]) {
+          const page = await record(query);
+          const ended = await waitFor(page, (s) => s.recordings.length === 1, `${name}: the run's recording`, 120000);
+          const extension = name.split(' ')[0];
+          if (!new RegExp(`^quolbrin-\\d{8}-\\d{6}-run\\.${extension}$`).test(ended.recordings[0].name))
+            throw new Error(`${name}: the recording is called ${ended.recordings[0].name}`);
+          while (!page.downloads.length) await page.waitForTimeout(50);
+          files[name] = join(folder, name.replace(' ', '-') + '.' + extension);
+          await page.downloads[0].saveAs(files[name]);
+          if (page.problems.length) throw new Error(`${name}: ${page.problems.join('; ')}`);
+          await page.close();
+        }
+        const gif = new omggif.GifReader(readFileSync(files.gif));
+        let cs = 0;
+        for (let i = 0; i < gif.numFrames(); ++i) cs += gif.frameInfo(i).delay;
+        if (gif.numFrames() < 20) throw new Error(`the GIF has only ${gif.numFrames()} frames`);
+        for (const [name, codec, width, height] of [
+          ...formats.map(([f, c]) => [f, c, 1280, 800]),
+          [formats[0][0] + ' scale 1', formats[0][1], 640, 400],
+          [formats[0][0] + ' board', formats[0][1], 744, 800],
+        ]) {
+          const got = probe(files[name]);
+          if (got.codec !== codec || got.width !== width || got.height !== height)
+            throw new Error(`${name}: ${got.codec} ${got.width} x ${got.height}, not ${codec} ${width} x ${height}`);
+          if (Math.abs(got.seconds - cs / 100) > cs / 100 / 100)
+            throw new Error(`${name}: plays for ${got.seconds} s, the GIF for ${cs / 100} s`);
+        }
+        // Decoded, each video is the GIF at scale 2 but for what 4:2:0 costs.
+        for (const [name] of formats) {
+          const stats = join(folder, name + '.psnr');
+          execFileSync(onPath('ffmpeg'), ['-v', 'error', '-i', files[name], '-i', files.gif, '-lavfi',
+            `[1:v]scale=iw*2:ih*2:flags=neighbor,format=rgb24[g];[0:v]format=rgb24[v];[v][g]psnr=stats_file=${stats}`,
+            '-f', 'null', '-']);
+          const db = readFileSync(stats, 'utf8').trim().split('\n').map((line) => {
+            const value = /psnr_avg:(\S+)/.exec(line)[1];
+            return value === 'inf' ? Infinity : Number(value);
+          });
+          const mean = db.reduce((a, b) => a + b, 0) / db.length;
+          if (db.length !== gif.numFrames() || db.some(Number.isNaN) || mean < 40 || Math.min(...db) < 35)
+            throw new Error(`${name}: ${db.length} frames, ${mean.toFixed(1)} dB on average, ${Math.min(...db)} at the worst`);
+        }
+        // F9 records as the page's choice says.
+        {
+          const [format, codec] = formats[formats.length - 1];
+          const page = await record('clock=12:34:56.78&keys=0');
+          await waitFor(page, (s) => s.polls > 500, 'the run under way');
+          await page.selectOption('#record-as', { label: format === 'mp4' ? 'MP4' : 'WebM' });
+          await page.focus('#screen');
+          await page.keyboard.press('F9');
+          await page.waitForSelector('#recording', { state: 'visible', timeout: 10000 });
+          await page.waitForTimeout(1000);
+          await page.keyboard.press('F9');
+          const stats = await waitFor(page, (s) => s.recordings.length === 1, `F9's ${format}`);
+          if (!new RegExp(`^quolbrin-\\d{8}-\\d{6}\\.${format}$`).test(stats.recordings[0].name))
+            throw new Error(`F9 recorded ${stats.recordings[0].name}`);
+          while (!page.downloads.length) await page.waitForTimeout(50);
+          const file = join(folder, 'key.' + format);
+          await page.downloads[0].saveAs(file);
+          await page.close();
+          const got = probe(file);
+          if (got.codec !== codec || got.width !== 1280 || got.height !== 800 || !(got.seconds >= 0.5 && got.seconds < 5))
+            throw new Error(`F9's ${format}: ${got.codec} ${got.width} x ${got.height}, ${got.seconds} s`);
+        }
+        // Without WebCodecs: said, GIF only, and a video asked for is refused.
+        const page = await record(run + '&record-format=' + formats[0][0], () => {
+          delete window.VideoEncoder;
+        });
+        await waitFor(page, (s) => s.state === 'ended', 'the run without WebCodecs', 120000);
+        await page.waitForSelector('#no-video', { state: 'visible', timeout: 10000 });
+        const offered = await page.$$eval('#record-as option', (os) => os.filter((o) => !o.disabled).map((o) => o.textContent));
+        if (offered.join() !== 'GIF') throw new Error(`without WebCodecs F9 offers ${offered}`);
+        await page.waitForFunction(() => /cannot record: .*WebCodecs/.test(document.getElementById('text').textContent), null,
+          { timeout: 10000 });
+        await page.close();
+        // An encoder that falls behind ends the video where it did, with the
+        // frames before kept, rather than fill the tab's memory.
+        {
+          const late = await record(run + '&record-format=' + formats[0][0], () => {
+            window.VideoEncoder = class extends window.VideoEncoder {
+              encode(...args) {
+                this.encoded = (this.encoded || 0) + 1;
+                return super.encode(...args);
+              }
+              get encodeQueueSize() {
+                return this.encoded >= 3 ? 1e9 : 0;
+              }
+            };
+          });
+          const stats = await waitFor(late, (s) => s.recordings.length === 1, 'the video of a late encoder', 120000);
+          await late.waitForFunction(() => /encoder fell \d+ frames behind/.test(document.getElementById('text').textContent),
+            null, { timeout: 10000 });
+          if (!(stats.recordings[0].frames >= 1 && stats.recordings[0].frames < gif.numFrames()))
+            throw new Error(`a late encoder's video: ${JSON.stringify(stats.recordings[0])}`);
+          await late.close();
+        }
+        // WebP has no encoder in the page.
+        const webp = await open(browser, '?record-format=webp');
+        await waitFor(webp, (s) => s.state === 'error', 'record-format=webp');
+        const said = (await webp.textContent('#text')).trim();
+        if (!/webp/.test(said)) throw new Error(`record-format=webp: the page says "${said}"`);
+        await webp.close();
       } finally {
         rmSync(folder, { recursive: true, force: true });
       }

@@ -27,8 +27,9 @@ WebMachine* running = nullptr;
 std::string endedLink, endedKeyFile;
 // Its last picture as --screenshot composes it, and the crop of one.
 std::vector<std::uint32_t> endedScreen, shownCrop;
-// The query's record-speed, for F9's recordings.
+// The query's record-speed and record-scale, for F9's recordings.
 double recordSpeed = 1;
+int recordScale = 0;  // 0: the format's own
 // What quolbrin_web_link and quolbrin_web_key_file last returned.
 std::string returned;
 
@@ -65,6 +66,13 @@ int RunPage(const char* query, const OptionTable& options, PageParse parse) {
   }
   quolbrin_page_options(page.scale, o.stats ? 1 : 0, o.recordSpeed, static_cast<int>(page.view));
   recordSpeed = o.recordSpeed;
+  recordScale = o.recordScale;
+  // The page encodes GIF itself and video through the browser's WebCodecs;
+  // lossless animated WebP it has no encoder for.
+  if (o.recordFormat == RecordingFormat::Webp) {
+    Fail("record-format: the page records gif, mp4 or webm, not webp");
+    return 2;
+  }
   MachineSettings settings = RunSettings(o);
   settings.speed = page.speed;
   settings.fastUntil = page.fastUntil;
@@ -74,7 +82,8 @@ int RunPage(const char* query, const OptionTable& options, PageParse parse) {
   for (const OptionRow* row : parsed.given) pollRecording = pollRecording || std::string(row->name) == "--record-every";
   const ScreenCrop crop = quolbrin_page_board_view() ? ScreenCrop::Board : ScreenCrop::Whole;
   if (pollRecording)
-    settings.observe.frames = StartPagePollRecording(o.recordSpeed, page.recordEvery, page.recordFrom, crop);
+    settings.observe.frames = StartPagePollRecording(o.recordSpeed, page.recordEvery, page.recordFrom, o.recordFormat,
+                                                     RecordingView{crop, o.recordScale});
   // The status line tells when the board has settled, whatever the options.
   settings.observe.checks = true;
   WebMachine web(std::move(settings));
@@ -110,9 +119,11 @@ extern "C" EMSCRIPTEN_KEEPALIVE int quolbrin_web_key(const char* key, int modifi
 }
 
 // F9's recording, played `speed` times as fast as the page runs (0: as the
-// query's record-speed asks): the screen as it is now is its first frame.
-extern "C" EMSCRIPTEN_KEEPALIVE void quolbrin_web_record_start(double speed, int board) {
-  StartPageRecording(speed > 0 ? speed : recordSpeed, board ? ScreenCrop::Board : ScreenCrop::Whole);
+// query's record-speed asks), showing the board's crop with `board`, as
+// `format` (a RecordingFormat): the screen as it is now is its first frame.
+extern "C" EMSCRIPTEN_KEEPALIVE void quolbrin_web_record_start(double speed, int board, int format) {
+  StartPageRecording(speed > 0 ? speed : recordSpeed, static_cast<RecordingFormat>(format),
+                     RecordingView{board ? ScreenCrop::Board : ScreenCrop::Whole, recordScale});
   const double now = quolbrin_page_now();
   if (running) OfferPageRecordingFrame(running->state, BlinkPhaseAt(static_cast<std::uint64_t>(now)), now);
 }

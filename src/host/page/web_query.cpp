@@ -113,8 +113,14 @@ constexpr PageWords kPageWords[] = {
     {"--help", "this page"},
     {"--version", "show the version"},
     {"--record-every",
-     "record the whole run, a frame every N polls played at 1000 polls a second (default 40), offered as a GIF "
-     "download when it ends"},
+     "record the whole run, a frame every N polls played at 1000 polls a second (default 40), offered as a download "
+     "when it ends, in the format that record-format names"},
+    {"--record-scale",
+     "every pixel of F9's recordings and record-every's N x N, N from 1 to 8, with no smoothing (default 1 for GIF, "
+     "2 for MP4 and WebM, so that the video's colour keeps each pixel)"},
+    {"--record-format",
+     "the format of F9's recordings and record-every's: gif (the default), or mp4 or webm where the browser has "
+     "WebCodecs; F9's is the first choice of the page's format menu"},
     {"--record-from", "with record-every: the first frame at poll P"},
     {"--scale", "show each pixel of the screen N device pixels wide and high (default: the largest that fits)"},
 };

@@ -4,9 +4,9 @@
 
 extern "C" {
 // The page's encoder (web/quolbrin_library.js hands them to web/recorder.js);
-// `which` is a PageRecording.
-// `width` x `height`: the recording's picture, its crop of the screen.
-void quolbrin_page_record_begin(int which, const std::uint32_t* global, int width, int height);
+// `which` is a PageRecording, `format` a RecordingFormat, and the pictures
+// are `width` x `height`. Begin answers 0 when the page cannot encode it.
+int quolbrin_page_record_begin(int which, const std::uint32_t* global, int format, int width, int height);
 void quolbrin_page_record_frame(int which, int left, int top, int width, int height, const std::uint8_t* indices,
                                 int transparent, const std::uint32_t* local, int delayCs);
 }
@@ -19,17 +19,18 @@ struct Recording {
   // every recording after it.
   FrameChooser* chooser = nullptr;
   bool on = false;
+  RecordingFormat format = RecordingFormat::Gif;
   RecordingView view;
 };
 
-Recording key{PageRecording::Key, nullptr, false, {}};
+Recording key{PageRecording::Key, nullptr, false, RecordingFormat::Gif, {}};
 // The whole run's: its frames as the observer offers them.
-Recording run{PageRecording::Run, nullptr, false, {}};
+Recording run{PageRecording::Run, nullptr, false, RecordingFormat::Gif, {}};
 
 bool Begin(void* user, const std::uint32_t* global) {
   const Recording& r = *static_cast<Recording*>(user);
-  quolbrin_page_record_begin(static_cast<int>(r.which), global, ViewWidth(r.view), ViewHeight(r.view));
-  return true;
+  return quolbrin_page_record_begin(static_cast<int>(r.which), global, static_cast<int>(r.format), ViewWidth(r.view),
+                                    ViewHeight(r.view)) != 0;
 }
 
 bool Frame(void* user, const ChosenFrame& f) {
@@ -38,12 +39,14 @@ bool Frame(void* user, const ChosenFrame& f) {
   return true;
 }
 
-void Start(Recording& r, double speed, ScreenCrop crop) {
+void Start(Recording& r, double speed, RecordingFormat format, RecordingView view) {
   if (r.chooser == nullptr) r.chooser = new FrameChooser;
+  if (view.scale == 0) view.scale = DefaultRecordScale(format);
+  r.format = format;
+  r.view = view;
   ChoiceSettings settings = ProgramRecording();
   settings.speed = speed > 0 ? speed : 1;
-  settings.view.crop = crop;
-  r.view = settings.view;
+  settings.view = view;
   StartChoosing(*r.chooser, FrameEncoder{&r, Begin, Frame}, settings);
   r.on = true;
 }
@@ -63,12 +66,13 @@ bool PollFrame(void*, const MachineState& state, std::uint64_t polls) {
 
 }  // namespace
 
-void StartPageRecording(double speed, ScreenCrop crop) { Start(key, speed, crop); }
+void StartPageRecording(double speed, RecordingFormat format, RecordingView view) { Start(key, speed, format, view); }
 
 bool StopPageRecording(double ms) { return Finish(key, static_cast<std::uint64_t>(ms)); }
 
-PollFrames StartPagePollRecording(double speed, std::uint64_t interval, std::uint64_t first, ScreenCrop crop) {
-  Start(run, speed, crop);
+PollFrames StartPagePollRecording(double speed, std::uint64_t interval, std::uint64_t first, RecordingFormat format,
+                                  RecordingView view) {
+  Start(run, speed, format, view);
   return PollFrames{PollFrame, nullptr, interval, first};
 }
 

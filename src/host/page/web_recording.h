@@ -15,9 +15,9 @@
 // Which recording: the number the encoder knows it by.
 enum class PageRecording { Key = 0, Run = 1 };
 
-// Starts F9's recording, played `speed` times as fast as the page ran,
-// showing `crop` of the screen as headless recordings do.
-void StartPageRecording(double speed, ScreenCrop crop);
+// Starts F9's recording, played `speed` times as fast as the page ran, as
+// `format` (the encoder is told at its first frame), showing `view`.
+void StartPageRecording(double speed, RecordingFormat format, RecordingView view);
 
 // Ends F9's recording at `ms`, handing on its last frame; false when it
 // held none or none was under way.
@@ -27,7 +27,8 @@ bool StopPageRecording(double ms);
 // headless machine chooses them (the query's record-every and
 // record-from), so that the two recordings of one run are the same file;
 // returns the observer's frames to set.
-PollFrames StartPagePollRecording(double speed, std::uint64_t every, std::uint64_t from, ScreenCrop crop);
+PollFrames StartPagePollRecording(double speed, std::uint64_t every, std::uint64_t from, RecordingFormat format,
+                                  RecordingView view);
 
 // Ends the whole run's recording with the screen at the run's end, as the
 // headless machine ends one.

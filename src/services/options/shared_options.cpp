@@ -80,21 +80,23 @@ const OptionRow kSharedRows[] = {
      "491, with the title, the legend and the prompts\n"
      "over them (not *Break*, at the left edge)",
      [](void* f, const std::string& v) { return SetCrop(Shared(f).recordCrop, "--record-crop", v); }},
-    {"--record-scale", "N", kHeadlessHost | kWindowHost,
-     "with --record (the window: F9 too): every pixel\n"
-     "N x N, N from 1 to 8, no smoothing, square pixels\n"
-     "whatever --aspect says (default 1; 2 for .mp4 and\n"
-     ".webm, so that the video's colour keeps each pixel)",
+    {"--record-scale", "N", kEveryHost,
+     "with --record (the window and the page: F9 too):\n"
+     "every pixel N x N, N from 1 to 8, no smoothing,\n"
+     "square pixels whatever --aspect says (default 1; 2\n"
+     "for .mp4 and .webm, so that the video's colour\n"
+     "keeps each pixel)",
      [](void* f, const std::string& v) -> std::string {
        const std::optional<std::uint64_t> n = ParseCount(v);
        if (!n || *n < 1 || *n > kLargestRecordScale) return "--record-scale: not a scale from 1 to 8: " + Quoted(v);
        Shared(f).recordScale = static_cast<int>(*n);
        return "";
      }},
-    {"--record-format", "gif|webp|mp4|webm", kHeadlessHost | kWindowHost,
+    {"--record-format", "gif|webp|mp4|webm", kEveryHost,
      "the format of F9's recordings (default gif), and of\n"
      "--record - on standard output, which has no\n"
-     "extension to say it",
+     "extension to say it (the page: gif, mp4 or webm, of\n"
+     "F9 and of record-every's recording)",
      [](void* f, const std::string& v) -> std::string {
        if (!ParseRecordingFormat(v.c_str(), Shared(f).recordFormat))
          return "--record-format: not gif, webp, mp4 or webm: " + Quoted(v);
