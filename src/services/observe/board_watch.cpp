@@ -69,6 +69,27 @@ void NoteColumn(BoardWatch& watch, const BoardColumn& column, const std::int16_t
   for (int v = 0; v < 6; ++v) row.colour[v] += colour[v];
 }
 
+// Brings one cell's snapshot and the row's counts up to date; a cell read
+// twice counts once, as it differs from its snapshot at most once.
+void NoteCell(BoardWatch& watch, std::size_t cell, const std::int16_t* cells, const std::uint8_t* plane,
+              TraceRow& row) {
+  const auto now = static_cast<std::int16_t>((cells[watch.element[cell]] << 7) | (plane[watch.pixelIndex[cell]] & 0x7F));
+  const std::int16_t was = watch.previous[cell];
+  if (now == was) return;
+  watch.previous[cell] = now;
+  ++row.changed;
+  row.live += (now >> 7) - (was >> 7);
+  for (int v = 0; v < 6; ++v) row.colour[v] += (now == (kLiveBit | (v + 1))) - (was == (kLiveBit | (v + 1)));
+}
+
+// Whether the cells that the log names since the last row are all that can
+// differ from it.
+bool Followable(const BoardWatch& watch, const DrawLog& log, const MachineState& state) {
+  return watch.followed && watch.log == &log && log.runs == watch.runs && log.draws - watch.draws <= DrawLog::kSize &&
+         state.display.changes - watch.screenChanges == log.changes - watch.logChanges &&
+         state.keysTyped == watch.keysTyped && state.display.displayPage == watch.displayPage;
+}
+
 }  // namespace
 
 void WatchBoard(BoardWatch& watch, const ProgramView& program) {
@@ -77,6 +98,9 @@ void WatchBoard(BoardWatch& watch, const ProgramView& program) {
   watch.radius = n;
   watch.columns.clear();
   watch.pixelIndex.clear();
+  watch.element.clear();
+  watch.cellAt.assign(cellGrid.cells.size(), -1);
+  watch.followed = false;
   const std::int16_t* base = cellGrid.cells.data();
   for (std::int16_t x = 0; x <= 2 * n; ++x) {
     BoardColumn column;
@@ -85,6 +109,9 @@ void WatchBoard(BoardWatch& watch, const ProgramView& program) {
       if (x + y < n || x + y > 3 * n) continue;
       if (column.length == 0) column.gridStart = static_cast<std::int32_t>(&cellGrid(x, y) - base);
       ++column.length;
+      const auto element = static_cast<std::int32_t>(&cellGrid(x, y) - base);
+      watch.cellAt[static_cast<std::size_t>(element)] = static_cast<std::int32_t>(watch.pixelIndex.size());
+      watch.element.push_back(element);
       watch.pixelIndex.push_back(CentrePixel(program, x, y));
     }
     watch.columns.push_back(column);
@@ -129,6 +156,30 @@ TraceRow CountTraceRow(BoardWatch& watch, const ProgramView& program, const Mach
   // An unsettled board is told at its first changeable cell; only a
   // settled one needs every cell's count.
   row.settled = BoardSettled(watch, program, state, window);
-  for (const BoardColumn& column : watch.columns) NoteColumn(watch, column, cells, plane, row);
+  const DrawLog& log = program.drawLog();
+  if (Followable(watch, log, state)) {
+    row.live = watch.live;
+    for (int v = 0; v < 6; ++v) row.colour[v] = watch.colour[v];
+    for (std::uint64_t k = watch.draws; k != log.draws; ++k) {
+      const std::int32_t cell = watch.cellAt[static_cast<std::size_t>(log.cells[k & (DrawLog::kSize - 1)])];
+      if (cell >= 0) NoteCell(watch, static_cast<std::size_t>(cell), cells, plane, row);
+    }
+    for (const std::int32_t element : log.unsteady) {
+      const std::int32_t cell = watch.cellAt[static_cast<std::size_t>(element)];
+      if (cell >= 0) NoteCell(watch, static_cast<std::size_t>(cell), cells, plane, row);
+    }
+  } else {
+    for (const BoardColumn& column : watch.columns) NoteColumn(watch, column, cells, plane, row);
+  }
+  watch.followed = true;
+  watch.live = row.live;
+  for (int v = 0; v < 6; ++v) watch.colour[v] = row.colour[v];
+  watch.log = &log;
+  watch.runs = log.runs;
+  watch.draws = log.draws;
+  watch.logChanges = log.changes;
+  watch.screenChanges = state.display.changes;
+  watch.keysTyped = state.keysTyped;
+  watch.displayPage = state.display.displayPage;
   return row;
 }
