@@ -73,7 +73,8 @@ void NoteColumn(BoardWatch& watch, const BoardColumn& column, const std::int16_t
 // twice counts once, as it differs from its snapshot at most once.
 void NoteCell(BoardWatch& watch, std::size_t cell, const std::int16_t* cells, const std::uint8_t* plane,
               TraceRow& row) {
-  const auto now = static_cast<std::int16_t>((cells[watch.element[cell]] << 7) | (plane[watch.pixelIndex[cell]] & 0x7F));
+  const auto now =
+      static_cast<std::int16_t>((cells[watch.element[cell]] << 7) | (plane[watch.pixelIndex[cell]] & 0x7F));
   const std::int16_t was = watch.previous[cell];
   if (now == was) return;
   watch.previous[cell] = now;
