@@ -69,18 +69,55 @@ void NoteColumn(BoardWatch& watch, const BoardColumn& column, const std::int16_t
   for (int v = 0; v < 6; ++v) row.colour[v] += colour[v];
 }
 
-// Brings one cell's snapshot and the row's counts up to date; a cell read
-// twice counts once, as it differs from its snapshot at most once.
-void NoteCell(BoardWatch& watch, std::size_t cell, const std::int16_t* cells, const std::uint8_t* plane,
-              TraceRow& row) {
-  const auto now =
-      static_cast<std::int16_t>((cells[watch.element[cell]] << 7) | (plane[watch.pixelIndex[cell]] & 0x7F));
-  const std::int16_t was = watch.previous[cell];
-  if (now == was) return;
-  watch.previous[cell] = now;
-  ++row.changed;
-  row.live += (now >> 7) - (was >> 7);
-  for (int v = 0; v < 6; ++v) row.colour[v] += (now == (kLiveBit | (v + 1))) - (was == (kLiveBit | (v + 1)));
+// What the cells read again add to a row's counts.
+struct RowDelta {
+  int changed = 0, live = 0, colour[6] = {};
+};
+
+// A cell's snapshot (kLiveBit | shown colour, below 256) as the colour
+// counts it adds to, packed ten bits a colour so that a pass over the cells
+// keeps all six counts in one register: 1 << 10 * (k - 1) for a live cell
+// showing colour k, 0 for any other.
+constexpr int kPackedBits = 10;
+constexpr std::size_t kPackedMost = (1u << kPackedBits) - 1;  // cells a packed count may take
+struct PackedColours {
+  std::uint64_t of[256] = {};
+  constexpr PackedColours() {
+    for (int k = 1; k <= 6; ++k) of[kLiveBit | k] = std::uint64_t{1} << (kPackedBits * (k - 1));
+  }
+};
+constexpr PackedColours kPackedColours;
+
+// Brings the snapshots of the cells of `elements` and the row's counts up
+// to date; a cell read twice counts once, as it differs from its snapshot
+// at most once. Without a branch: whether a drawn cell differs from the
+// last row is a coin's toss on a board that never settles.
+void NoteCells(BoardWatch& watch, const std::int32_t* elements, std::size_t count, const std::int16_t* cells,
+               const std::uint8_t* plane, RowDelta& delta) {
+  const BoardWatch::Place* places = watch.placeOf.data();
+  std::int16_t* previous = watch.previous.data();
+  for (std::size_t start = 0; start < count; start += kPackedMost) {
+    const std::size_t end = count - start < kPackedMost ? count : start + kPackedMost;
+    int changed = 0, live = 0;
+    std::uint64_t gained = 0, lost = 0;
+    for (std::size_t i = start; i < end; ++i) {
+      const auto element = static_cast<std::size_t>(elements[i]);
+      const BoardWatch::Place place = places[element];
+      if (place.cell < 0) continue;
+      const int now = (cells[element] << 7) | (plane[place.pixel] & 0x7F);
+      const int was = previous[place.cell];
+      previous[place.cell] = static_cast<std::int16_t>(now);
+      changed += now != was;
+      live += (now >> 7) - (was >> 7);
+      gained += kPackedColours.of[now & 0xFF];
+      lost += kPackedColours.of[was & 0xFF];
+    }
+    delta.changed += changed;
+    delta.live += live;
+    for (int v = 0; v < 6; ++v)
+      delta.colour[v] += static_cast<int>((gained >> (kPackedBits * v)) & kPackedMost) -
+                         static_cast<int>((lost >> (kPackedBits * v)) & kPackedMost);
+  }
 }
 
 // Whether the cells that the log names since the last row are all that can
@@ -99,8 +136,7 @@ void WatchBoard(BoardWatch& watch, const ProgramView& program) {
   watch.radius = n;
   watch.columns.clear();
   watch.pixelIndex.clear();
-  watch.element.clear();
-  watch.cellAt.assign(cellGrid.cells.size(), -1);
+  watch.placeOf.assign(cellGrid.cells.size(), BoardWatch::Place{});
   watch.followed = false;
   const std::int16_t* base = cellGrid.cells.data();
   for (std::int16_t x = 0; x <= 2 * n; ++x) {
@@ -110,10 +146,10 @@ void WatchBoard(BoardWatch& watch, const ProgramView& program) {
       if (x + y < n || x + y > 3 * n) continue;
       if (column.length == 0) column.gridStart = static_cast<std::int32_t>(&cellGrid(x, y) - base);
       ++column.length;
-      const auto element = static_cast<std::int32_t>(&cellGrid(x, y) - base);
-      watch.cellAt[static_cast<std::size_t>(element)] = static_cast<std::int32_t>(watch.pixelIndex.size());
-      watch.element.push_back(element);
-      watch.pixelIndex.push_back(CentrePixel(program, x, y));
+      const std::int32_t pixel = CentrePixel(program, x, y);
+      watch.placeOf[static_cast<std::size_t>(&cellGrid(x, y) - base)] = {
+          static_cast<std::int32_t>(watch.pixelIndex.size()), pixel};
+      watch.pixelIndex.push_back(pixel);
     }
     watch.columns.push_back(column);
   }
@@ -159,16 +195,20 @@ TraceRow CountTraceRow(BoardWatch& watch, const ProgramView& program, const Mach
   row.settled = BoardSettled(watch, program, state, window);
   const DrawLog& log = program.drawLog();
   if (Followable(watch, log, state)) {
-    row.live = watch.live;
-    for (int v = 0; v < 6; ++v) row.colour[v] = watch.colour[v];
-    for (std::uint64_t k = watch.draws; k != log.draws; ++k) {
-      const std::int32_t cell = watch.cellAt[static_cast<std::size_t>(log.cells[k & (DrawLog::kSize - 1)])];
-      if (cell >= 0) NoteCell(watch, static_cast<std::size_t>(cell), cells, plane, row);
+    RowDelta delta;
+    // The draws since the last row, in the ring's one or two runs.
+    const std::size_t from = watch.draws % DrawLog::kSize, to = log.draws % DrawLog::kSize;
+    const std::int32_t* ring = log.cells.data();
+    if (log.draws - watch.draws == DrawLog::kSize || from > to) {
+      NoteCells(watch, ring + from, DrawLog::kSize - from, cells, plane, delta);
+      NoteCells(watch, ring, to, cells, plane, delta);
+    } else {
+      NoteCells(watch, ring + from, to - from, cells, plane, delta);
     }
-    for (const std::int32_t element : log.unsteady) {
-      const std::int32_t cell = watch.cellAt[static_cast<std::size_t>(element)];
-      if (cell >= 0) NoteCell(watch, static_cast<std::size_t>(cell), cells, plane, row);
-    }
+    NoteCells(watch, log.unsteady.data(), log.unsteady.size(), cells, plane, delta);
+    row.changed = delta.changed;
+    row.live = watch.live + delta.live;
+    for (int v = 0; v < 6; ++v) row.colour[v] = watch.colour[v] + delta.colour[v];
   } else {
     for (const BoardColumn& column : watch.columns) NoteColumn(watch, column, cells, plane, row);
   }

@@ -29,8 +29,12 @@ struct BoardWatch {
   std::vector<std::int16_t> previous;    // kLiveBit | shown colour, at the last row
   std::size_t firstChangeable = 0;       // where the last settled check stopped
   std::int32_t neighbour[6] = {};        // element offsets of the six neighbours
-  std::vector<std::int32_t> element;     // each cell's element of cellGrid.cells
-  std::vector<std::int32_t> cellAt;      // the cell of each element, -1 off the board
+  // By element of cellGrid.cells, for the cells read again: its cell (-1
+  // off the board) and that cell's centre pixel side by side, one load.
+  struct Place {
+    std::int32_t cell = -1, pixel = 0;
+  };
+  std::vector<Place> placeOf;
   // What the last row read, so that the next may read only the cells drawn
   // since (the program's DrawLog): its counts, and where the log, the
   // screen and the keys stood. `followed` false: the next row reads every cell.

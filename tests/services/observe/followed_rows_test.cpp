@@ -27,8 +27,9 @@ std::string RowText(const TraceRow& row) {
   return text.str();
 }
 
-// At rows a random number of polls apart, a few now and then far enough
-// apart for the draws between them to overrun the log, compares the row
+// At rows a random number of polls apart, now and then far enough apart
+// for a thousand draws between them or for the draws to overrun the log,
+// compares the row
 // of a watch that follows the draws with one that reads every cell.
 class RowMachine final : public ScriptedMachine {
  public:
@@ -41,7 +42,10 @@ class RowMachine final : public ScriptedMachine {
  private:
   void polled() override {
     if (state.schedule.polls < nextRow_) return;
-    nextRow_ = state.schedule.polls + (random_() % 20 == 0 ? 30'000 + random_() % 30'000 : 1 + random_() % 3000);
+    const std::uint64_t kind = random_() % 20;
+    nextRow_ = state.schedule.polls + (kind == 0  ? 30'000 + random_() % 30'000
+                                       : kind < 3 ? 5'000 + random_() % 20'000
+                                                  : 1 + random_() % 3000);
     const ProgramView& view = program();
     if (!view.loaded() || !view.hasGrid()) return;
     if (followed_.radius != view.boardRadius()) {
