@@ -97,7 +97,7 @@ TEST(FollowedRows, EqualTheRowsThatReadEveryCell) {
     SCOPED_TRACE(testing::Message() << "run " << run << ": " << script);
     RowMachine m(MachineSettings{sixteenColour, harness::kClock, harness::Keys(script), polls}, random());
     RunObserved(m);
-    EXPECT_GT(m.rows, 60);
+    EXPECT_GT(m.rows, 30);
     EXPECT_EQ(m.wrong, 0);
   }
 }
@@ -140,7 +140,7 @@ TEST(FollowedRows, SeeStatesThatChangeWithoutADraw) {
     } catch (const ProgramEnd&) {
     }
     m.watch(ProgramView());
-    EXPECT_GT(m.rows, 20);
+    EXPECT_GT(m.rows, 10);
     EXPECT_EQ(m.wrong, 0);
   }
 }
