@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 
+#include "automaton/draw_log.h"
 #include "automaton/grid.h"
 #include "screen/key_string.h"
 #include "screen/machine.h"
@@ -47,6 +48,8 @@ struct Program {
   ProgramPhase phase = ProgramPhase::Title;
   // The phase the run was in when it ended: what its last poll saw.
   ProgramPhase endedIn = ProgramPhase::Title;
+  // The update loop's draws, for the observers that follow the screen.
+  DrawLog drawLog;
 };
 
 // What an observer may read of the program on a machine, always current and
@@ -75,6 +78,7 @@ class ProgramView {
   // The geometry that places the cells' discs (CentreOfCell).
   float cellApothem() const { return p_->cellApothem; }
   float cellHalfSide() const { return p_->cellHalfSide; }
+  const DrawLog& drawLog() const { return p_->drawLog; }
 
  private:
   const Program* p_ = nullptr;

@@ -19,6 +19,33 @@ std::int16_t Pick(Program& p, float span) {
   return PickOf(p.randomState, span);
 }
 
+// Draws the disc of element `at` and logs it (DrawLog) with the screen's
+// changes it makes: a draw cut short leaves them uncounted, which only
+// makes an observer read the whole board.
+void LoggedDraw(Program& p, std::int16_t x, std::int16_t y, std::int16_t colour, std::ptrdiff_t at) {
+  DrawLog& log = p.drawLog;
+  log.cells[log.draws++ & (DrawLog::kSize - 1)] = static_cast<std::int32_t>(at);
+  const std::uint64_t before = p.machine.state.display.changes;
+  DrawCell(p, x, y, colour);
+  log.changes += p.machine.state.display.changes - before;
+}
+
+// Starts the log of a loop over the board whose discs show `shown`.
+void StartDrawLog(Program& p, const std::vector<std::uint8_t>& shown) {
+  DrawLog& log = p.drawLog;
+  ++log.runs;
+  log.cells.resize(DrawLog::kSize);
+  log.unsteady.clear();
+  const std::int16_t n = p.boardRadius;
+  for (std::int16_t x = 0; x <= 2 * n; ++x)
+    for (std::int16_t y = 0; y <= 2 * n; ++y) {
+      if (!OnBoard(n, x, y)) continue;
+      const std::size_t at = p.cellGrid.index(x, y);
+      if (shown[at] != kNoSteadyColour && (p.cellGrid.cells[at] != 0) != (shown[at] != 0))
+        log.unsteady.push_back(static_cast<std::int32_t>(at));
+    }
+}
+
 // A pass step by step, each step checking the break keys as the routines
 // do, and the disc drawn whatever it shows: the pass as it reads, for the
 // passes that may reach the machine's visit.
@@ -30,8 +57,9 @@ void ExactPass(Program& p, float span, std::uint8_t* shown) {
   // them fails as the first of them would.
   std::int16_t* cell = p.cellGrid.around(x, y);
   const std::int16_t colour = ApplyRule(cell, p.cellGrid.stride(), p.ruleLow, p.ruleHigh);
-  shown[cell - p.cellGrid.cells.data()] = static_cast<std::uint8_t>(colour);
-  DrawCell(p, x, y, colour);
+  const std::ptrdiff_t at = cell - p.cellGrid.cells.data();
+  shown[at] = static_cast<std::uint8_t>(colour);
+  LoggedDraw(p, x, y, colour, at);
   HandleKeys(p, p.ruleHigh, p.ruleLow);
 }
 
@@ -107,7 +135,7 @@ enum class PassesEnd { NearVisit, Polled, KeyWaiting };
     if (on & (shown[at] != colour)) {
       shown[at] = static_cast<std::uint8_t>(colour);
       Store(p, c);
-      DrawCell(p, x, y, colour);
+      LoggedDraw(p, x, y, colour, at);
       c.steps = s.schedule.stepsUntilService + 2;  // counted with the skipped draws' below
     }
     // The circle's, the fill's and the poll's steps, and the poll (PollKey).
@@ -143,6 +171,7 @@ void RunAutomaton(Program& p) {
   // on the discs.
   std::vector<std::uint8_t> shownColours;
   ReadCellColours(p, shownColours);
+  StartDrawLog(p, shownColours);
   // The grid stays where it is for the whole loop. A pick lies in 0..2N
   // (PickOf never reaches the span), so on a grid from -1 to 2N + 1, as the
   // main flow makes it, reading a pick's neighbours never fails; on any

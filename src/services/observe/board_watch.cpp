@@ -69,6 +69,65 @@ void NoteColumn(BoardWatch& watch, const BoardColumn& column, const std::int16_t
   for (int v = 0; v < 6; ++v) row.colour[v] += colour[v];
 }
 
+// What the cells read again add to a row's counts.
+struct RowDelta {
+  int changed = 0, live = 0, colour[6] = {};
+};
+
+// A cell's snapshot (kLiveBit | shown colour, below 256) as the colour
+// counts it adds to, packed ten bits a colour so that a pass over the cells
+// keeps all six counts in one register: 1 << 10 * (k - 1) for a live cell
+// showing colour k, 0 for any other.
+constexpr int kPackedBits = 10;
+constexpr std::size_t kPackedMost = (1u << kPackedBits) - 1;  // cells a packed count may take
+struct PackedColours {
+  std::uint64_t of[256] = {};
+  constexpr PackedColours() {
+    for (int k = 1; k <= 6; ++k) of[kLiveBit | k] = std::uint64_t{1} << (kPackedBits * (k - 1));
+  }
+};
+constexpr PackedColours kPackedColours;
+
+// Brings the snapshots of the cells of `elements` and the row's counts up
+// to date; a cell read twice counts once, as it differs from its snapshot
+// at most once. Without a branch: whether a drawn cell differs from the
+// last row is a coin's toss on a board that never settles.
+void NoteCells(BoardWatch& watch, const std::int32_t* elements, std::size_t count, const std::int16_t* cells,
+               const std::uint8_t* plane, RowDelta& delta) {
+  const BoardWatch::Place* places = watch.placeOf.data();
+  std::int16_t* previous = watch.previous.data();
+  for (std::size_t start = 0; start < count; start += kPackedMost) {
+    const std::size_t end = count - start < kPackedMost ? count : start + kPackedMost;
+    int changed = 0, live = 0;
+    std::uint64_t gained = 0, lost = 0;
+    for (std::size_t i = start; i < end; ++i) {
+      const auto element = static_cast<std::size_t>(elements[i]);
+      const BoardWatch::Place place = places[element];
+      if (place.cell < 0) continue;
+      const int now = (cells[element] << 7) | (plane[place.pixel] & 0x7F);
+      const int was = previous[place.cell];
+      previous[place.cell] = static_cast<std::int16_t>(now);
+      changed += now != was;
+      live += (now >> 7) - (was >> 7);
+      gained += kPackedColours.of[now & 0xFF];
+      lost += kPackedColours.of[was & 0xFF];
+    }
+    delta.changed += changed;
+    delta.live += live;
+    for (int v = 0; v < 6; ++v)
+      delta.colour[v] += static_cast<int>((gained >> (kPackedBits * v)) & kPackedMost) -
+                         static_cast<int>((lost >> (kPackedBits * v)) & kPackedMost);
+  }
+}
+
+// Whether the cells that the log names since the last row are all that can
+// differ from it.
+bool Followable(const BoardWatch& watch, const DrawLog& log, const MachineState& state) {
+  return watch.followed && watch.log == &log && log.runs == watch.runs && log.draws - watch.draws <= DrawLog::kSize &&
+         state.display.changes - watch.screenChanges == log.changes - watch.logChanges &&
+         state.keysTyped == watch.keysTyped && state.display.displayPage == watch.displayPage;
+}
+
 }  // namespace
 
 void WatchBoard(BoardWatch& watch, const ProgramView& program) {
@@ -77,6 +136,8 @@ void WatchBoard(BoardWatch& watch, const ProgramView& program) {
   watch.radius = n;
   watch.columns.clear();
   watch.pixelIndex.clear();
+  watch.placeOf.assign(cellGrid.cells.size(), BoardWatch::Place{});
+  watch.followed = false;
   const std::int16_t* base = cellGrid.cells.data();
   for (std::int16_t x = 0; x <= 2 * n; ++x) {
     BoardColumn column;
@@ -85,7 +146,10 @@ void WatchBoard(BoardWatch& watch, const ProgramView& program) {
       if (x + y < n || x + y > 3 * n) continue;
       if (column.length == 0) column.gridStart = static_cast<std::int32_t>(&cellGrid(x, y) - base);
       ++column.length;
-      watch.pixelIndex.push_back(CentrePixel(program, x, y));
+      const std::int32_t pixel = CentrePixel(program, x, y);
+      watch.placeOf[static_cast<std::size_t>(&cellGrid(x, y) - base)] = {
+          static_cast<std::int32_t>(watch.pixelIndex.size()), pixel};
+      watch.pixelIndex.push_back(pixel);
     }
     watch.columns.push_back(column);
   }
@@ -129,6 +193,34 @@ TraceRow CountTraceRow(BoardWatch& watch, const ProgramView& program, const Mach
   // An unsettled board is told at its first changeable cell; only a
   // settled one needs every cell's count.
   row.settled = BoardSettled(watch, program, state, window);
-  for (const BoardColumn& column : watch.columns) NoteColumn(watch, column, cells, plane, row);
+  const DrawLog& log = program.drawLog();
+  if (Followable(watch, log, state)) {
+    RowDelta delta;
+    // The draws since the last row, in the ring's one or two runs.
+    const std::size_t from = watch.draws % DrawLog::kSize, to = log.draws % DrawLog::kSize;
+    const std::int32_t* ring = log.cells.data();
+    if (log.draws - watch.draws == DrawLog::kSize || from > to) {
+      NoteCells(watch, ring + from, DrawLog::kSize - from, cells, plane, delta);
+      NoteCells(watch, ring, to, cells, plane, delta);
+    } else {
+      NoteCells(watch, ring + from, to - from, cells, plane, delta);
+    }
+    NoteCells(watch, log.unsteady.data(), log.unsteady.size(), cells, plane, delta);
+    row.changed = delta.changed;
+    row.live = watch.live + delta.live;
+    for (int v = 0; v < 6; ++v) row.colour[v] = watch.colour[v] + delta.colour[v];
+  } else {
+    for (const BoardColumn& column : watch.columns) NoteColumn(watch, column, cells, plane, row);
+  }
+  watch.followed = true;
+  watch.live = row.live;
+  for (int v = 0; v < 6; ++v) watch.colour[v] = row.colour[v];
+  watch.log = &log;
+  watch.runs = log.runs;
+  watch.draws = log.draws;
+  watch.logChanges = log.changes;
+  watch.screenChanges = state.display.changes;
+  watch.keysTyped = state.keysTyped;
+  watch.displayPage = state.display.displayPage;
   return row;
 }

@@ -29,6 +29,20 @@ struct BoardWatch {
   std::vector<std::int16_t> previous;    // kLiveBit | shown colour, at the last row
   std::size_t firstChangeable = 0;       // where the last settled check stopped
   std::int32_t neighbour[6] = {};        // element offsets of the six neighbours
+  // By element of cellGrid.cells, for the cells read again: its cell (-1
+  // off the board) and that cell's centre pixel side by side, one load.
+  struct Place {
+    std::int32_t cell = -1, pixel = 0;
+  };
+  std::vector<Place> placeOf;
+  // What the last row read, so that the next may read only the cells drawn
+  // since (the program's DrawLog): its counts, and where the log, the
+  // screen and the keys stood. `followed` false: the next row reads every cell.
+  bool followed = false;
+  int live = 0, colour[6] = {};
+  const DrawLog* log = nullptr;
+  std::uint64_t runs = 0, draws = 0, logChanges = 0, screenChanges = 0, keysTyped = 0;
+  std::int16_t displayPage = 0;
 };
 // In BoardWatch::previous: the cell was live.
 inline constexpr std::int16_t kLiveBit = 0x80;
@@ -62,6 +76,9 @@ struct TraceRow {
 };
 
 // The row for the board as it is now, after `polls` polls; makes it the
-// previous row of the next call. Allocates nothing.
+// previous row of the next call. Reads every cell, or, when nothing but the
+// update loop's logged draws has changed the screen since the last row and
+// no key has come, only the cells drawn since and those whose state may
+// change undrawn: the same row either way. Allocates nothing.
 TraceRow CountTraceRow(BoardWatch& watch, const ProgramView& program, const MachineState& state, std::uint64_t polls,
                        RuleWindow window);
