@@ -390,6 +390,18 @@ TEST_F(WindowTest, AWindowLostFromOutsideStillEndsTheRun) {
   }
 }
 
+// Whether the child `pid` has ended within `within`, left to be waited for.
+bool Ended(pid_t pid, std::chrono::milliseconds within) {
+  const auto deadline = std::chrono::steady_clock::now() + within;
+  for (;;) {
+    siginfo_t info{};
+    if (waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == pid)
+      return true;
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(10ms);
+  }
+}
+
 // Under a window manager every way a window can go ends the run, at once.
 // A window destroyed from outside once left SDL waiting for ever in its
 // close, deaf to signals, in the hardened build. The manager runs with the
@@ -420,6 +432,7 @@ TEST_F(WindowTest, UnderAWindowManagerEveryCloseEndsTheRun) {
     const char* how;
     std::vector<std::string> action;  // after xdotool; empty: SIGTERM
     int status;
+    bool input = false;  // a key or a click, which the manager takes in
   } cases[] = {
       {"windowclose", {"windowclose", "%w"}, 0},
       // The close button, at scale 1 the right end of the title bar above the 640 pixels.
@@ -427,8 +440,9 @@ TEST_F(WindowTest, UnderAWindowManagerEveryCloseEndsTheRun) {
       // loaded machine may not have done yet.
       {"the close button",
        {"windowactivate", "--sync", "%w", "mousemove", "--window", "%w", "630", "-10", "click", "1"},
-       0},
-      {"Alt+F4", {"windowactivate", "--sync", "%w", "key", "alt+F4"}, 0},
+       0,
+       true},
+      {"Alt+F4", {"windowactivate", "--sync", "%w", "key", "alt+F4"}, 0, true},
       {"windowkill", {"windowkill", "%w"}, 1},
       {"SIGTERM", {}, 0},
   };
@@ -442,8 +456,15 @@ TEST_F(WindowTest, UnderAWindowManagerEveryCloseEndsTheRun) {
     } else {
       std::vector<std::string> command{xdotool_};
       for (const std::string& a : c.action) command.push_back(a == "%w" ? window_ : a);
-      const support::Finished acted = RunTool(command);
-      ASSERT_TRUE(acted.exited && acted.status == 0) << acted.err;
+      // A manager that is busy (a loaded sanitizer build on two cores) may
+      // let a key or a click go by before its grab sees it: asked again, as
+      // a person would, until the program has ended. The program's own end
+      // is what is timed below.
+      for (int tries = 0; tries < 3; ++tries) {
+        const support::Finished acted = RunTool(command);
+        ASSERT_TRUE(acted.exited && acted.status == 0) << acted.err;
+        if (!c.input || Ended(program_.pid, 1500ms)) break;
+      }
     }
     // Far less asked; the rest is room for a loaded sanitizer build.
     const support::Finished run = support::Wait(program_, 5s);
